@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ArchiveHeader.h"
+#include "BlockHeader.h"
+#include "DirEntry.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korvex {
+
+// The archive header and the per-block records of the last directory load,
+// indexed by block number from 1. They grow with the blocks actually read, so
+// a header that claims more blocks than the file holds costs nothing.
+struct BlockTables {
+    ArchiveHeader Header{};
+    std::vector<DirEntry> Entries;
+    std::vector<BlockHeader> Headers;
+    // The archive the tables were read from; extraction and view read this
+    // file, whatever the path list shows by then.
+    std::string ArchivePath;
+
+    // True when both records of the block are in the tables.
+    bool HasBlock(int32_t blockNumber) const {
+        return blockNumber >= 1 && static_cast<std::size_t>(blockNumber) <= Entries.size() &&
+               static_cast<std::size_t>(blockNumber) <= Headers.size();
+    }
+    const DirEntry& DirEntryOf(int32_t blockNumber) const {
+        return Entries[static_cast<std::size_t>(blockNumber) - 1];
+    }
+    const BlockHeader& BlockHeaderOf(int32_t blockNumber) const {
+        return Headers[static_cast<std::size_t>(blockNumber) - 1];
+    }
+
+    void Erase() {
+        Header = ArchiveHeader{};
+        std::vector<DirEntry>().swap(Entries);
+        std::vector<BlockHeader>().swap(Headers);
+        ArchivePath.clear();
+    }
+};
+
+} // namespace korvex

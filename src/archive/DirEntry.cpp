@@ -1,0 +1,23 @@
+#include "DirEntry.h"
+
+#include "ByteOrder.h"
+
+#include <algorithm>
+
+namespace korvex {
+
+DirEntry DirEntry::Decode(const unsigned char* bytes) {
+    DirEntry entry;
+    entry.Length = ReadInt32LE(bytes + 0);
+    std::copy_n(bytes + 4, entry.Field4.size(), entry.Field4.begin());
+    entry.Offset = ReadInt32LE(bytes + 8);
+    std::copy_n(bytes + 12, NameSize, reinterpret_cast<unsigned char*>(entry.Name.data()));
+    return entry;
+}
+
+std::string_view DirEntry::CutName() const {
+    const auto end = std::find(Name.begin(), Name.end(), '\0');
+    return std::string_view(Name.data(), static_cast<std::size_t>(end - Name.begin()));
+}
+
+} // namespace korvex

@@ -1,0 +1,215 @@
+#include "ExtractBlock.h"
+
+#include "ArchiveFile.h"
+#include "BlockRange.h"
+#include "FileIdentity.h"
+#include "LogText.h"
+#include "Percent.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <new>
+#include <system_error>
+
+namespace korvex {
+
+namespace {
+
+std::string SystemText(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
+// The output file, closed on every path.
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile() {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+    }
+
+    // Creates the file, or empties an existing one.
+    bool Open(const std::string& path, std::string& error) {
+        errno = 0;
+        file_ = std::fopen(path.c_str(), "wbe");
+        if (file_ == nullptr) {
+            error = "Cannot create the output file \"" + path + "\": " + SystemText(errno) + ".";
+            return false;
+        }
+        std::setvbuf(file_, nullptr, _IONBF, 0);
+        path_ = path;
+        return true;
+    }
+
+    bool Write(const unsigned char* bytes, std::size_t count, std::string& error) {
+        errno = 0;
+        if (std::fwrite(bytes, 1, count, file_) != count) {
+            const int code = errno != 0 ? errno : EIO;
+            error = "Cannot write the output file \"" + path_ + "\": " + SystemText(code) + ".";
+            return false;
+        }
+        return true;
+    }
+
+    bool Close(std::string& error) {
+        std::FILE* file = file_;
+        file_ = nullptr;
+        errno = 0;
+        if (file != nullptr && std::fclose(file) != 0) {
+            const int code = errno != 0 ? errno : EIO;
+            error = "Cannot finish the output file \"" + path_ + "\": " + SystemText(code) + ".";
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    std::string path_;
+};
+
+std::string BlockFailure(int32_t blockNumber, const std::string& description) {
+    return "Block " + std::to_string(blockNumber) + ": " + description;
+}
+
+bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables& tables,
+          int32_t bufferSize, ArchiveScreen& screen, bool& progressShown, std::string& error) {
+    const std::string& archivePath = tables.ArchivePath;
+    screen.ClearCancelled();
+
+    ArchiveFile archive;
+    if (!archive.Open(archivePath)) {
+        error = archive.ErrorString();
+        return false;
+    }
+
+    // The block's range is checked before the output is opened, so a damaged
+    // block or a wrong number never creates or empties a file.
+    if (!tables.HasBlock(blockNumber)) {
+        error = "There is no block " + std::to_string(blockNumber) + " in the loaded directory.";
+        return false;
+    }
+    BlockRange range;
+    if (!BlockRange::Compute(tables.DirEntryOf(blockNumber), tables.BlockHeaderOf(blockNumber),
+                             range, error)) {
+        error = BlockFailure(blockNumber, error);
+        return false;
+    }
+    if (range.Size > 0 && (range.Start < 0 || range.End > archive.Size())) {
+        error = BlockFailure(blockNumber, "Its data from offset " + std::to_string(range.Start) +
+                                              " to " + std::to_string(range.End) +
+                                              " lies outside the archive, which is " +
+                                              std::to_string(archive.Size()) + " bytes long.");
+        return false;
+    }
+    if (IsSameFile(archivePath, outputPath)) {
+        error = "The output file \"" + outputPath +
+                "\" is the archive being read; a block cannot be extracted onto its own archive.";
+        return false;
+    }
+
+    OutputFile output;
+    if (!output.Open(outputPath, error)) {
+        return false;
+    }
+
+    screen.ShowProgress();
+    progressShown = true;
+
+    const int32_t total = range.Size;
+    std::unique_ptr<unsigned char[]> piece;
+    int32_t copied = 0;
+    while (copied < total && !screen.Cancelled()) {
+        if (bufferSize < 1) {
+            error = "The buffer size " + std::to_string(bufferSize) +
+                    " cannot hold a piece of the block; it must be at least 1.";
+            return false;
+        }
+        const int32_t length = std::min(total - copied, bufferSize);
+        if (!piece) {
+            const auto capacity = static_cast<std::size_t>(std::min(total, bufferSize));
+            piece.reset(new (std::nothrow) unsigned char[capacity]);
+            if (!piece) {
+                error = "There is not enough memory for a piece buffer of " +
+                        std::to_string(capacity) + " bytes.";
+                return false;
+            }
+        }
+        if (!archive.ReadBytes(range.Start + copied, length, piece.get())) {
+            error = archive.ErrorString();
+            return false;
+        }
+        if (!output.Write(piece.get(), static_cast<std::size_t>(length), error)) {
+            return false;
+        }
+        copied += length;
+        screen.SetBar(RoundPercent(100.0 * copied / total));
+        screen.DoEvents();
+    }
+    piece.reset();
+
+    screen.HideProgress();
+    progressShown = false;
+    if (!output.Close(error)) {
+        return false;
+    }
+    archive.Close();
+
+    std::string outcome;
+    if (screen.Cancelled()) {
+        outcome.append(LogText::ErrorHeading)
+            .append(LogText::NewLine)
+            .append(LogText::ExtractionAborted);
+    } else {
+        outcome.append(LogText::DoneHeading)
+            .append(LogText::NewLine)
+            .append(outputPath)
+            .append(LogText::Extracted);
+    }
+    screen.AddLog(outcome);
+    return true;
+}
+
+} // namespace
+
+void ExtractBlock(int32_t blockNumber, const std::string& outputPath, const BlockTables& tables,
+                  int32_t bufferSize, ArchiveScreen& screen) {
+    bool progressShown = false;
+    std::string error;
+    bool succeeded = false;
+    try {
+        succeeded = Copy(blockNumber, outputPath, tables, bufferSize, screen, progressShown, error);
+    } catch (const std::bad_alloc&) {
+        error = "There is not enough memory to extract the block.";
+    } catch (const std::exception& failure) {
+        error = failure.what();
+    } catch (...) {
+        error = "An unknown failure occurred.";
+    }
+    if (succeeded) {
+        return;
+    }
+    try {
+        if (progressShown) {
+            screen.HideProgress();
+        }
+        std::string entry;
+        entry.append(LogText::ErrorHeading)
+            .append(LogText::NewLine)
+            .append(error)
+            .append(LogText::NewLine)
+            .append(LogText::Buffer)
+            .append(std::to_string(bufferSize));
+        screen.AddLog(entry);
+    } catch (...) {
+        // The screen refused to report the failure; there is nowhere left to report it.
+    }
+}
+
+} // namespace korvex

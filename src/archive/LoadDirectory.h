@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ArchiveScreen.h"
+#include "BlockTables.h"
+
+#include <string>
+
+namespace korvex {
+
+// Reads the header and the whole directory of the archive at archivePath into
+// tables, one list row per block, with progress and cancellation between
+// blocks, and writes one summary or error entry to the log.
+void LoadDirectory(const std::string& archivePath, BlockTables& tables, ArchiveScreen& screen);
+
+} // namespace korvex

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace korvex {
+
+// A share as a whole percentage: the double value rounded to the nearest
+// whole number with halves going to the even neighbour (12.5 gives 12).
+inline uint8_t RoundPercent(double value) {
+    const double rounded = std::nearbyint(value); // the default mode rounds halves to even
+    if (!(rounded >= 0.0)) {
+        return 0;
+    }
+    if (rounded >= 100.0) {
+        return 100;
+    }
+    return static_cast<uint8_t>(rounded);
+}
+
+} // namespace korvex

@@ -1,0 +1,80 @@
+#include "ViewBlockText.h"
+
+#include "ArchiveFile.h"
+#include "BlockRange.h"
+#include "LogText.h"
+
+#include <exception>
+#include <new>
+
+namespace korvex {
+
+namespace {
+
+std::string BlockFailure(int32_t blockNumber, const std::string& description) {
+    return "Block " + std::to_string(blockNumber) + ": " + description;
+}
+
+bool ReadBlock(int32_t blockNumber, const BlockTables& tables, std::string& bytes,
+               std::string& error) {
+    if (!tables.HasBlock(blockNumber)) {
+        error = "There is no block " + std::to_string(blockNumber) + " in the loaded directory.";
+        return false;
+    }
+    BlockRange range;
+    if (!BlockRange::Compute(tables.DirEntryOf(blockNumber), tables.BlockHeaderOf(blockNumber),
+                             range, error)) {
+        error = BlockFailure(blockNumber, error);
+        return false;
+    }
+    if (range.Size < 0) {
+        error = BlockFailure(blockNumber, "Its data size is negative (" +
+                                              std::to_string(range.Size) + " bytes).");
+        return false;
+    }
+
+    ArchiveFile archive;
+    if (!archive.Open(tables.ArchivePath)) {
+        error = archive.ErrorString();
+        return false;
+    }
+    if (range.Size > 0 && (range.Start < 0 || range.End > archive.Size())) {
+        error = BlockFailure(blockNumber, "Its data from offset " + std::to_string(range.Start) +
+                                              " to " + std::to_string(range.End) +
+                                              " lies outside the archive, which is " +
+                                              std::to_string(archive.Size()) + " bytes long.");
+        return false;
+    }
+    std::string data;
+    data.resize(static_cast<std::size_t>(range.Size));
+    if (range.Size > 0 && !archive.ReadBytes(range.Start, range.Size,
+                                             reinterpret_cast<unsigned char*>(data.data()))) {
+        error = archive.ErrorString();
+        return false;
+    }
+    archive.Close();
+    bytes = std::move(data);
+    return true;
+}
+
+} // namespace
+
+bool ViewBlockText(int32_t blockNumber, const BlockTables& tables, ArchiveScreen& screen,
+                   std::string& bytes) {
+    std::string error;
+    try {
+        if (ReadBlock(blockNumber, tables, bytes, error)) {
+            return true;
+        }
+    } catch (const std::bad_alloc&) {
+        error = "There is not enough memory to read block " + std::to_string(blockNumber) + ".";
+    } catch (const std::exception& failure) {
+        error = failure.what();
+    }
+    std::string entry;
+    entry.append(LogText::ErrorHeading).append(LogText::NewLine).append(error);
+    screen.AddLog(entry);
+    return false;
+}
+
+} // namespace korvex

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ArchiveScreen.h"
+#include "BlockTables.h"
+
+#include <cstdint>
+#include <string>
+
+namespace korvex {
+
+// Reads the whole data of block blockNumber of the loaded archive into bytes,
+// one byte per character of the text to show. On failure it writes one error
+// entry to the log and returns false; bytes is then left unchanged.
+bool ViewBlockText(int32_t blockNumber, const BlockTables& tables, ArchiveScreen& screen,
+                   std::string& bytes);
+
+} // namespace korvex

@@ -1,0 +1,223 @@
+#include "ReadINI.h"
+
+#include "AppInfo.h"
+#include "BufferNumber.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace korvex {
+
+namespace {
+
+constexpr int32_t DefaultBufferSize = 2048;
+
+std::string SystemText(int error) {
+    return std::error_code(error != 0 ? error : EIO, std::generic_category()).message();
+}
+
+// Closes the file on every path out of ReadINI.
+class TextFile {
+public:
+    TextFile() = default;
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    ~TextFile() {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+    }
+
+    bool Open(const std::string& path, const char* mode, std::string& error) {
+        errno = 0;
+        file_ = std::fopen(path.c_str(), mode);
+        if (file_ == nullptr) {
+            error = SystemText(errno);
+            return false;
+        }
+        return true;
+    }
+
+    bool ReadAll(std::string& content, std::string& error) {
+        char chunk[64 * 1024];
+        for (;;) {
+            errno = 0;
+            const std::size_t got = std::fread(chunk, 1, sizeof chunk, file_);
+            content.append(chunk, got);
+            if (got < sizeof chunk) {
+                if (std::ferror(file_) != 0) {
+                    error = SystemText(errno);
+                    return false;
+                }
+                return true;
+            }
+        }
+    }
+
+    bool Write(std::string_view text, std::string& error) {
+        errno = 0;
+        if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+            error = SystemText(errno);
+            return false;
+        }
+        return true;
+    }
+
+    bool Close(std::string& error) {
+        std::FILE* file = file_;
+        file_ = nullptr;
+        errno = 0;
+        if (file != nullptr && std::fclose(file) != 0) {
+            error = SystemText(errno);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+// Applies one line of the settings file. Returns false on a failure.
+bool ApplyLine(std::string_view line, Settings& settings, std::string& error) {
+    if (line.empty() || line.front() == ';') {
+        return true;
+    }
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos || line.find('=', equals + 1) != std::string_view::npos) {
+        return true;
+    }
+    const std::string_view key = line.substr(0, equals);
+    const std::string_view value = line.substr(equals + 1);
+    if (key == "outputdir") {
+        settings.OutputDir = std::string(value);
+    } else if (key == "buffer") {
+        int32_t number = 0;
+        if (!ParseBufferNumber(value, number, error)) {
+            return false;
+        }
+        settings.BufferSize = number;
+    }
+    if (key.substr(0, 4) == "path") {
+        if (settings.ArchivePaths.size() >= Settings::MaxArchivePaths) {
+            error = "The file gives more than " + std::to_string(Settings::MaxArchivePaths) +
+                    " archive paths.";
+            return false;
+        }
+        settings.ArchivePaths.emplace_back(value);
+    }
+    return true;
+}
+
+bool ReadSettings(const std::string& path, const std::string& programFolder, Settings& settings,
+                  std::string& error) {
+    TextFile file;
+    if (!file.Open(path, "rbe", error)) {
+        return false;
+    }
+    std::string content;
+    if (!file.ReadAll(content, error)) {
+        return false;
+    }
+    if (!file.Close(error)) {
+        return false;
+    }
+
+    // A line ends at CR LF, at a CR alone or at a LF alone; a last line
+    // without an end is read as well.
+    std::string_view rest(content);
+    while (!rest.empty()) {
+        const std::size_t end = rest.find_first_of("\r\n");
+        const std::string_view line = rest.substr(0, end);
+        if (!ApplyLine(line, settings, error)) {
+            return false;
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        std::size_t next = end + 1;
+        if (rest[end] == '\r' && next < rest.size() && rest[next] == '\n') {
+            ++next;
+        }
+        rest.remove_prefix(next);
+    }
+
+    if (settings.OutputDir.empty()) {
+        settings.OutputDir = programFolder;
+    }
+    if (settings.BufferSize == 0) {
+        settings.BufferSize = DefaultBufferSize;
+    }
+    return true;
+}
+
+bool WriteDefaultSettings(const std::string& path, Settings& settings, std::string& error) {
+    const std::string lines[] = {
+        "; " + AppInfo::TitleWithVersion(),
+        "; by Tavrin",
+        "; July 2002",
+        "",
+        "[paths]",
+        "path1=d:\\data\\disk1.cfs",
+        "path2=d:\\data\\disk2.cfs",
+        "outputdir=c:\\",
+        "",
+        "[memory]",
+        "buffer=2048",
+    };
+    TextFile file;
+    if (!file.Open(path, "wbe", error)) {
+        return false;
+    }
+    for (const std::string& line : lines) {
+        if (!file.Write(line, error) || !file.Write("\r\n", error)) {
+            return false;
+        }
+    }
+    if (!file.Close(error)) {
+        return false;
+    }
+    settings.BufferSize = DefaultBufferSize;
+    settings.OutputDir = "C:\\";
+    settings.ArchivePaths = {"d:\\data\\disk1.cfs", "d:\\data\\disk2.cfs"};
+    return true;
+}
+
+} // namespace
+
+std::string SettingsPath(const std::string& programFolder) {
+    return (std::filesystem::path(programFolder) / SettingsFileName).string();
+}
+
+bool ReadINI(const std::string& path, const std::string& programFolder, Settings& settings,
+             const FailureMessage& showFailure) {
+    std::string error;
+    bool ready = false;
+    try {
+        std::error_code ec;
+        const auto status = std::filesystem::status(path, ec);
+        if (status.type() == std::filesystem::file_type::regular) {
+            ready = ReadSettings(path, programFolder, settings, error);
+        } else if (status.type() == std::filesystem::file_type::none) {
+            // The test itself failed, for instance on a folder that may not be searched.
+            error = ec ? ec.message() : SystemText(EIO);
+        } else {
+            // Nothing, or something other than an ordinary file (a folder of
+            // that name): there is no settings file, so write the default one.
+            ready = WriteDefaultSettings(path, settings, error);
+        }
+    } catch (const std::exception& failure) {
+        error = failure.what();
+    }
+    if (ready) {
+        return true;
+    }
+    showFailure("Error reading " + path + ".\nDescription: " + error +
+                "\nRemove the file and run this executable again to re-generate it.");
+    return false;
+}
+
+} // namespace korvex

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Settings.h"
+
+#include <functional>
+#include <string>
+
+namespace korvex {
+
+// Shows the start-up failure message to the user and returns once it has been
+// closed.
+using FailureMessage = std::function<void(const std::string& text)>;
+
+// The name of the settings file in the program's folder.
+inline constexpr const char* SettingsFileName = "korvex.ini";
+
+// The settings file's path: programFolder joined with SettingsFileName.
+std::string SettingsPath(const std::string& programFolder);
+
+// Reads the settings file at path into settings, or writes the default file
+// when there is none. programFolder is the output folder when the file names
+// none. On failure, showFailure gets the full message text and ReadINI
+// returns false.
+bool ReadINI(const std::string& path, const std::string& programFolder, Settings& settings,
+             const FailureMessage& showFailure);
+
+} // namespace korvex
