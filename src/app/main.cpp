@@ -1,0 +1,23 @@
+#include "startup/StartUp.h"
+#include "ui/Icons.h"
+#include "ui/QtPrompts.h"
+#include "ui/frmMain.h"
+
+#include <QApplication>
+#include <QFile>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Korvex"));
+    QApplication::setApplicationVersion(QStringLiteral("1.1"));
+    QApplication::setWindowIcon(korvex::Icons::Program());
+
+    korvex::Settings settings;
+    korvex::QtPrompts prompts;
+    const std::string folder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+    const std::unique_ptr<korvex::frmMain> window = korvex::StartUp(folder, settings, prompts);
+    if (!window) {
+        return 1;
+    }
+    return QApplication::exec();
+}

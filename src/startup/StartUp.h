@@ -1,0 +1,20 @@
+#pragma once
+
+#include "startup/Settings.h"
+
+#include <memory>
+#include <string>
+
+namespace korvex {
+
+class Prompts;
+class frmMain;
+
+// The program's entry procedure: reads the settings file in programFolder
+// (or writes the default one) and, when that succeeded, shows the main
+// window and returns it. On failure the message has been shown through
+// prompts and no window is returned.
+std::unique_ptr<frmMain> StartUp(const std::string& programFolder, Settings& settings,
+                                 Prompts& prompts);
+
+} // namespace korvex

@@ -1,0 +1,168 @@
+#include "Icons.h"
+
+#include "NameExtension.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <array>
+
+namespace korvex {
+
+namespace {
+
+// A 16 x 16 sheet of paper with a folded top right corner.
+QPixmap BlankPage() {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QPainterPath sheet;
+    sheet.moveTo(2.5, 0.5);
+    sheet.lineTo(10.5, 0.5);
+    sheet.lineTo(13.5, 3.5);
+    sheet.lineTo(13.5, 15.5);
+    sheet.lineTo(2.5, 15.5);
+    sheet.closeSubpath();
+    painter.setPen(QColor(96, 96, 96));
+    painter.setBrush(Qt::white);
+    painter.drawPath(sheet);
+    QPainterPath fold;
+    fold.moveTo(10.5, 0.5);
+    fold.lineTo(10.5, 3.5);
+    fold.lineTo(13.5, 3.5);
+    painter.setBrush(QColor(210, 210, 210));
+    painter.drawPath(fold);
+    return pixmap;
+}
+
+QPixmap DrawPage(Icons::Kind kind) {
+    QPixmap pixmap = BlankPage();
+    QPainter painter(&pixmap);
+    switch (kind) {
+    case Icons::Text:
+        painter.setPen(QColor(40, 40, 40));
+        for (int y = 5; y <= 13; y += 2) {
+            painter.drawLine(4, y, y == 13 ? 8 : 11, y);
+        }
+        break;
+    case Icons::Sprite: // a small figure
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(220, 120, 0));
+        painter.drawEllipse(QRectF(6, 5, 4, 4));
+        painter.setBrush(QColor(0, 110, 200));
+        painter.drawRect(QRectF(5, 9, 6, 4));
+        break;
+    case Icons::Video: // a film strip
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(30, 30, 30));
+        painter.drawRect(QRectF(4, 5, 8, 8));
+        painter.setBrush(QColor(90, 170, 255));
+        painter.drawRect(QRectF(6, 7, 4, 4));
+        painter.setBrush(Qt::white);
+        for (int y = 6; y <= 11; y += 2) {
+            painter.drawRect(QRectF(4.5, y, 1, 1));
+            painter.drawRect(QRectF(10.5, y, 1, 1));
+        }
+        break;
+    case Icons::Palette: // four colour swatches
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(220, 40, 40));
+        painter.drawRect(QRectF(4, 5, 4, 4));
+        painter.setBrush(QColor(40, 170, 40));
+        painter.drawRect(QRectF(8, 5, 4, 4));
+        painter.setBrush(QColor(40, 80, 220));
+        painter.drawRect(QRectF(4, 9, 4, 4));
+        painter.setBrush(QColor(240, 200, 0));
+        painter.drawRect(QRectF(8, 9, 4, 4));
+        break;
+    case Icons::Audio: { // a note
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(120, 0, 160), 1.2));
+        painter.drawLine(QPointF(9.5, 5), QPointF(9.5, 11));
+        painter.drawLine(QPointF(9.5, 5), QPointF(12, 6.5));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(120, 0, 160));
+        painter.drawEllipse(QRectF(5.5, 9.5, 4.5, 3.5));
+        break;
+    }
+    case Icons::Other:
+        break;
+    }
+    return pixmap;
+}
+
+QIcon DrawProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(size / 32.0, size / 32.0);
+        // A chest of drawers seen from the front: an archive of many blocks.
+        painter.setPen(QPen(QColor(60, 40, 20), 1.5));
+        painter.setBrush(QColor(190, 130, 60));
+        painter.drawRoundedRect(QRectF(3, 3, 26, 26), 3, 3);
+        painter.setBrush(QColor(235, 200, 140));
+        for (int drawer = 0; drawer < 3; ++drawer) {
+            painter.drawRect(QRectF(6, 6 + drawer * 7.5, 20, 5.5));
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(60, 40, 20));
+        for (int drawer = 0; drawer < 3; ++drawer) {
+            painter.drawRect(QRectF(13.5, 8 + drawer * 7.5, 5, 1.5));
+        }
+        // A page drawn out of the top drawer.
+        painter.setPen(QPen(QColor(80, 80, 80), 1));
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(18, 1, 9, 11));
+        painter.setPen(QPen(QColor(40, 90, 200), 1));
+        for (int y = 4; y <= 9; y += 2) {
+            painter.drawLine(QPointF(20, y), QPointF(25, y));
+        }
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
+Icons::Kind Icons::KindOf(const QString& name) {
+    const QString extension = NameExtension::Of(name);
+    if (extension == QLatin1String("txt") || extension == QLatin1String("ldf")) {
+        return Text;
+    }
+    if (extension == QLatin1String("spr")) {
+        return Sprite;
+    }
+    if (extension == QLatin1String("smk")) {
+        return Video;
+    }
+    if (extension == QLatin1String("pal")) {
+        return Palette;
+    }
+    if (extension == QLatin1String("ast") || extension == QLatin1String("aud")) {
+        return Audio;
+    }
+    return Other;
+}
+
+const QIcon& Icons::Page(Kind kind) {
+    static const std::array<QIcon, 6> pages = [] {
+        std::array<QIcon, 6> icons;
+        for (int k = Other; k <= Text; ++k) {
+            icons[static_cast<std::size_t>(k - 1)] = QIcon(DrawPage(static_cast<Kind>(k)));
+        }
+        return icons;
+    }();
+    return pages[static_cast<std::size_t>(kind - 1)];
+}
+
+const QIcon& Icons::Program() {
+    static const QIcon icon = DrawProgramIcon();
+    return icon;
+}
+
+} // namespace korvex

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "archive/ArchiveScreen.h"
+
+#include <QElapsedTimer>
+
+namespace korvex {
+
+class frmMain;
+
+// The screen of the archive operations on the real windows: the block list,
+// the log and the popup menu of frmMain, and the progress window.
+//
+// New rows reach the view in batches: at an event pass, once enough time has
+// passed since the last batch, and always before the progress window hides
+// or a log entry is written. The time between batches grows with what a batch
+// costs the view, so the list never takes more than a small share of a load.
+class MainScreen : public ArchiveScreen {
+public:
+    explicit MainScreen(frmMain& window);
+
+    void AddFileItem(int32_t blockNumber, std::string_view name, int32_t size) override;
+    void ClearList() override;
+    void FocusList() override;
+    void SetExtractEnabled(bool enabled) override;
+    void SetViewEnabled(bool enabled) override;
+    void ShowProgress() override;
+    void HideProgress() override;
+    void SetBar(uint8_t percent) override;
+    void AddLog(const std::string& text) override;
+    void DoEvents() override;
+    bool Cancelled() const override;
+    void ClearCancelled() override;
+
+    // Announces the pending rows and selects the last one.
+    void FlushRows();
+
+private:
+    frmMain& window_;
+    QElapsedTimer sinceFlush_;
+    qint64 flushInterval_ = 0;
+};
+
+} // namespace korvex

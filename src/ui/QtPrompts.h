@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Prompts.h"
+
+namespace korvex {
+
+// The real dialogs: Qt's own file dialog and message boxes.
+class QtPrompts : public Prompts {
+public:
+    std::unique_ptr<SaveDialog> NewSaveDialog(QWidget* parent) override;
+    bool AskYesNo(QWidget* parent, const QString& title, const QString& text) override;
+    void ShowCritical(const QString& title, const QString& text) override;
+};
+
+} // namespace korvex

@@ -1,0 +1,84 @@
+#include "frmProcess.h"
+
+#include "Fonts.h"
+#include "Twips.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace korvex {
+
+frmProcess::frmProcess(bool& cancelled, QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::MSWindowsFixedSizeDialogHint),
+      cancelled_(cancelled) {
+    setObjectName(QStringLiteral("frmProcess"));
+    setWindowTitle(QStringLiteral("Processing"));
+    setFixedSize(Twips::Size(4605, 900));
+
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(Twips::Rect(1755, 480, 1095, 375));
+    cmdCancel->setFont(Fonts::MsSansSerif825());
+    cmdCancel->setDefault(true);
+
+    pgbProcess = new QProgressBar(this);
+    pgbProcess->setObjectName(QStringLiteral("pgbProcess"));
+    pgbProcess->setGeometry(Twips::Rect(75, 75, 3885, 300));
+    pgbProcess->setRange(0, 100);
+    pgbProcess->setValue(0);
+    pgbProcess->setTextVisible(false);
+    pgbProcess->setFocusPolicy(Qt::NoFocus);
+
+    labProcess = new QLabel(QStringLiteral("100%"), this);
+    labProcess->setObjectName(QStringLiteral("labProcess"));
+    labProcess->setGeometry(Twips::Rect(4050, 135, 495, 255));
+    labProcess->setAlignment(Qt::AlignCenter);
+    labProcess->setFont(Fonts::MsSansSerif825());
+
+    setTabOrder(cmdCancel, pgbProcess);
+    setTabOrder(pgbProcess, labProcess);
+    cmdCancel->setFocus();
+
+    connect(cmdCancel, &QPushButton::clicked, this, &frmProcess::cmdCancel_Click);
+}
+
+void frmProcess::SetBar(uint8_t percent) {
+    pgbProcess->setValue(percent);
+    labProcess->setText(QString::number(percent) + QLatin1Char('%'));
+}
+
+void frmProcess::ShowProgress() {
+    if (!placed_ && parentWidget() != nullptr) {
+        const QRect owner = parentWidget()->frameGeometry();
+        QRect frame = frameGeometry();
+        frame.moveCenter(owner.center());
+        move(frame.topLeft());
+        placed_ = true;
+    }
+    show();
+    raise();
+    activateWindow();
+    cmdCancel->setFocus();
+}
+
+void frmProcess::cmdCancel_Click() { cancelled_ = true; }
+
+void frmProcess::closeEvent(QCloseEvent* event) {
+    // Only the operation that showed the window hides it.
+    event->ignore();
+}
+
+void frmProcess::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        cmdCancel->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace korvex
