@@ -53,7 +53,13 @@ void MainScreen::ShowProgress() { window_.Process()->ShowProgress(); }
 
 void MainScreen::HideProgress() {
     FlushRows();
-    window_.Process()->hide();
+    frmProcess* process = window_.Process();
+    const bool hadFocus = process->isActiveWindow();
+    process->hide();
+    if (hadFocus) {
+        // Back to the main window, where the list holds the focus.
+        window_.activateWindow();
+    }
 }
 
 void MainScreen::SetBar(uint8_t percent) { window_.Process()->SetBar(percent); }

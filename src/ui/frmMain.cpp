@@ -6,6 +6,7 @@
 #include "Fonts.h"
 #include "Icons.h"
 #include "NameExtension.h"
+#include "Placement.h"
 #include "Prompts.h"
 #include "TextCodec.h"
 #include "Twips.h"
@@ -110,13 +111,23 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
 
     Form_Load();
 
-    // Centred on the screen at start, with "Go" holding the focus.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnScreen();
     cmdGo->setFocus();
+}
+
+void frmMain::CentreOnScreen() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        Placement::CentreOn(*this, screen->availableGeometry(), nullptr);
+    }
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Centred on the screen at start; the frame is known once it is shown.
+    if (!placed_) {
+        placed_ = true;
+        CentreOnScreen();
+    }
 }
 
 frmMain::~frmMain() {
@@ -215,7 +226,11 @@ void frmMain::lstFiles_KeyboardMenu() {
     const QModelIndex index = model_->index(row, 0);
     lstFiles->scrollTo(index);
     const QRect rect = lstFiles->visualRect(index);
-    PopupAt(lstFiles->viewport()->mapToGlobal(rect.bottomLeft() + QPoint(Twips::ToPixels(150), 0)));
+    PopupAt(lstFiles->viewport()->mapToGlobal(rect.bottomLeft() + QPoint(Twips::ToPixels(150), 1)));
+    // Opened from the keyboard, the first command is ready for Return.
+    if (mnuMain->isVisible()) {
+        mnuMain->setActiveAction(mnuExtract->isEnabled() ? mnuExtract : mnuView);
+    }
 }
 
 void frmMain::PopupAt(const QPoint& globalPosition) {

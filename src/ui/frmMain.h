@@ -65,9 +65,11 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Form_Load();
+    void CentreOnScreen();
     void Form_Unload();
     // The selected row, or -1.
     int SelectedRow() const;
@@ -84,6 +86,7 @@ private:
     MainScreen screen_;
     QPointer<frmProcess> process_;
     QPointer<frmText> viewer_;
+    bool placed_ = false;
     bool busy_ = false;
     bool closePending_ = false;
     bool extractEnabled_ = false;

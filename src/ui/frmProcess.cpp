@@ -1,6 +1,7 @@
 #include "frmProcess.h"
 
 #include "Fonts.h"
+#include "Placement.h"
 #include "Twips.h"
 
 #include <QCloseEvent>
@@ -53,10 +54,7 @@ void frmProcess::SetBar(uint8_t percent) {
 
 void frmProcess::ShowProgress() {
     if (!placed_ && parentWidget() != nullptr) {
-        const QRect owner = parentWidget()->frameGeometry();
-        QRect frame = frameGeometry();
-        frame.moveCenter(owner.center());
-        move(frame.topLeft());
+        Placement::CentreOn(*this, parentWidget()->frameGeometry(), parentWidget());
         placed_ = true;
     }
     show();

@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "Icons.h"
+#include "Placement.h"
 #include "Twips.h"
 
 #include <QEvent>
@@ -45,9 +46,7 @@ void frmText::ShowOver(QWidget* owner) {
     if (!placed_) {
         placed_ = true;
         if (owner != nullptr) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(owner->frameGeometry().center());
-            move(frame.topLeft());
+            Placement::CentreOn(*this, owner->frameGeometry(), owner);
         }
     }
     if (isMinimized()) {

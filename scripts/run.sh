@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Korvex, makes a demo archive with the
+# project's own code and starts Korvex configured for it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
+
+# The program reads korvex.ini from its own folder: the demo folder gets a
+# copy of the program, the archives and a settings file naming them.
+demo=build/demo
+mkdir -p "$demo"
+cp build/src/korvex "$demo/korvex"
+build/tools/korvex_mkdemo "$demo"
+
+echo "Starting Korvex on $demo/demo.cfs"
+exec "$demo/korvex"

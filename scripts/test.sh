@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Korvex and its tests, and runs the whole
+# test suite twice: in a normal build and in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+(cd build && ctest --output-on-failure --parallel "$jobs" --timeout 900)
+
+bash scripts/build.sh build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKORVEX_SANITIZE=ON
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitize.supp:print_suppressions=0"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd build-sanitize && ctest --output-on-failure --parallel "$jobs" --timeout 1800)

@@ -1,0 +1,189 @@
+#include "ArchiveBuilder.h"
+#include "FakeScreen.h"
+#include "TempDir.h"
+
+#include "archive/LoadDirectory.h"
+#include "ui/BlockListModel.h"
+#include "ui/FormatSize.h"
+#include "ui/Icons.h"
+#include "ui/TextCodec.h"
+
+#include <QAbstractItemModelTester>
+#include <QLocale>
+#include <QStringDecoder>
+#include <QTest>
+
+using namespace korvex;
+
+class BlockListTest : public QObject {
+    Q_OBJECT
+private slots:
+    void formatSize_data();
+    void formatSize();
+    void formatSizeUsesTheLocaleDecimalSeparator();
+    void iconKindByExtension_data();
+    void iconKindByExtension();
+    void iconsAreSixDistinctSharedPictures();
+    void namesDecodeThroughWindows1252();
+    void modelShowsTheTablesAndPassesTheTester();
+};
+
+void BlockListTest::formatSize_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0 << "0 bytes";
+    QTest::newRow("1024") << 1024 << "1024 bytes";
+    QTest::newRow("1025") << 1025 << "1 kb";
+    QTest::newRow("1049") << 1049 << "1.02 kb";
+    QTest::newRow("1536") << 1536 << "1.5 kb";
+    QTest::newRow("1048576") << 1048576 << "1024 kb";
+    QTest::newRow("1048577") << 1048577 << "1 mb";
+    QTest::newRow("2359296") << 2359296 << "2.25 mb";
+    QTest::newRow("-12") << -12 << "-12 bytes";
+    QTest::newRow("min") << (-2147483647 - 1) << "-2147483648 bytes";
+    // 1029 / 1024 = 1.0048828 -> 1.0049 -> 1 (1.00 trimmed)
+    QTest::newRow("1029") << 1029 << "1 kb";
+    // 1034 / 1024 = 1.009765625 -> 1.0098 -> 1.01
+    QTest::newRow("1034") << 1034 << "1.01 kb";
+    // 1.125 exactly: 1152 / 1024; two places, halves to even: 1.12
+    QTest::newRow("1152") << 1152 << "1.12 kb";
+    // 1.375: 1408 / 1024 -> 1.38
+    QTest::newRow("1408") << 1408 << "1.38 kb";
+    QTest::newRow("max") << 2147483647 << "2048 mb";
+}
+
+void BlockListTest::formatSize() {
+    QFETCH(int, size);
+    QFETCH(QString, text);
+    QCOMPARE(FormatSize(size), text);
+}
+
+void BlockListTest::formatSizeUsesTheLocaleDecimalSeparator() {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QCOMPARE(FormatSize(1049), QStringLiteral("1,02 kb"));
+    QCOMPARE(FormatSize(2359296), QStringLiteral("2,25 mb"));
+    QCOMPARE(FormatSize(1025), QStringLiteral("1 kb"));
+    QLocale::setDefault(before);
+}
+
+void BlockListTest::iconKindByExtension_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("txt") << "notes.txt" << 6;
+    QTest::newRow("LDF") << "LEVEL1.LDF" << 6;
+    QTest::newRow("no dot") << "ctxt" << 6;
+    QTest::newRow("spr") << "hero.spr" << 5;
+    QTest::newRow("smk") << "intro.smk" << 4;
+    QTest::newRow("pal") << "title.Pal" << 3;
+    QTest::newRow("ast") << "voice.ast" << 2;
+    QTest::newRow("AUD") << "MUSIC.AUD" << 2;
+    QTest::newRow("other") << "savegame.dat" << 1;
+    QTest::newRow("two characters") << "xt" << 1;
+    QTest::newRow("empty") << "" << 1;
+    QTest::newRow("udf") << "data.udf" << 1;
+}
+
+void BlockListTest::iconKindByExtension() {
+    QFETCH(QString, name);
+    QFETCH(int, icon);
+    QCOMPARE(static_cast<int>(Icons::KindOf(name)), icon);
+}
+
+void BlockListTest::iconsAreSixDistinctSharedPictures() {
+    QSet<qint64> keys;
+    QSet<QByteArray> pictures;
+    for (int kind = 1; kind <= 6; ++kind) {
+        const QIcon& icon = Icons::Page(static_cast<Icons::Kind>(kind));
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.availableSizes().value(0), QSize(16, 16));
+        QCOMPARE(Icons::Page(static_cast<Icons::Kind>(kind)).cacheKey(), icon.cacheKey());
+        keys.insert(icon.cacheKey());
+        const QImage image = icon.pixmap(16, 16).toImage();
+        pictures.insert(QByteArray(reinterpret_cast<const char*>(image.constBits()),
+                                   image.sizeInBytes()));
+    }
+    QCOMPARE(keys.size(), 6);
+    QCOMPARE(pictures.size(), 6);
+    QVERIFY(!Icons::Program().isNull());
+}
+
+void BlockListTest::namesDecodeThroughWindows1252() {
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte) {
+        all.push_back(static_cast<char>(byte));
+    }
+    const QString ours = TextCodec::Decode(all);
+    QCOMPARE(ours.size(), 256);
+    QCOMPARE(ours.at(0x80), QChar(0x20AC));
+    QCOMPARE(ours.at(0x9F), QChar(0x0178));
+    QCOMPARE(ours.at(0xE9), QChar(0x00E9));
+    QCOMPARE(ours.at(0x41), QChar('A'));
+    QCOMPARE(ours.at(0), QChar(0));
+    // Where the platform's own Windows-1252 decoder is there, both agree on
+    // every assigned byte.
+    QStringDecoder decoder("windows-1252");
+    if (!decoder.isValid()) {
+        QSKIP("this Qt has no Windows-1252 decoder");
+    }
+    const QString platform = decoder.decode(QByteArray(all.data(), 256));
+    QCOMPARE(platform.size(), 256);
+    for (int byte = 0; byte < 256; ++byte) {
+        if (byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D) {
+            continue; // unassigned in the code page
+        }
+        QVERIFY2(platform.at(byte) == ours.at(byte), qPrintable(QString::number(byte, 16)));
+    }
+}
+
+void BlockListTest::modelShowsTheTablesAndPassesTheTester() {
+    test::TempDir dir;
+    const std::string path = dir.File("a.cfs");
+    test::ArchiveBuilder builder;
+    builder.Add("caf\xE9.txt", "abc").Add("MUSIC.AUD", std::string(1049, 'm')).Add("xy", "");
+    QVERIFY(builder.WriteTo(path));
+
+    BlockTables tables;
+    BlockListModel model(tables);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Filename"));
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Block"));
+    QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("File Size"));
+
+    test::FakeScreen screen;
+    LoadDirectory(path, tables, screen);
+    for (const auto& row : screen.rows) {
+        model.AddFileItem(row.blockNumber);
+    }
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.PendingRows(), 3);
+    QVERIFY(model.Flush());
+    QVERIFY(!model.Flush());
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.columnCount(), 3);
+
+    const auto text = [&](int row, int column) {
+        return model.data(model.index(row, column)).toString();
+    };
+    QCOMPARE(text(0, 0), QStringLiteral("caf\u00E9.txt"));
+    QCOMPARE(text(0, 1), QStringLiteral("1"));
+    QCOMPARE(text(0, 2), QStringLiteral("3 bytes"));
+    QCOMPARE(text(1, 0), QStringLiteral("MUSIC.AUD"));
+    QCOMPARE(text(1, 2), QStringLiteral("1.02 kb"));
+    QCOMPARE(text(2, 1), QStringLiteral("3"));
+    QCOMPARE(model.data(model.index(0, 0), BlockListModel::IconNumberRole).toInt(), 6);
+    QCOMPARE(model.data(model.index(1, 0), BlockListModel::IconNumberRole).toInt(), 2);
+    QCOMPARE(model.data(model.index(2, 0), BlockListModel::IconNumberRole).toInt(), 1);
+    QCOMPARE(qvariant_cast<QIcon>(model.data(model.index(1, 0), Qt::DecorationRole)).cacheKey(),
+             Icons::Page(Icons::Audio).cacheKey());
+    QVERIFY(!model.data(model.index(1, 1), Qt::DecorationRole).isValid());
+
+    // Emptied tables (the first step of a new load) never give stale rows.
+    tables.Entries.clear();
+    QVERIFY(!model.data(model.index(0, 0)).isValid());
+    model.Clear();
+    QCOMPARE(model.rowCount(), 0);
+}
+
+QTEST_MAIN(BlockListTest)
+#include "BlockListTest.moc"

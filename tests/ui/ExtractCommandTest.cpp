@@ -1,0 +1,360 @@
+#include "GuiFixture.h"
+
+#include "ui/BlockListModel.h"
+#include "ui/BlockListView.h"
+#include "ui/ExtractCommand.h"
+#include "ui/QtPrompts.h"
+#include "ui/QtSaveDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace korvex;
+using korvex::test::ArchiveBuilder;
+using korvex::test::GuiFixture;
+using korvex::test::ReadFile;
+using korvex::test::WriteFile;
+using Outcome = korvex::SaveDialog::Outcome;
+
+namespace {
+
+const std::string SpriteData = std::string("sprite-bytes\0\x01\x02", 15);
+
+// A main window with a loaded archive whose block 2 is a sprite.
+struct Loaded {
+    Loaded() {
+        ArchiveBuilder builder;
+        builder.Add("intro.txt", "hello").Add("hero.spr", SpriteData).Add("music.aud", "aud");
+        archive = f.WriteArchive("game.cfs", builder);
+        f.OpenWindow({archive});
+        f.ClickGo();
+        f.window->lstFiles->setCurrentIndex(f.window->Model()->index(1, 0));
+    }
+    QString Out(const std::string& name) const { return QString::fromStdString(f.dir.File(name)); }
+    void Extract() { f.window->mnuExtract_Click(); }
+    QStringList LogEntries() const {
+        return f.LogText().split(QStringLiteral("--- "), Qt::SkipEmptyParts);
+    }
+    QString Done(const QString& path) const {
+        return QStringLiteral("--- Done ---------------\n") + path +
+               QStringLiteral(" successfully extracted.\n");
+    }
+
+    GuiFixture f;
+    std::string archive;
+    const QString loadedLog = QStringLiteral("--- File info loaded ---\n3 blocks\n");
+};
+
+QString Question(const QString& path) {
+    return path + QStringLiteral(" already exists.\r\nDo you want to replace it?");
+}
+
+} // namespace
+
+class ExtractCommandTest : public QObject {
+    Q_OBJECT
+private slots:
+    void filterIndexByExtension_data();
+    void filterIndexByExtension();
+    void dialogIsPreparedFromTheRow();
+    void cancelAtTheFirstShowingDoesNothing();
+    void newFileIsExtractedOnce();
+    void existingFileNoThenCancelLeavesItUntouched();
+    void existingFileNoThenANewPathExtractsThereOnly();
+    void existingFileYesReplacesItWithTheBlock();
+    void everyEntryButAFolderCountsAsExisting();
+    void aFailedDialogGoesOnWithTheHeldPath();
+    void fileThatCannotBeReplacedLogsTheError();
+    void theLoadedArchiveIsNeverDeleted();
+    void extractionReadsTheLoadedArchive();
+    void realDialogIsQtsOwnWithoutItsOwnOverwriteQuestion();
+    void realQuestionHasYesAndNoWithYesDefault();
+};
+
+void ExtractCommandTest::filterIndexByExtension_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("index");
+    QTest::newRow("MUSIC.AUD") << "MUSIC.AUD" << 1;
+    QTest::newRow("voice.ast") << "voice.ast" << 2;
+    QTest::newRow("level1.LDF") << "level1.LDF" << 3;
+    QTest::newRow("title.pal") << "title.pal" << 4;
+    QTest::newRow("intro.smk") << "intro.smk" << 5;
+    QTest::newRow("hero.spr") << "hero.spr" << 6;
+    QTest::newRow("notes.txt") << "notes.txt" << 7;
+    QTest::newRow("data.udf") << "data.udf" << 8;
+    QTest::newRow("readme") << "readme" << 9;
+    QTest::newRow("two characters") << "ab" << 9;
+}
+
+void ExtractCommandTest::filterIndexByExtension() {
+    QFETCH(QString, name);
+    QFETCH(int, index);
+    QCOMPARE(ExtractCommand::FilterIndexFor(name), index);
+}
+
+void ExtractCommandTest::dialogIsPreparedFromTheRow() {
+    QCOMPARE(ExtractCommand::FilterText(),
+             QStringLiteral("Audio (*.aud)|*.aud|Audio Resource (*.ast)|*.ast|Level Description "
+                            "File (*.ldf)|*.ldf|Palette (*.pal)|*.pal|Smacker Video "
+                            "(*.smk)|*.smk|Sprite (*.spr)|*.spr|Text (*.txt)|*.txt|Unknown "
+                            "(*.udf)|*.udf|All Files (*.*)|*.*"));
+    Loaded l;
+    l.Extract();
+    QCOMPARE(l.f.prompts.showings.size(), size_t(1));
+    const SaveDialogSetup& setup = l.f.prompts.showings[0].setup;
+    QCOMPARE(setup.title, QStringLiteral("Extract block to file"));
+    QCOMPARE(setup.directory, QString::fromStdString(l.f.settings.OutputDir));
+    QCOMPARE(setup.fileName, QStringLiteral("hero.spr"));
+    QCOMPARE(setup.filterIndex, 6);
+    QCOMPARE(setup.filters.size(), 9);
+    QCOMPARE(setup.filters.at(5), QStringLiteral("Sprite (*.spr)|*.spr"));
+    QCOMPARE(setup.filters.at(8), QStringLiteral("All Files (*.*)|*.*"));
+}
+
+void ExtractCommandTest::cancelAtTheFirstShowingDoesNothing() {
+    Loaded l;
+    const auto before = std::filesystem::directory_iterator(l.f.dir.Path());
+    const int files = static_cast<int>(std::distance(before, {}));
+    l.Extract();
+    QCOMPARE(l.f.LogText(), l.loadedLog);
+    QCOMPARE(static_cast<int>(std::distance(std::filesystem::directory_iterator(l.f.dir.Path()),
+                                            {})),
+             files);
+    QVERIFY(l.f.prompts.questions.isEmpty());
+}
+
+void ExtractCommandTest::newFileIsExtractedOnce() {
+    Loaded l;
+    const QString out = l.Out("new.spr");
+    l.f.prompts.dialogAnswers.push_back({Outcome::Chosen, out});
+    l.Extract();
+    QCOMPARE(l.f.LogText(), l.loadedLog + l.Done(out));
+    QCOMPARE(ReadFile(out.toStdString()), SpriteData);
+    QVERIFY(l.f.prompts.questions.isEmpty());
+    QCOMPARE(l.f.prompts.showings.size(), size_t(1));
+}
+
+void ExtractCommandTest::existingFileNoThenCancelLeavesItUntouched() {
+    Loaded l;
+    const QString out = l.Out("old.spr");
+    QVERIFY(WriteFile(out.toStdString(), "old content"));
+    l.f.prompts.dialogAnswers.push_back({Outcome::Chosen, out});
+    l.f.prompts.yesNoAnswers.push_back(false);
+    l.Extract();
+    QCOMPARE(l.f.prompts.questions, QStringList{Question(out)});
+    QCOMPARE(l.f.prompts.questionTitles, QStringList{"Extract block to file"});
+    QCOMPARE(l.f.prompts.showings.size(), size_t(2));
+    QCOMPARE(l.f.prompts.dialogsCreated, 1); // it opens again as the user left it
+    QCOMPARE(l.f.prompts.showings[1].heldPath, out);
+    QCOMPARE(ReadFile(out.toStdString()), std::string("old content"));
+    QCOMPARE(l.f.LogText(), l.loadedLog);
+}
+
+void ExtractCommandTest::existingFileNoThenANewPathExtractsThereOnly() {
+    Loaded l;
+    const QString old = l.Out("old.spr");
+    const QString fresh = l.Out("fresh.spr");
+    QVERIFY(WriteFile(old.toStdString(), "old content"));
+    l.f.prompts.dialogAnswers = {{Outcome::Chosen, old}, {Outcome::Chosen, fresh}};
+    l.f.prompts.yesNoAnswers.push_back(false);
+    l.Extract();
+    QCOMPARE(ReadFile(old.toStdString()), std::string("old content"));
+    QCOMPARE(ReadFile(fresh.toStdString()), SpriteData);
+    QCOMPARE(l.f.LogText(), l.loadedLog + l.Done(fresh));
+}
+
+void ExtractCommandTest::existingFileYesReplacesItWithTheBlock() {
+    Loaded l;
+    const QString out = l.Out("old.spr");
+    QVERIFY(WriteFile(out.toStdString(), std::string(10000, 'O')));
+    l.f.prompts.dialogAnswers.push_back({Outcome::Chosen, out});
+    l.f.prompts.yesNoAnswers.push_back(true);
+    l.Extract();
+    QCOMPARE(ReadFile(out.toStdString()), SpriteData);
+    QCOMPARE(l.f.LogText(), l.loadedLog + l.Done(out));
+}
+
+void ExtractCommandTest::everyEntryButAFolderCountsAsExisting() {
+    Loaded l;
+    const QString dotFile = l.Out(".hidden.spr");
+    QVERIFY(WriteFile(dotFile.toStdString(), "dot"));
+    const QString dangling = l.Out("dangling.spr");
+    std::filesystem::create_symlink(l.f.dir.File("nowhere"), dangling.toStdString());
+    QVERIFY(ExtractCommand::ExistsAsFile(dotFile));
+    QVERIFY(ExtractCommand::ExistsAsFile(dangling));
+    QVERIFY(ExtractCommand::ExistsAsFile(QStringLiteral("/dev/null")));
+    QVERIFY(!ExtractCommand::ExistsAsFile(QString::fromStdString(l.f.dir.Path())));
+    QVERIFY(!ExtractCommand::ExistsAsFile(l.Out("absent.spr")));
+    // A name the file system refuses: the user is asked all the same.
+    QVERIFY(ExtractCommand::ExistsAsFile(l.Out(std::string(300, 'n'))));
+
+    l.f.prompts.dialogAnswers.push_back({Outcome::Chosen, dotFile});
+    l.f.prompts.yesNoAnswers.push_back(false);
+    l.Extract();
+    QCOMPARE(l.f.prompts.questions, QStringList{Question(dotFile)});
+
+    // A folder is no file: no question, and the extraction reports it.
+    const QString folder = l.Out("folder.spr");
+    std::filesystem::create_directory(folder.toStdString());
+    l.f.prompts.questions.clear();
+    l.f.prompts.dialogAnswers.push_back({Outcome::Chosen, folder});
+    l.Extract();
+    QVERIFY(l.f.prompts.questions.isEmpty());
+    QVERIFY(l.f.LogText().contains(QStringLiteral("Is a directory.\nBuffer: 2048\n")));
+}
+
+void ExtractCommandTest::aFailedDialogGoesOnWithTheHeldPath() {
+    Loaded l;
+    l.f.prompts.dialogAnswers.push_back({Outcome::Failed, {}});
+    l.Extract();
+    const QString held = l.Out("hero.spr");
+    QCOMPARE(ReadFile(held.toStdString()), SpriteData);
+    QCOMPARE(l.f.LogText(), l.loadedLog + l.Done(held));
+}
+
+void ExtractCommandTest::fileThatCannotBeReplacedLogsTheError() {
+    Loaded l;
+    // The running test program: not deletable through /proc, and not
+    // writable while it runs, for every user, root included.
+    const QString busy = QStringLiteral("/proc/self/exe");
+    const auto sizeBefore = std::filesystem::file_size("/proc/self/exe");
+    l.f.prompts.dialogAnswers.push_back({Outcome::Chosen, busy});
+    l.f.prompts.yesNoAnswers.push_back(true);
+    l.Extract();
+    QCOMPARE(l.f.prompts.questions.size(), 1);
+    QVERIFY(l.f.LogText().startsWith(l.loadedLog + "--- Error --------------\nCannot create the "
+                                                   "output file \"/proc/self/exe\""));
+    QVERIFY(l.f.LogText().endsWith(QStringLiteral("\nBuffer: 2048\n")));
+    QCOMPARE(std::filesystem::file_size("/proc/self/exe"), sizeBefore);
+
+    if (::geteuid() == 0) {
+        return; // permission bits do not stop root; the case above holds for everyone
+    }
+    const std::string locked = l.f.dir.File("locked");
+    std::filesystem::create_directory(locked);
+    const std::string file = locked + "/old.spr";
+    QVERIFY(WriteFile(file, "old content"));
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::owner_exec);
+    l.f.prompts.dialogAnswers.push_back({Outcome::Chosen, QString::fromStdString(file)});
+    l.f.prompts.yesNoAnswers.push_back(true);
+    l.Extract();
+    QVERIFY(l.f.LogText().endsWith(QStringLiteral("Permission denied.\nBuffer: 2048\n")));
+    QCOMPARE(ReadFile(file), std::string("old content"));
+}
+
+void ExtractCommandTest::theLoadedArchiveIsNeverDeleted() {
+    Loaded l;
+    const auto before = ReadFile(l.archive);
+    for (const std::string& spelling :
+         {l.archive, l.f.dir.Path() + "/./game.cfs", l.f.dir.File("link.cfs")}) {
+        if (spelling == l.f.dir.File("link.cfs")) {
+            std::filesystem::create_symlink(l.archive, spelling);
+        }
+        l.f.prompts.dialogAnswers.push_back({Outcome::Chosen, QString::fromStdString(spelling)});
+        l.f.prompts.yesNoAnswers.push_back(true);
+        l.Extract();
+        QCOMPARE(ReadFile(l.archive), before);
+        QVERIFY(l.f.LogText().endsWith(QStringLiteral(
+            "is the archive being read; a block cannot be extracted onto its own "
+            "archive.\nBuffer: 2048\n")));
+    }
+    QVERIFY(std::filesystem::is_symlink(l.f.dir.File("link.cfs")));
+}
+
+void ExtractCommandTest::extractionReadsTheLoadedArchive() {
+    Loaded l;
+    const std::string other = l.f.WriteArchive(
+        "other.cfs", ArchiveBuilder().Add("x", std::string(500, 'X')).Add("y", "Y"));
+    l.f.window->cbbPath->addItem(QString::fromStdString(other), QByteArray::fromStdString(other));
+    l.f.window->cbbPath->setCurrentIndex(1); // chosen but not loaded
+    const QString out = l.Out("out.spr");
+    l.f.prompts.dialogAnswers.push_back({Outcome::Chosen, out});
+    l.Extract();
+    QCOMPARE(ReadFile(out.toStdString()), SpriteData);
+}
+
+void ExtractCommandTest::realDialogIsQtsOwnWithoutItsOwnOverwriteQuestion() {
+    test::TempDir dir;
+    const QString existing = QString::fromStdString(dir.File("existing.spr"));
+    QVERIFY(WriteFile(existing.toStdString(), "x"));
+    QtSaveDialog dialog(nullptr);
+    SaveDialogSetup setup;
+    setup.title = ExtractCommand::Title;
+    setup.directory = QString::fromStdString(dir.Path());
+    setup.filters = ExtractCommand::FilterPairs();
+    setup.filterIndex = 6;
+    setup.fileName = QStringLiteral("existing.spr");
+    dialog.Prepare(setup);
+    QFileDialog* qt = dialog.Dialog();
+    QVERIFY(qt->testOption(QFileDialog::DontUseNativeDialog));
+    QVERIFY(qt->testOption(QFileDialog::DontConfirmOverwrite));
+    QCOMPARE(qt->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(qt->windowTitle(), QStringLiteral("Extract block to file"));
+    QCOMPARE(qt->directory().absolutePath(), QString::fromStdString(dir.Path()));
+    QCOMPARE(qt->nameFilters().size(), 9);
+    QCOMPARE(qt->nameFilters().first(), QStringLiteral("Audio (*.aud)"));
+    QCOMPARE(qt->selectedNameFilter(), QStringLiteral("Sprite (*.spr)"));
+    QCOMPARE(dialog.Path(), existing);
+
+    // Accept the preset existing file: no question from the dialog itself.
+    bool sawOtherBox = false;
+    QTimer::singleShot(100, qt, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible()) {
+                sawOtherBox = true;
+            }
+        }
+        QMetaObject::invokeMethod(qt, "accept");
+    });
+    QCOMPARE(dialog.Show(), SaveDialog::Outcome::Chosen);
+    QVERIFY(!sawOtherBox);
+    QCOMPARE(dialog.Path(), existing);
+
+    QTimer::singleShot(100, qt, [&] { qt->reject(); });
+    QCOMPARE(dialog.Show(), SaveDialog::Outcome::Cancelled);
+    QCOMPARE(dialog.Path(), existing);
+}
+
+void ExtractCommandTest::realQuestionHasYesAndNoWithYesDefault() {
+    QtPrompts prompts;
+    for (const bool pressYes : {true, false}) {
+        QString text;
+        QString title;
+        bool yesDefault = false;
+        bool noIcon = false;
+        int buttons = 0;
+        QTimer::singleShot(100, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            text = box->text();
+            title = box->windowTitle();
+            buttons = static_cast<int>(box->buttons().size());
+            yesDefault = box->defaultButton() == box->button(QMessageBox::Yes);
+            noIcon = box->icon() == QMessageBox::NoIcon;
+            box->button(pressYes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        QCOMPARE(prompts.AskYesNo(nullptr, ExtractCommand::Title, Question("/tmp/x.spr")), pressYes);
+        QCOMPARE(title, QStringLiteral("Extract block to file"));
+        QCOMPARE(text, Question("/tmp/x.spr"));
+        QCOMPARE(buttons, 2);
+        QVERIFY(yesDefault);
+        QVERIFY(noIcon);
+    }
+}
+
+QTEST_MAIN(ExtractCommandTest)
+#include "ExtractCommandTest.moc"

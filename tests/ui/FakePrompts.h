@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/Prompts.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace korvex::test {
+
+// Answers the program's dialogs from a script and records what they showed.
+class FakePrompts : public Prompts {
+public:
+    struct Showing {
+        SaveDialogSetup setup; // as prepared for the command run
+        QString heldPath;      // the path the dialog held when it opened
+    };
+    struct DialogAnswer {
+        SaveDialog::Outcome outcome;
+        QString path; // the file the user chose (Chosen only)
+    };
+
+    std::unique_ptr<SaveDialog> NewSaveDialog(QWidget* parent) override;
+    bool AskYesNo(QWidget* parent, const QString& title, const QString& text) override;
+    void ShowCritical(const QString& title, const QString& text) override;
+
+    // The answers, used in order; a dialog with no answer left is cancelled,
+    // a question with no answer left gets No.
+    std::deque<DialogAnswer> dialogAnswers;
+    std::deque<bool> yesNoAnswers;
+    // Runs while the dialog is "open", to act as the user would meanwhile.
+    std::function<void()> whileDialogOpen;
+
+    int dialogsCreated = 0;
+    std::vector<Showing> showings;
+    QStringList questions;
+    QStringList questionTitles;
+    QStringList criticalTitles;
+    QStringList criticalTexts;
+};
+
+} // namespace korvex::test
