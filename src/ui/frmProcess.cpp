@@ -1,13 +1,13 @@
 #include "frmProcess.h"
 
 #include "Fonts.h"
+#include "PercentLabel.h"
 #include "Placement.h"
+#include "ProgressBar.h"
 #include "Twips.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 
 namespace korvex {
@@ -26,15 +26,14 @@ frmProcess::frmProcess(bool& cancelled, QWidget* owner)
     cmdCancel->setFont(Fonts::MsSansSerif825());
     cmdCancel->setDefault(true);
 
-    pgbProcess = new QProgressBar(this);
+    pgbProcess = new ProgressBar(this);
     pgbProcess->setObjectName(QStringLiteral("pgbProcess"));
     pgbProcess->setGeometry(Twips::Rect(75, 75, 3885, 300));
     pgbProcess->setRange(0, 100);
     pgbProcess->setValue(0);
-    pgbProcess->setTextVisible(false);
     pgbProcess->setFocusPolicy(Qt::NoFocus);
 
-    labProcess = new QLabel(QStringLiteral("100%"), this);
+    labProcess = new PercentLabel(QStringLiteral("100%"), this);
     labProcess->setObjectName(QStringLiteral("labProcess"));
     labProcess->setGeometry(Twips::Rect(4050, 135, 495, 255));
     labProcess->setAlignment(Qt::AlignCenter);
@@ -48,7 +47,7 @@ frmProcess::frmProcess(bool& cancelled, QWidget* owner)
 }
 
 void frmProcess::SetBar(uint8_t percent) {
-    pgbProcess->setValue(percent);
+    pgbProcess->setValue(static_cast<float>(percent));
     labProcess->setText(QString::number(percent) + QLatin1Char('%'));
 }
 

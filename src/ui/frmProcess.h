@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
-class QLabel;
-class QProgressBar;
 class QPushButton;
 
 namespace korvex {
+
+class PercentLabel;
+class ProgressBar;
 
 // The progress window of the long operations: a bar, the percentage and a
 // Cancel button that only sets the shared cancel flag. It has no title-bar
@@ -26,8 +27,8 @@ public:
     // first time.
     void ShowProgress();
 
-    QProgressBar* pgbProcess;
-    QLabel* labProcess;
+    ProgressBar* pgbProcess;
+    PercentLabel* labProcess;
     QPushButton* cmdCancel;
 
 protected:

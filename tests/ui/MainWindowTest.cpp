@@ -3,6 +3,8 @@
 #include "ui/BlockListModel.h"
 #include "ui/BlockListView.h"
 #include "ui/Icons.h"
+#include "ui/PercentLabel.h"
+#include "ui/ProgressBar.h"
 #include "ui/Twips.h"
 #include "ui/frmProcess.h"
 #include "ui/frmText.h"
@@ -15,7 +17,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -325,7 +326,7 @@ void MainWindowTest::progressWindow() {
     };
     for (const Bar bar : {Bar{0, "0%"}, Bar{7, "7%"}, Bar{100, "100%"}, Bar{41, "41%"}}) {
         p->SetBar(static_cast<uint8_t>(bar.percent));
-        QCOMPARE(p->pgbProcess->value(), bar.percent);
+        QCOMPARE(p->pgbProcess->value(), static_cast<float>(bar.percent));
         QCOMPARE(p->labProcess->text(), QString::fromLatin1(bar.text));
     }
 

@@ -1,0 +1,37 @@
+#include "PercentLabel.h"
+
+#include "RepaintThrottle.h"
+
+#include <QPainter>
+#include <QStyle>
+
+namespace korvex {
+
+PercentLabel::PercentLabel(const QString& text, QWidget* parent)
+    : QWidget(parent), text_(text), throttle_(new RepaintThrottle(*this)) {}
+
+void PercentLabel::setText(const QString& text) {
+    if (text == text_) {
+        return;
+    }
+    text_ = text;
+    throttle_->Changed();
+}
+
+void PercentLabel::setAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
+QSize PercentLabel::sizeHint() const {
+    return fontMetrics().size(Qt::TextSingleLine, QStringLiteral("100%")) + QSize(4, 4);
+}
+
+void PercentLabel::paintEvent(QPaintEvent*) {
+    throttle_->Painted();
+    QPainter painter(this);
+    style()->drawItemText(&painter, rect(), static_cast<int>(alignment_), palette(), isEnabled(),
+                          text_, QPalette::WindowText);
+}
+
+} // namespace korvex
