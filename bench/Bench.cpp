@@ -126,6 +126,10 @@ void WarmUp(Window& w) {
     }
 }
 
+// The measured load, as a function of its own so a profiler can be told to
+// count only inside it (valgrind --toggle-collect='*MeasuredLoad*').
+[[gnu::noinline]] void MeasuredLoad(Window& w) { w.window->cmdGo->click(); }
+
 int ChildLoad(const std::string& archive, int blocks) {
     Window w(archive);
     WarmUp(w);
@@ -134,7 +138,7 @@ int ChildLoad(const std::string& archive, int blocks) {
     korvex::bench::Memory::ResetPeak();
     responsiveness.Start();
     const auto start = Clock::now();
-    w.window->cmdGo->click();
+    MeasuredLoad(w);
     const auto elapsed = Clock::now() - start;
     const double gap = responsiveness.LongestGapMs();
     const int64_t peak = korvex::bench::Memory::Peak();
@@ -350,7 +354,7 @@ int Driver(const std::string& self, bool quick) {
         if (!LoadArchive(blocks).WriteTo(archive)) {
             return 1;
         }
-        const int runs = blocks >= 1000000 ? 2 : 3;
+        const int runs = blocks >= 1000000 ? 2 : blocks >= 100000 ? 3 : 9;
         std::map<std::string, double> values;
         const std::string tail = " '" + archive + "' " + std::to_string(blocks);
         const double korvex = Best(self, "load" + tail, runs, &values);

@@ -92,7 +92,7 @@ int main(int argc, char* argv[]) {
     demo.Add("MUSIC.AUD", Tone(90000, 220.0));
     demo.Add("voices.ast", Tone(3000, 440.0));
     demo.Add(Generated("intro.smk", 2500000));
-    demo.Add(Generated("ending.smk", 60 * 1024 * 1024)); // large enough to watch the progress
+    demo.Add(Generated("ending.smk", 256 * 1024 * 1024)); // large enough to watch the progress
     demo.Add(Generated("savegame.dat", 1536));
     demo.Add(Generated("empty.udf", 0));
 
