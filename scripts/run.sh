@@ -5,11 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # The program reads korvex.ini from its own folder: the demo folder gets a
 # copy of the program, the archives and a settings file naming them.
-demo=build/demo
+demo="$PWD/build/demo"
 mkdir -p "$demo"
 cp build/src/korvex "$demo/korvex"
 build/tools/korvex_mkdemo "$demo"
