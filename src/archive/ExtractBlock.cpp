@@ -1,7 +1,7 @@
 #include "ExtractBlock.h"
 
 #include "ArchiveFile.h"
-#include "BlockRange.h"
+#include "BlockLocator.h"
 #include "FileIdentity.h"
 #include "LogText.h"
 #include "Percent.h"
@@ -74,10 +74,6 @@ private:
     std::string path_;
 };
 
-std::string BlockFailure(int32_t blockNumber, const std::string& description) {
-    return "Block " + std::to_string(blockNumber) + ": " + description;
-}
-
 bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables& tables,
           int32_t bufferSize, ArchiveScreen& screen, bool& progressShown, std::string& error) {
     const std::string& archivePath = tables.ArchivePath;
@@ -91,21 +87,9 @@ bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables&
 
     // The block's range is checked before the output is opened, so a damaged
     // block or a wrong number never creates or empties a file.
-    if (!tables.HasBlock(blockNumber)) {
-        error = "There is no block " + std::to_string(blockNumber) + " in the loaded directory.";
-        return false;
-    }
     BlockRange range;
-    if (!BlockRange::Compute(tables.DirEntryOf(blockNumber), tables.BlockHeaderOf(blockNumber),
-                             range, error)) {
-        error = BlockFailure(blockNumber, error);
-        return false;
-    }
-    if (range.Size > 0 && (range.Start < 0 || range.End > archive.Size())) {
-        error = BlockFailure(blockNumber, "Its data from offset " + std::to_string(range.Start) +
-                                              " to " + std::to_string(range.End) +
-                                              " lies outside the archive, which is " +
-                                              std::to_string(archive.Size()) + " bytes long.");
+    if (!BlockLocator::Locate(tables, blockNumber, range, error) ||
+        !BlockLocator::CheckInside(blockNumber, range, archive.Size(), error)) {
         return false;
     }
     if (IsSameFile(archivePath, outputPath)) {

@@ -1,7 +1,7 @@
 #include "LoadDirectory.h"
 
 #include "ArchiveFile.h"
-#include "BlockRange.h"
+#include "BlockLocator.h"
 #include "Int32Math.h"
 #include "LogText.h"
 #include "Percent.h"
@@ -12,10 +12,6 @@
 namespace korvex {
 
 namespace {
-
-std::string BlockFailure(int32_t blockNumber, const std::string& description) {
-    return "Block " + std::to_string(blockNumber) + ": " + description;
-}
 
 // The steps of a load from opening the archive to the end of the walk.
 // Returns false with a description on failure.
@@ -48,14 +44,14 @@ bool WalkDirectory(ArchiveFile& archive, const std::string& archivePath, BlockTa
     for (int32_t block = 1; block <= count; ++block) {
         DirEntry entry;
         if (!archive.ReadDirEntry(position, entry)) {
-            error = BlockFailure(block, archive.ErrorString());
+            error = BlockLocator::Failure(block, archive.ErrorString());
             return false;
         }
         tables.Entries.push_back(entry);
 
         BlockHeader blockHeader;
         if (!archive.ReadBlockHeader(entry.Offset, blockHeader)) {
-            error = BlockFailure(block, archive.ErrorString());
+            error = BlockLocator::Failure(block, archive.ErrorString());
             return false;
         }
         tables.Headers.push_back(blockHeader);
@@ -63,17 +59,17 @@ bool WalkDirectory(ArchiveFile& archive, const std::string& archivePath, BlockTa
         int32_t step = 0;
         int32_t next = 0;
         if (!CheckedAdd(entry.Length, 4, step) || !CheckedAdd(position, step, next)) {
-            error = BlockFailure(block, "The next directory entry (after the entry at offset " +
-                                            std::to_string(position) + " with length " +
-                                            std::to_string(entry.Length) +
-                                            ") lies outside the 32-bit range.");
+            error = BlockLocator::Failure(
+                block, "The next directory entry (after the entry at offset " +
+                           std::to_string(position) + " with length " +
+                           std::to_string(entry.Length) + ") lies outside the 32-bit range.");
             return false;
         }
         if (step <= 0) {
-            error =
-                BlockFailure(block, "The directory entry at offset " + std::to_string(position) +
-                                        " has length " + std::to_string(entry.Length) +
-                                        ", which does not lead on to a next entry.");
+            error = BlockLocator::Failure(block, "The directory entry at offset " +
+                                                     std::to_string(position) + " has length " +
+                                                     std::to_string(entry.Length) +
+                                                     ", which does not lead on to a next entry.");
             return false;
         }
         position = next;
@@ -81,7 +77,7 @@ bool WalkDirectory(ArchiveFile& archive, const std::string& archivePath, BlockTa
         BlockRange range;
         std::string rangeError;
         if (!BlockRange::Compute(entry, blockHeader, range, rangeError)) {
-            error = BlockFailure(block, rangeError);
+            error = BlockLocator::Failure(block, rangeError);
             return false;
         }
 

@@ -1,7 +1,7 @@
 #include "ViewBlockText.h"
 
 #include "ArchiveFile.h"
-#include "BlockRange.h"
+#include "BlockLocator.h"
 #include "LogText.h"
 
 #include <exception>
@@ -11,25 +11,15 @@ namespace korvex {
 
 namespace {
 
-std::string BlockFailure(int32_t blockNumber, const std::string& description) {
-    return "Block " + std::to_string(blockNumber) + ": " + description;
-}
-
 bool ReadBlock(int32_t blockNumber, const BlockTables& tables, std::string& bytes,
                std::string& error) {
-    if (!tables.HasBlock(blockNumber)) {
-        error = "There is no block " + std::to_string(blockNumber) + " in the loaded directory.";
-        return false;
-    }
     BlockRange range;
-    if (!BlockRange::Compute(tables.DirEntryOf(blockNumber), tables.BlockHeaderOf(blockNumber),
-                             range, error)) {
-        error = BlockFailure(blockNumber, error);
+    if (!BlockLocator::Locate(tables, blockNumber, range, error)) {
         return false;
     }
     if (range.Size < 0) {
-        error = BlockFailure(blockNumber, "Its data size is negative (" +
-                                              std::to_string(range.Size) + " bytes).");
+        error = BlockLocator::Failure(blockNumber, "Its data size is negative (" +
+                                                       std::to_string(range.Size) + " bytes).");
         return false;
     }
 
@@ -38,11 +28,7 @@ bool ReadBlock(int32_t blockNumber, const BlockTables& tables, std::string& byte
         error = archive.ErrorString();
         return false;
     }
-    if (range.Size > 0 && (range.Start < 0 || range.End > archive.Size())) {
-        error = BlockFailure(blockNumber, "Its data from offset " + std::to_string(range.Start) +
-                                              " to " + std::to_string(range.End) +
-                                              " lies outside the archive, which is " +
-                                              std::to_string(archive.Size()) + " bytes long.");
+    if (!BlockLocator::CheckInside(blockNumber, range, archive.Size(), error)) {
         return false;
     }
     std::string data;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "BlockRange.h"
+#include "BlockTables.h"
+
+#include <cstdint>
+#include <string>
+
+namespace korvex {
+
+// Finds a loaded block's data and checks it against the archive, with the
+// failure descriptions the operations log.
+class BlockLocator {
+public:
+    // "Block 7: " followed by the description.
+    static std::string Failure(int32_t blockNumber, const std::string& description);
+
+    // The data range of block blockNumber from the tables; fails when the
+    // block is not in them or the range leaves the 32-bit range.
+    static bool Locate(const BlockTables& tables, int32_t blockNumber, BlockRange& range,
+                       std::string& error);
+
+    // Fails when a non-empty range does not lie wholly inside an archive of
+    // archiveSize bytes.
+    static bool CheckInside(int32_t blockNumber, const BlockRange& range, int64_t archiveSize,
+                            std::string& error);
+};
+
+} // namespace korvex
