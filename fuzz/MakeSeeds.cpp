@@ -1,0 +1,104 @@
+// Writes the starting corpora of the fuzz targets, made by ArchiveBuilder and
+// by hand, so no archive or settings file from elsewhere is ever needed.
+// Usage: korvex_fuzz_seeds <archive folder> <settings folder>
+
+#include "ArchiveBuilder.h"
+
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using korvex::test::ArchiveBuilder;
+
+std::vector<std::pair<std::string, std::string>> ArchiveSeeds() {
+    std::vector<std::pair<std::string, std::string>> seeds;
+
+    ArchiveBuilder plain;
+    plain.Add("music.aud", std::string(300, 'a')).Add("intro.smk", "vv").Add("empty.txt", "");
+    seeds.emplace_back("plain", plain.Build());
+
+    ArchiveBuilder odd;
+    ArchiveBuilder::Block shortEntry;
+    shortEntry.name = "s.txt";
+    shortEntry.data = "short entry";
+    shortEntry.entryLength = 14;
+    shortEntry.headerLength = 8;
+    odd.Add(shortEntry);
+    ArchiveBuilder::Block wide;
+    wide.name = std::string(32, 'W');
+    wide.data = "wide header";
+    wide.headerLength = 255;
+    odd.Add(wide);
+    odd.Add("neg.pal", "negative");
+    odd.LastBlock().endOverride = 40;
+    seeds.emplace_back("odd-records", odd.Build());
+
+    ArchiveBuilder hostile;
+    hostile.BlockCount(INT32_MAX).Add("a.ldf", "level").Add("b.txt", "text");
+    seeds.emplace_back("huge-count", hostile.Build());
+
+    ArchiveBuilder stepping;
+    for (int i = 0; i < 6; ++i) {
+        ArchiveBuilder::Block block;
+        block.name = "b" + std::to_string(i) + ".spr";
+        block.data = std::string(static_cast<std::size_t>(i * 9), static_cast<char>('0' + i));
+        block.entryLength = 8 + static_cast<int32_t>(block.name.size()) + 1;
+        stepping.Add(block);
+    }
+    seeds.emplace_back("short-entries", stepping.Build());
+
+    const std::string cut = plain.Build();
+    seeds.emplace_back("cut", cut.substr(0, cut.size() / 2));
+    return seeds;
+}
+
+std::vector<std::pair<std::string, std::string>> SettingsSeeds() {
+    // Numbers at the edges of a double's range, where reading them takes the
+    // most care: near the largest double and near the smallest. Each comes
+    // first on its own, as the settings target also reads the whole input as
+    // one value, and then as a "buffer" line.
+    const std::string largeNumber = "1" + std::string(308, '0') + "e-1";
+    const std::string smallNumber = "0." + std::string(322, '0') + "1";
+    const std::string large = largeNumber + "\r\nbuffer=" + largeNumber + "\r\n";
+    const std::string small = smallNumber + "\r\nbuffer=" + smallNumber + "\r\n";
+    return {
+        {"large-number", large},
+        {"small-number", small},
+        {"default", "; Korvex v1.1\r\n; by Tavrin\r\n; July 2002\r\n\r\n[paths]\r\n"
+                    "path1=d:\\data\\disk1.cfs\r\npath2=d:\\data\\disk2.cfs\r\noutputdir=c:\\\r\n"
+                    "\r\n[memory]\r\nbuffer=2048\r\n"},
+        {"line-ends", "path1=a\rpath2=b\npath3=c\r\n\r\routputdir=o"},
+        {"numbers", "buffer= 1 0\t2 4\nbuffer=-2.5e+1\nbuffer=1d3\nbuffer=2147483647.4\n"},
+        {"out-of-range", "buffer=2147483647.5\r\n"},
+        {"odd-lines",
+         "path=a=b\r\n;path1=x\r\npathology=\r\n" + std::string("buffer=7\0x\r\n", 12)},
+    };
+}
+
+bool WriteAll(const std::string& folder,
+              const std::vector<std::pair<std::string, std::string>>& seeds) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    for (const auto& [name, bytes] : seeds) {
+        if (!korvex::test::WriteFile(folder + "/" + name, bytes)) {
+            std::fprintf(stderr, "cannot write %s/%s\n", folder.c_str(), name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <archive folder> <settings folder>\n", argv[0]);
+        return 2;
+    }
+    return WriteAll(argv[1], ArchiveSeeds()) && WriteAll(argv[2], SettingsSeeds()) ? 0 : 1;
+}

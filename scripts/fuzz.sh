@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs the archive target and the
+# settings target side by side for the given number of seconds each.
+# Corpora, logs and any failing inputs go to fuzz-out/<target>/.
+# Usage: scripts/fuzz.sh [seconds, default 600] [processes per target, default 1]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-600}
+processes=${2:-1}
+
+bash scripts/setup.sh clang libclang-rt-14-dev
+bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DKORVEX_FUZZ=ON -DKORVEX_BUILD_UI=OFF -DKORVEX_BUILD_TESTS=OFF
+
+out=fuzz-out
+for target in archive settings; do
+    mkdir -p "$out/$target/corpus" "$out/$target/crashes"
+done
+# The seeds are made afresh by the project's own code on every run.
+build-fuzz/fuzz/korvex_fuzz_seeds "$out/archive/seeds" "$out/settings/seeds"
+
+run() {
+    local target=$1
+    shift
+    local options=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1
+        -artifact_prefix="$out/$target/crashes/")
+    if ((processes > 1)); then
+        options+=(-fork="$processes")
+    fi
+    "build-fuzz/fuzz/korvex_${target}_fuzzer" "${options[@]}" "$@" \
+        "$out/$target/corpus" "$out/$target/seeds" >"$out/$target/run.log" 2>&1
+}
+
+echo "Fuzzing each target for $seconds s with $processes process(es); logs in $out/<target>/run.log"
+status=0
+run archive &
+archive=$!
+# Settings inputs are short text; long numbers only grow from their seeds when
+# libFuzzer does not hold the input length back.
+run settings -dict=fuzz/settings.dict -len_control=0 &
+settings=$!
+wait "$archive" || status=1
+wait "$settings" || status=1
+
+for target in archive settings; do
+    log="$out/$target/run.log"
+    echo "== $target"
+    grep -E '^Done [0-9]+ runs|^stat::number_of_executed_units|^INFO: fuzzed for|exec/s' "$log" |
+        tail -n 3 || true
+    if compgen -G "$out/$target/crashes/*" >/dev/null; then
+        echo "failing inputs:"
+        ls -l "$out/$target/crashes/"
+        status=1
+    fi
+done
+exit "$status"

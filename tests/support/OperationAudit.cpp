@@ -1,0 +1,278 @@
+#include "OperationAudit.h"
+
+#include "ArchiveBuilder.h"
+#include "FakeScreen.h"
+#include "TempDir.h"
+
+#include "archive/BlockTables.h"
+#include "archive/ExtractBlock.h"
+#include "archive/LoadDirectory.h"
+#include "archive/LogText.h"
+#include "archive/ViewBlockText.h"
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace korvex::test {
+
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view head) {
+    return text.substr(0, head.size()) == head;
+}
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+std::string Heading(std::string_view heading) {
+    return std::string(heading) + std::string(LogText::NewLine);
+}
+
+// Shows a log entry on one line.
+std::string Quoted(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text.substr(0, 300)) {
+        if (c == '\r') {
+            quoted += "\\r";
+        } else if (c == '\n') {
+            quoted += "\\n";
+        } else {
+            quoted.push_back(c);
+        }
+    }
+    return quoted + (text.size() > 300 ? "...\"" : "\"");
+}
+
+} // namespace
+
+OperationAudit::OperationAudit(std::string archivePath, std::string outputPath)
+    : archivePath_(std::move(archivePath)), outputPath_(std::move(outputPath)) {}
+
+void OperationAudit::Run(const std::vector<int32_t>& bufferSizes) {
+    faults_.clear();
+    listedBlocks_.clear();
+    listed_ = false;
+    rows_ = 0;
+    completed_ = 0;
+    const std::optional<std::string> before = ReadFile(archivePath_);
+    if (!before) {
+        Fault("the archive cannot be read before the load");
+        return;
+    }
+    archive_ = *before;
+    model_ = DirectoryModel::Of(archive_);
+
+    BlockTables tables;
+    CheckLoad(tables);
+    for (const int32_t blockNumber : listedBlocks_) {
+        for (const int32_t bufferSize : bufferSizes) {
+            CheckExtraction(tables, blockNumber, bufferSize);
+        }
+        CheckView(tables, blockNumber);
+    }
+    if (ReadFile(archivePath_) != archive_) {
+        Fault("the archive's bytes changed");
+    }
+}
+
+std::string OperationAudit::Report() const {
+    std::string report;
+    for (const std::string& fault : faults_) {
+        report += fault + "\n";
+    }
+    return report;
+}
+
+void OperationAudit::CheckLoad(BlockTables& tables) {
+    FakeScreen screen;
+    const int descriptors = OpenDescriptorCount();
+    LoadDirectory(archivePath_, tables, screen);
+    if (OpenDescriptorCount() != descriptors) {
+        Fault("load: a descriptor was left open");
+    }
+    if (screen.progressVisible) {
+        Fault("load: the progress window is still shown");
+    }
+    for (const FakeScreen::Row& row : screen.rows) {
+        listedBlocks_.push_back(row.blockNumber);
+    }
+    rows_ = screen.rows.size();
+    if (screen.log.size() != 1) {
+        Fault("load: " + std::to_string(screen.log.size()) + " log entries instead of one");
+        return;
+    }
+    const std::string& entry = screen.log[0];
+    listed_ = StartsWith(entry, Heading(LogText::LoadedHeading));
+    if (listed_) {
+        const std::string summary = Heading(LogText::LoadedHeading) +
+                                    std::to_string(model_.BlockCount()) +
+                                    std::string(LogText::Blocks);
+        if (entry != summary) {
+            Fault("load: the listing's entry is " + Quoted(entry) + ", expected " +
+                  Quoted(summary));
+        }
+    } else if (!StartsWith(entry, Heading(LogText::ErrorHeading)) ||
+               entry.size() == Heading(LogText::ErrorHeading).size()) {
+        Fault("load: the entry is neither a listing nor an error: " + Quoted(entry));
+    }
+    if (listed_ != model_.Listed()) {
+        Fault(std::string("load: ended in ") + (listed_ ? "the listing" : "an error") +
+              " where the archive's bytes call for " +
+              (model_.Listed() ? "the listing" : "an error") + "; entry " + Quoted(entry));
+    }
+    const auto& expected = model_.Blocks();
+    if (screen.rows.size() != expected.size()) {
+        Fault("load: listed " + std::to_string(screen.rows.size()) + " rows, expected " +
+              std::to_string(expected.size()));
+    }
+    for (std::size_t i = 0; i < screen.rows.size() && i < expected.size(); ++i) {
+        const FakeScreen::Row& row = screen.rows[i];
+        const DirectoryModel::Block& block = expected[i];
+        if (row.blockNumber != block.number || row.name != block.name || row.size != block.size) {
+            Fault("load: row " + std::to_string(i + 1) + " is {" + std::to_string(row.blockNumber) +
+                  ", " + Quoted(row.name) + ", " + std::to_string(row.size) + "}, expected {" +
+                  std::to_string(block.number) + ", " + Quoted(block.name) + ", " +
+                  std::to_string(block.size) + "}");
+        }
+    }
+}
+
+void OperationAudit::CheckExtraction(const BlockTables& tables, int32_t blockNumber,
+                                     int32_t bufferSize) {
+    const std::string where =
+        "extract block " + std::to_string(blockNumber) + " at " + std::to_string(bufferSize) + ": ";
+    std::error_code ignored;
+    std::filesystem::remove(outputPath_, ignored);
+
+    FakeScreen screen;
+    const int descriptors = OpenDescriptorCount();
+    ExtractBlock(blockNumber, outputPath_, tables, bufferSize, screen);
+    if (OpenDescriptorCount() != descriptors) {
+        Fault(where + "a descriptor was left open");
+    }
+    if (screen.progressVisible) {
+        Fault(where + "the progress window is still shown");
+    }
+    if (screen.log.size() != 1) {
+        Fault(where + std::to_string(screen.log.size()) + " log entries instead of one");
+        return;
+    }
+    const std::string& entry = screen.log[0];
+    const bool done = StartsWith(entry, Heading(LogText::DoneHeading));
+    if (done) {
+        const std::string expected =
+            Heading(LogText::DoneHeading) + outputPath_ + std::string(LogText::Extracted);
+        if (entry != expected) {
+            Fault(where + "the entry is " + Quoted(entry) + ", expected " + Quoted(expected));
+        }
+        ++completed_;
+    } else if (!StartsWith(entry, Heading(LogText::ErrorHeading)) ||
+               !EndsWith(entry, std::string(LogText::NewLine) + std::string(LogText::Buffer) +
+                                    std::to_string(bufferSize))) {
+        Fault(where + "the entry is neither done nor an error naming the buffer: " + Quoted(entry));
+    }
+
+    const std::optional<std::string> output = ReadFile(outputPath_);
+    if (output && output->size() > archive_.size()) {
+        Fault(where + "the output has " + std::to_string(output->size()) +
+              " bytes, more than the archive's " + std::to_string(archive_.size()));
+    }
+    const DirectoryModel::Block* block = ModelBlock(blockNumber);
+    if (block == nullptr) {
+        return; // the load already reported the row the model does not list
+    }
+    const bool copyable = block->size <= 0 || Inside(*block);
+    const bool expectDone = block->size <= 0 || (Inside(*block) && bufferSize >= 1);
+    if (done != expectDone) {
+        Fault(where + (done ? "done" : "failed") + " for data from " +
+              std::to_string(block->start) + " to " + std::to_string(block->end) + " in " +
+              std::to_string(archive_.size()) + " bytes; entry " + Quoted(entry));
+    }
+    const std::string bytes = BlockBytes(*block);
+    if (done) {
+        if (!output) {
+            Fault(where + "done, but there is no output file");
+        } else if (*output != bytes) {
+            Fault(where + "done, but the output's " + std::to_string(output->size()) +
+                  " bytes are not the block's " + std::to_string(bytes.size()));
+        }
+    } else if (output) {
+        if (!copyable) {
+            Fault(where + "an output file was made for a range outside the archive");
+        } else if (!StartsWith(bytes, *output)) {
+            Fault(where + "the unfinished output is not the start of the block's bytes");
+        }
+    }
+}
+
+void OperationAudit::CheckView(const BlockTables& tables, int32_t blockNumber) {
+    const std::string where = "view block " + std::to_string(blockNumber) + ": ";
+    const std::string unset = "\x01 text not set";
+    std::string text = unset;
+    FakeScreen screen;
+    const int descriptors = OpenDescriptorCount();
+    const bool shown = ViewBlockText(blockNumber, tables, screen, text);
+    if (OpenDescriptorCount() != descriptors) {
+        Fault(where + "a descriptor was left open");
+    }
+    if (screen.progressVisible) {
+        Fault(where + "the progress window is still shown");
+    }
+    if (shown) {
+        ++completed_;
+        if (!screen.log.empty()) {
+            Fault(where + "a shown text wrote " + std::to_string(screen.log.size()) +
+                  " log entries");
+        }
+    } else if (screen.log.size() != 1 ||
+               !StartsWith(screen.log[0], Heading(LogText::ErrorHeading))) {
+        Fault(where + "a failed view wrote " + std::to_string(screen.log.size()) +
+              " entries, not one error entry");
+    } else if (text != unset) {
+        Fault(where + "a failed view changed the text");
+    }
+
+    const DirectoryModel::Block* block = ModelBlock(blockNumber);
+    if (block == nullptr) {
+        return;
+    }
+    const bool expectShown = block->size == 0 || (block->size > 0 && Inside(*block));
+    if (shown != expectShown) {
+        Fault(where + (shown ? "shown" : "failed") + " for data from " +
+              std::to_string(block->start) + " to " + std::to_string(block->end) + " in " +
+              std::to_string(archive_.size()) + " bytes");
+    }
+    if (shown && text != BlockBytes(*block)) {
+        Fault(where + "the text's " + std::to_string(text.size()) +
+              " bytes are not the block's bytes");
+    }
+}
+
+const DirectoryModel::Block* OperationAudit::ModelBlock(int32_t blockNumber) const {
+    const auto& blocks = model_.Blocks();
+    if (blockNumber < 1 || static_cast<std::size_t>(blockNumber) > blocks.size()) {
+        return nullptr;
+    }
+    return &blocks[static_cast<std::size_t>(blockNumber) - 1];
+}
+
+bool OperationAudit::Inside(const DirectoryModel::Block& block) const {
+    return block.start >= 0 && block.end >= block.start &&
+           static_cast<std::size_t>(block.end) <= archive_.size();
+}
+
+std::string OperationAudit::BlockBytes(const DirectoryModel::Block& block) const {
+    if (block.size <= 0 || !Inside(block)) {
+        return {};
+    }
+    return archive_.substr(static_cast<std::size_t>(block.start),
+                           static_cast<std::size_t>(block.size));
+}
+
+void OperationAudit::Fault(const std::string& text) {
+    faults_.push_back(text);
+}
+
+} // namespace korvex::test

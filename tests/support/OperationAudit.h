@@ -1,0 +1,67 @@
+#pragma once
+
+#include "DirectoryModel.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korvex {
+struct BlockTables;
+}
+
+namespace korvex::test {
+
+// Runs every archive operation on one archive file and collects each rule the
+// operations broke, so that the robustness tests and the fuzz targets hold
+// the code to the same rules:
+//  - a load writes exactly one entry, the listing or an error, and lists the
+//    rows DirectoryModel works out from the archive's bytes;
+//  - an extraction writes exactly one entry; "Done" leaves a file holding the
+//    block's bytes (empty for a block of size zero or below), and an error
+//    leaves no file or an unfinished copy, never a byte from outside the
+//    block's range;
+//  - a view gives exactly the block's bytes with no entry, or one error entry;
+//  - no operation leaves a descriptor open or the progress window shown, and
+//    the archive's bytes never change.
+class OperationAudit {
+public:
+    OperationAudit(std::string archivePath, std::string outputPath);
+
+    // Loads the archive, then extracts every listed block once per buffer
+    // size and views it.
+    void Run(const std::vector<int32_t>& bufferSizes);
+
+    const std::vector<std::string>& Faults() const { return faults_; }
+    // The faults one a line, for a failure message.
+    std::string Report() const;
+
+    const DirectoryModel& Model() const { return model_; }
+    bool Listed() const { return listed_; }
+    std::size_t Rows() const { return rows_; }
+    // Operations that ended in "Done" or in the viewer's text.
+    int Completed() const { return completed_; }
+
+private:
+    void CheckLoad(BlockTables& tables);
+    void CheckExtraction(const BlockTables& tables, int32_t blockNumber, int32_t bufferSize);
+    void CheckView(const BlockTables& tables, int32_t blockNumber);
+    // The model's block with that number, or nullptr when the model lists none.
+    const DirectoryModel::Block* ModelBlock(int32_t blockNumber) const;
+    // True when the block's data lies wholly inside the archive.
+    bool Inside(const DirectoryModel::Block& block) const;
+    std::string BlockBytes(const DirectoryModel::Block& block) const;
+    void Fault(const std::string& text);
+
+    std::string archivePath_;
+    std::string outputPath_;
+    std::string archive_;
+    DirectoryModel model_;
+    bool listed_ = false;
+    std::size_t rows_ = 0;
+    int completed_ = 0;
+    std::vector<int32_t> listedBlocks_;
+    std::vector<std::string> faults_;
+};
+
+} // namespace korvex::test
