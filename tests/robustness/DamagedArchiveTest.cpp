@@ -1,0 +1,194 @@
+#include "ArchiveBuilder.h"
+#include "OperationAudit.h"
+#include "TempDir.h"
+
+#include "archive/ByteOrder.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace korvex::test {
+namespace {
+
+// Three blocks that differ where damage matters: a long text behind the
+// builder's usual 64-byte header, an empty block behind the shortest header,
+// and a level description behind a mid-sized header with a short entry.
+ArchiveBuilder SmallArchive() {
+    ArchiveBuilder builder;
+    builder.Add("notes.txt", "hello, archive; three blocks follow");
+    ArchiveBuilder::Block empty;
+    empty.name = "empty.aud";
+    empty.headerLength = 8;
+    builder.Add(empty);
+    ArchiveBuilder::Block level;
+    level.name = "level1.ldf";
+    level.data = std::string(40, 'L');
+    level.headerLength = 20;
+    level.entryLength = 8 + 11; // L's field, O and the name with its zero byte
+    builder.Add(level);
+    return builder;
+}
+
+struct DamageCase {
+    std::string name;
+    std::string bytes;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name << " (" << c.bytes.size() << " bytes)";
+}
+
+std::string WithInt32(std::string bytes, int64_t at, int32_t value) {
+    WriteInt32LE(reinterpret_cast<unsigned char*>(bytes.data()) + at, value);
+    return bytes;
+}
+
+std::vector<DamageCase> DamageCases() {
+    ArchiveBuilder::Layout layout;
+    const std::string archive = SmallArchive().Build(&layout);
+    std::vector<DamageCase> cases;
+    for (std::size_t length = 0; length <= archive.size(); ++length) {
+        cases.push_back({"CutTo" + std::to_string(length), archive.substr(0, length)});
+    }
+
+    const std::vector<std::pair<const char*, int32_t>> values = {
+        {"Zero", 0}, {"MinusOne", -1}, {"Max", INT32_MAX}, {"Min", INT32_MIN}};
+    std::vector<std::pair<std::string, int64_t>> fields;
+    for (int64_t at = 0; at + 4 <= 37; at += 4) {
+        fields.emplace_back("HeaderWord" + std::to_string(at), at);
+    }
+    for (std::size_t i = 0; i < layout.entryOffsets.size(); ++i) {
+        const std::string entry = "Entry" + std::to_string(i + 1);
+        fields.emplace_back(entry + "L", layout.entryOffsets[i]);
+        fields.emplace_back(entry + "O", layout.entryOffsets[i] + 8);
+    }
+    for (std::size_t i = 0; i < layout.headerOffsets.size(); ++i) {
+        fields.emplace_back("Block" + std::to_string(i + 1) + "E", layout.headerOffsets[i] + 8);
+    }
+    for (const auto& [field, at] : fields) {
+        for (const auto& [valueName, value] : values) {
+            cases.push_back({field + valueName, WithInt32(archive, at, value)});
+        }
+    }
+    for (std::size_t i = 0; i < layout.headerOffsets.size(); ++i) {
+        for (const unsigned char n : {0, 255}) {
+            std::string bytes = archive;
+            bytes[static_cast<std::size_t>(layout.headerOffsets[i])] = static_cast<char>(n);
+            cases.push_back({"Block" + std::to_string(i + 1) + "N" + std::to_string(n), bytes});
+        }
+    }
+    return cases;
+}
+
+class DamagedArchive : public ::testing::TestWithParam<DamageCase> {
+protected:
+    TempDir dir;
+    std::string archivePath = dir.File("damaged.cfs");
+    std::string outputPath = dir.File("block.bin");
+};
+
+// Every damaged archive ends in a listing or an error entry, and each listed
+// block extracts or views only bytes of its range inside the archive.
+TEST_P(DamagedArchive, EndsInAListingOrAnErrorAndReadsOnlyInsideTheArchive) {
+    ASSERT_TRUE(WriteFile(archivePath, GetParam().bytes));
+    OperationAudit audit(archivePath, outputPath);
+    audit.Run({1, 7, 4096, -1});
+    EXPECT_TRUE(audit.Faults().empty()) << audit.Report();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedArchive, ::testing::ValuesIn(DamageCases()),
+                         [](const ::testing::TestParamInfo<DamageCase>& info) {
+                             return info.param.name;
+                         });
+
+// The audit compares the load with DirectoryModel; these outcomes are worked
+// out by hand so the model itself is held to the format.
+class DamagedArchiveOutcome : public ::testing::Test {
+protected:
+    OperationAudit Run(const std::string& bytes) {
+        EXPECT_TRUE(WriteFile(archivePath, bytes));
+        OperationAudit audit(archivePath, dir.File("block.bin"));
+        audit.Run({4096});
+        EXPECT_TRUE(audit.Faults().empty()) << audit.Report();
+        return audit;
+    }
+
+    TempDir dir;
+    std::string archivePath = dir.File("damaged.cfs");
+    ArchiveBuilder::Layout layout;
+    std::string archive = SmallArchive().Build(&layout);
+};
+
+TEST_F(DamagedArchiveOutcome, WholeArchiveListsAndCopiesEveryBlock) {
+    const OperationAudit audit = Run(archive);
+    EXPECT_TRUE(audit.Listed());
+    const auto& blocks = audit.Model().Blocks();
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[0].name, "notes.txt");
+    EXPECT_EQ(blocks[1].name, "empty.aud");
+    EXPECT_EQ(blocks[2].name, "level1.ldf");
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(blocks[i].start, layout.dataStarts[i]);
+        EXPECT_EQ(blocks[i].end, layout.dataEnds[i]);
+    }
+    EXPECT_EQ(audit.Completed(), 6) << "three extractions and three views";
+}
+
+TEST_F(DamagedArchiveOutcome, LastByteCutStillListsButBlockThreeIsOutOfReach) {
+    const OperationAudit audit = Run(archive.substr(0, archive.size() - 1));
+    EXPECT_TRUE(audit.Listed());
+    EXPECT_EQ(audit.Rows(), 3u);
+    EXPECT_EQ(audit.Completed(), 4) << "blocks 1 and 2 only";
+}
+
+// The first entry's O lies past the end and reads as zero, so block 1's
+// header is the archive header: n is the signature's "K" and E the count.
+TEST_F(DamagedArchiveOutcome, CutInsideTheFirstEntryReadsItsOffsetAsZero) {
+    const OperationAudit audit = Run(archive.substr(0, 40));
+    EXPECT_FALSE(audit.Listed());
+    ASSERT_EQ(audit.Model().Blocks().size(), 1u);
+    EXPECT_EQ(audit.Model().Blocks()[0].start, 'K' + 4);
+    EXPECT_EQ(audit.Model().Blocks()[0].end, 3);
+    EXPECT_EQ(audit.Model().Blocks()[0].name, "");
+}
+
+TEST_F(DamagedArchiveOutcome, SecondHeaderOffsetOfMinusOneKeepsTheFirstRow) {
+    const OperationAudit audit = Run(WithInt32(archive, layout.entryOffsets[1] + 8, -1));
+    EXPECT_FALSE(audit.Listed());
+    EXPECT_EQ(audit.Rows(), 1u);
+}
+
+TEST_F(DamagedArchiveOutcome, EndOfMinusOneListsANegativeSize) {
+    const OperationAudit audit = Run(WithInt32(archive, layout.headerOffsets[0] + 8, -1));
+    EXPECT_TRUE(audit.Listed());
+    ASSERT_EQ(audit.Model().Blocks().size(), 3u);
+    EXPECT_EQ(audit.Model().Blocks()[0].size, -1 - static_cast<int32_t>(layout.dataStarts[0]));
+    EXPECT_EQ(audit.Completed(), 5) << "the empty file is done, the view refuses";
+}
+
+TEST_F(DamagedArchiveOutcome, EndOfInt32MinOverflowsTheSizeAndFails) {
+    const OperationAudit audit = Run(WithInt32(archive, layout.headerOffsets[0] + 8, INT32_MIN));
+    EXPECT_FALSE(audit.Listed());
+    EXPECT_EQ(audit.Rows(), 0u);
+}
+
+TEST_F(DamagedArchiveOutcome, HeaderLength255MovesTheDataStart) {
+    std::string bytes = archive;
+    bytes[static_cast<std::size_t>(layout.headerOffsets[0])] = static_cast<char>(255);
+    const OperationAudit audit = Run(bytes);
+    EXPECT_TRUE(audit.Listed());
+    ASSERT_EQ(audit.Model().Blocks().size(), 3u);
+    EXPECT_EQ(audit.Model().Blocks()[0].start, layout.headerOffsets[0] + 259);
+}
+
+TEST_F(DamagedArchiveOutcome, BlockCountOfZeroFailsBeforeAnyRow) {
+    const OperationAudit audit = Run(WithInt32(archive, 8, 0));
+    EXPECT_FALSE(audit.Listed());
+    EXPECT_EQ(audit.Rows(), 0u);
+}
+
+} // namespace
+} // namespace korvex::test
