@@ -1,0 +1,80 @@
+// The piece buffer of an extraction is never larger than the setting nor
+// than the block. This executable replaces the array allocation functions to
+// see every buffer the extraction asks for.
+
+#include "OperationsFixture.h"
+
+#include "archive/ExtractBlock.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+bool tracking = false;
+std::size_t largest = 0;
+
+void* Allocate(std::size_t size) {
+    if (tracking && size > largest) {
+        largest = size;
+    }
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+} // namespace
+
+void* operator new[](std::size_t size) {
+    if (void* memory = Allocate(size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+
+namespace korvex::test {
+namespace {
+
+struct BufferCase {
+    int64_t blockSize;
+    int32_t bufferSize;
+    std::size_t expectedBuffer;
+};
+
+void PrintTo(const BufferCase& c, std::ostream* os) {
+    *os << c.blockSize << " bytes at " << c.bufferSize;
+}
+
+class PieceBuffer : public OperationsFixture, public ::testing::WithParamInterface<BufferCase> {};
+
+TEST_P(PieceBuffer, IsTheSmallerOfSettingAndBlock) {
+    const BufferCase& c = GetParam();
+    ArchiveBuilder builder;
+    ArchiveBuilder::Block block;
+    block.name = "block.dat";
+    block.generatedSize = c.blockSize;
+    builder.Add(block);
+    WriteAndLoad(builder);
+    const std::string output = dir.File("out.dat");
+
+    largest = 0;
+    tracking = true;
+    ExtractBlock(1, output, tables, c.bufferSize, screen);
+    tracking = false;
+
+    ASSERT_EQ(screen.log.size(), 1u);
+    EXPECT_EQ(screen.log[0].rfind("--- Done", 0), 0u) << screen.log[0];
+    EXPECT_EQ(ReadFile(output)->size(), static_cast<std::size_t>(c.blockSize));
+    EXPECT_EQ(largest, c.expectedBuffer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PieceBuffer,
+                         ::testing::Values(BufferCase{300, 2147483647, 300},
+                                           BufferCase{100000, 2048, 2048},
+                                           BufferCase{4096, 4096, 4096},
+                                           BufferCase{10, 1, 1}));
+
+} // namespace
+} // namespace korvex::test
