@@ -56,6 +56,8 @@ bool ViewBlockText(int32_t blockNumber, const BlockTables& tables, ArchiveScreen
         error = "There is not enough memory to read block " + std::to_string(blockNumber) + ".";
     } catch (const std::exception& failure) {
         error = failure.what();
+    } catch (...) {
+        error = "An unknown failure occurred.";
     }
     std::string entry;
     entry.append(LogText::ErrorHeading).append(LogText::NewLine).append(error);
