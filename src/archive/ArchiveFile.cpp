@@ -1,20 +1,13 @@
 #include "ArchiveFile.h"
 
+#include "StdioFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 
 namespace korvex {
-
-namespace {
-
-std::string SystemText(int error) {
-    return std::error_code(error, std::generic_category()).message();
-}
-
-} // namespace
 
 ArchiveFile::ArchiveFile() = default;
 
@@ -33,7 +26,7 @@ bool ArchiveFile::Open(const std::string& path) {
     errno = 0;
     std::FILE* file = std::fopen(path.c_str(), "rbe");
     if (file == nullptr) {
-        error_ = "Cannot open the archive \"" + path + "\": " + SystemText(errno) + ".";
+        error_ = "Cannot open the archive \"" + path + "\": " + StdioFile::SystemText(errno) + ".";
         return false;
     }
     // Reads are sized by this class; stdio's own buffer would only copy twice.
@@ -41,14 +34,14 @@ bool ArchiveFile::Open(const std::string& path) {
     if (std::fseek(file, 0, SEEK_END) != 0) {
         const int error = errno;
         std::fclose(file);
-        error_ = "Cannot read the archive \"" + path + "\": " + SystemText(error) + ".";
+        error_ = "Cannot read the archive \"" + path + "\": " + StdioFile::SystemText(error) + ".";
         return false;
     }
     const long size = std::ftell(file);
     if (size < 0) {
         const int error = errno;
         std::fclose(file);
-        error_ = "Cannot read the archive \"" + path + "\": " + SystemText(error) + ".";
+        error_ = "Cannot read the archive \"" + path + "\": " + StdioFile::SystemText(error) + ".";
         return false;
     }
     file_ = file;
@@ -109,17 +102,13 @@ bool ArchiveFile::ReadRecord(int32_t offset, std::size_t length, unsigned char* 
     const int64_t start = offset;
     const int64_t end = start + static_cast<int64_t>(length);
 
+    // A window serves a record that starts inside it and either ends inside
+    // it or runs past the end of the file, which the window reaches.
     Window* window = nullptr;
     for (Window& candidate : windows_) {
-        if (candidate.start >= 0 && start >= candidate.start &&
-            end <= candidate.start + candidate.length) {
-            window = &candidate;
-            break;
-        }
-        // A window that reached the end of the file also serves a record
-        // that runs past it: the missing bytes are zeros.
-        if (candidate.start >= 0 && start >= candidate.start &&
-            candidate.start + candidate.length == size_ && start < size_) {
+        const int64_t windowEnd = candidate.start + candidate.length;
+        if (candidate.start >= 0 && start >= candidate.start && start < windowEnd &&
+            (end <= windowEnd || windowEnd == size_)) {
             window = &candidate;
             break;
         }
@@ -192,7 +181,8 @@ bool ArchiveFile::ReadAt(int64_t offset, std::size_t count, unsigned char* desti
     bytesRead = 0;
     if (position_ != offset) {
         if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
-            error_ = "Cannot read the archive \"" + path_ + "\": " + SystemText(errno) + ".";
+            error_ =
+                "Cannot read the archive \"" + path_ + "\": " + StdioFile::SystemText(errno) + ".";
             position_ = -1;
             return false;
         }
@@ -210,7 +200,7 @@ bool ArchiveFile::ReadAt(int64_t offset, std::size_t count, unsigned char* desti
                 std::clearerr(file_);
                 position_ = -1;
                 error_ = "Cannot read the archive \"" + path_ +
-                         "\": " + SystemText(error != 0 ? error : EIO) + ".";
+                         "\": " + StdioFile::SystemText(error != 0 ? error : EIO) + ".";
                 return false;
             }
             std::clearerr(file_);

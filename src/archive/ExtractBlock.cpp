@@ -5,74 +5,16 @@
 #include "FileIdentity.h"
 #include "LogText.h"
 #include "Percent.h"
+#include "StdioFile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <new>
-#include <system_error>
 
 namespace korvex {
 
 namespace {
-
-std::string SystemText(int error) {
-    return std::error_code(error, std::generic_category()).message();
-}
-
-// The output file, closed on every path.
-class OutputFile {
-public:
-    OutputFile() = default;
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile() {
-        if (file_ != nullptr) {
-            std::fclose(file_);
-        }
-    }
-
-    // Creates the file, or empties an existing one.
-    bool Open(const std::string& path, std::string& error) {
-        errno = 0;
-        file_ = std::fopen(path.c_str(), "wbe");
-        if (file_ == nullptr) {
-            error = "Cannot create the output file \"" + path + "\": " + SystemText(errno) + ".";
-            return false;
-        }
-        std::setvbuf(file_, nullptr, _IONBF, 0);
-        path_ = path;
-        return true;
-    }
-
-    bool Write(const unsigned char* bytes, std::size_t count, std::string& error) {
-        errno = 0;
-        if (std::fwrite(bytes, 1, count, file_) != count) {
-            const int code = errno != 0 ? errno : EIO;
-            error = "Cannot write the output file \"" + path_ + "\": " + SystemText(code) + ".";
-            return false;
-        }
-        return true;
-    }
-
-    bool Close(std::string& error) {
-        std::FILE* file = file_;
-        file_ = nullptr;
-        errno = 0;
-        if (file != nullptr && std::fclose(file) != 0) {
-            const int code = errno != 0 ? errno : EIO;
-            error = "Cannot finish the output file \"" + path_ + "\": " + SystemText(code) + ".";
-            return false;
-        }
-        return true;
-    }
-
-private:
-    std::FILE* file_ = nullptr;
-    std::string path_;
-};
 
 bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables& tables,
           int32_t bufferSize, ArchiveScreen& screen, bool& progressShown, std::string& error) {
@@ -98,8 +40,10 @@ bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables&
         return false;
     }
 
-    OutputFile output;
-    if (!output.Open(outputPath, error)) {
+    StdioFile output;
+    std::string reason;
+    if (!output.Open(outputPath, "wbe", true, reason)) { // empties an existing file
+        error = "Cannot create the output file \"" + outputPath + "\": " + reason + ".";
         return false;
     }
 
@@ -129,7 +73,10 @@ bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables&
             error = archive.ErrorString();
             return false;
         }
-        if (!output.Write(piece.get(), static_cast<std::size_t>(length), error)) {
+        if (!output.Write(
+                {reinterpret_cast<const char*>(piece.get()), static_cast<std::size_t>(length)},
+                reason)) {
+            error = "Cannot write the output file \"" + outputPath + "\": " + reason + ".";
             return false;
         }
         copied += length;
@@ -140,7 +87,8 @@ bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables&
 
     screen.HideProgress();
     progressShown = false;
-    if (!output.Close(error)) {
+    if (!output.Close(reason)) {
+        error = "Cannot finish the output file \"" + outputPath + "\": " + reason + ".";
         return false;
     }
     archive.Close();

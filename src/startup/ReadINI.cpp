@@ -3,8 +3,9 @@
 #include "AppInfo.h"
 #include "BufferNumber.h"
 
+#include "archive/StdioFile.h"
+
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -14,72 +15,6 @@ namespace korvex {
 namespace {
 
 constexpr int32_t DefaultBufferSize = 2048;
-
-std::string SystemText(int error) {
-    return std::error_code(error != 0 ? error : EIO, std::generic_category()).message();
-}
-
-// Closes the file on every path out of ReadINI.
-class TextFile {
-public:
-    TextFile() = default;
-    TextFile(const TextFile&) = delete;
-    TextFile& operator=(const TextFile&) = delete;
-    ~TextFile() {
-        if (file_ != nullptr) {
-            std::fclose(file_);
-        }
-    }
-
-    bool Open(const std::string& path, const char* mode, std::string& error) {
-        errno = 0;
-        file_ = std::fopen(path.c_str(), mode);
-        if (file_ == nullptr) {
-            error = SystemText(errno);
-            return false;
-        }
-        return true;
-    }
-
-    bool ReadAll(std::string& content, std::string& error) {
-        char chunk[64 * 1024];
-        for (;;) {
-            errno = 0;
-            const std::size_t got = std::fread(chunk, 1, sizeof chunk, file_);
-            content.append(chunk, got);
-            if (got < sizeof chunk) {
-                if (std::ferror(file_) != 0) {
-                    error = SystemText(errno);
-                    return false;
-                }
-                return true;
-            }
-        }
-    }
-
-    bool Write(std::string_view text, std::string& error) {
-        errno = 0;
-        if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-            error = SystemText(errno);
-            return false;
-        }
-        return true;
-    }
-
-    bool Close(std::string& error) {
-        std::FILE* file = file_;
-        file_ = nullptr;
-        errno = 0;
-        if (file != nullptr && std::fclose(file) != 0) {
-            error = SystemText(errno);
-            return false;
-        }
-        return true;
-    }
-
-private:
-    std::FILE* file_ = nullptr;
-};
 
 // Applies one line of the settings file. Returns false on a failure.
 bool ApplyLine(std::string_view line, Settings& settings, std::string& error) {
@@ -114,8 +49,8 @@ bool ApplyLine(std::string_view line, Settings& settings, std::string& error) {
 
 bool ReadSettings(const std::string& path, const std::string& programFolder, Settings& settings,
                   std::string& error) {
-    TextFile file;
-    if (!file.Open(path, "rbe", error)) {
+    StdioFile file;
+    if (!file.Open(path, "rbe", false, error)) {
         return false;
     }
     std::string content;
@@ -168,8 +103,8 @@ bool WriteDefaultSettings(const std::string& path, Settings& settings, std::stri
         "[memory]",
         "buffer=2048",
     };
-    TextFile file;
-    if (!file.Open(path, "wbe", error)) {
+    StdioFile file;
+    if (!file.Open(path, "wbe", false, error)) {
         return false;
     }
     for (const std::string& line : lines) {
@@ -203,7 +138,7 @@ bool ReadINI(const std::string& path, const std::string& programFolder, Settings
             ready = ReadSettings(path, programFolder, settings, error);
         } else if (status.type() == std::filesystem::file_type::none) {
             // The test itself failed, for instance on a folder that may not be searched.
-            error = ec ? ec.message() : SystemText(EIO);
+            error = ec ? ec.message() : StdioFile::SystemText(EIO);
         } else {
             // Nothing, or something other than an ordinary file (a folder of
             // that name): there is no settings file, so write the default one.

@@ -11,8 +11,9 @@ std::unique_ptr<frmMain> StartUp(const std::string& programFolder, Settings& set
                                  Prompts& prompts) {
     const std::string path = SettingsPath(programFolder);
     const bool ready = ReadINI(path, programFolder, settings, [&](const std::string& text) {
-        prompts.ShowCritical(QString::fromStdString(std::string(AppInfo::Title)),
-                             QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
+        prompts.ShowCritical(
+            QString::fromStdString(std::string(AppInfo::Title)),
+            QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
     });
     if (!ready) {
         return nullptr;

@@ -19,9 +19,11 @@ ExtractCommand::ExtractCommand(Prompts& prompts, QWidget* parent, QString output
       loadedArchive_(std::move(loadedArchive)), extraction_(std::move(extraction)) {}
 
 QString ExtractCommand::FilterText() {
-    return QStringLiteral("Audio (*.aud)|*.aud|") + QStringLiteral("Audio Resource (*.ast)|*.ast|") +
+    return QStringLiteral("Audio (*.aud)|*.aud|") +
+           QStringLiteral("Audio Resource (*.ast)|*.ast|") +
            QStringLiteral("Level Description File (*.ldf)|*.ldf|") +
-           QStringLiteral("Palette (*.pal)|*.pal|") + QStringLiteral("Smacker Video (*.smk)|*.smk|") +
+           QStringLiteral("Palette (*.pal)|*.pal|") +
+           QStringLiteral("Smacker Video (*.smk)|*.smk|") +
            QStringLiteral("Sprite (*.spr)|*.spr|") + QStringLiteral("Text (*.txt)|*.txt|") +
            QStringLiteral("Unknown (*.udf)|*.udf|") + QStringLiteral("All Files (*.*)|*.*");
 }
@@ -36,8 +38,8 @@ QStringList ExtractCommand::FilterPairs() {
 }
 
 int ExtractCommand::FilterIndexFor(const QString& rowText) {
-    static const char* const extensions[] = {"aud", "ast", "ldf", "pal", "smk",
-                                             "spr", "txt", "udf"};
+    static const char* const extensions[] = {"aud", "ast", "ldf", "pal",
+                                             "smk", "spr", "txt", "udf"};
     const QString extension = NameExtension::Of(rowText);
     for (int i = 0; i < 8; ++i) {
         if (extension == QLatin1String(extensions[i])) {
@@ -50,15 +52,9 @@ int ExtractCommand::FilterIndexFor(const QString& rowText) {
 bool ExtractCommand::ExistsAsFile(const QString& path) {
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(QFile::encodeName(path).toStdString(), ec);
-    switch (status.type()) {
-    case std::filesystem::file_type::not_found:
-        return false;
-    case std::filesystem::file_type::directory:
-        return false;
-    default:
-        // A file of any kind, a link, or a test that failed: ask first.
-        return true;
-    }
+    // A file of any kind, a link, or a test that failed: ask first.
+    return status.type() != std::filesystem::file_type::not_found &&
+           status.type() != std::filesystem::file_type::directory;
 }
 
 QString ExtractCommand::ReplaceQuestion(const QString& path) {

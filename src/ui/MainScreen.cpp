@@ -37,7 +37,9 @@ void MainScreen::ClearList() {
     flushInterval_ = MinimumFlushInterval;
 }
 
-void MainScreen::FocusList() { window_.lstFiles->setFocus(); }
+void MainScreen::FocusList() {
+    window_.lstFiles->setFocus();
+}
 
 void MainScreen::SetExtractEnabled(bool enabled) {
     FlushRows();
@@ -49,7 +51,9 @@ void MainScreen::SetViewEnabled(bool enabled) {
     window_.SetViewEnabled(enabled);
 }
 
-void MainScreen::ShowProgress() { window_.Process()->ShowProgress(); }
+void MainScreen::ShowProgress() {
+    window_.Process()->ShowProgress();
+}
 
 void MainScreen::HideProgress() {
     FlushRows();
@@ -62,7 +66,9 @@ void MainScreen::HideProgress() {
     }
 }
 
-void MainScreen::SetBar(uint8_t percent) { window_.Process()->SetBar(percent); }
+void MainScreen::SetBar(uint8_t percent) {
+    window_.Process()->SetBar(percent);
+}
 
 void MainScreen::AddLog(const std::string& text) {
     FlushRows();
@@ -86,9 +92,13 @@ void MainScreen::DoEvents() {
     QCoreApplication::processEvents();
 }
 
-bool MainScreen::Cancelled() const { return window_.Cancelled; }
+bool MainScreen::Cancelled() const {
+    return window_.Cancelled;
+}
 
-void MainScreen::ClearCancelled() { window_.Cancelled = false; }
+void MainScreen::ClearCancelled() {
+    window_.Cancelled = false;
+}
 
 void MainScreen::FlushRows() {
     BlockListModel* model = window_.Model();
@@ -97,8 +107,8 @@ void MainScreen::FlushRows() {
     }
     // The newest row is the selected one.
     const QModelIndex last = model->index(model->rowCount() - 1, 0);
-    window_.lstFiles->selectionModel()->setCurrentIndex(
-        last, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    window_.lstFiles->selectionModel()->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect |
+                                                                  QItemSelectionModel::Rows);
 }
 
 } // namespace korvex

@@ -31,7 +31,9 @@ void ProgressBar::setValue(float value) {
     throttle_->Changed();
 }
 
-QSize ProgressBar::sizeHint() const { return {160, 20}; }
+QSize ProgressBar::sizeHint() const {
+    return {160, 20};
+}
 
 void ProgressBar::paintEvent(QPaintEvent*) {
     // A flat, continuous bar in the palette's colours: a framed groove and

@@ -13,7 +13,9 @@ QtSaveDialog::QtSaveDialog(QWidget* parent) : dialog_(new QFileDialog(parent)) {
     dialog_->setFileMode(QFileDialog::AnyFile);
 }
 
-QtSaveDialog::~QtSaveDialog() { delete dialog_; }
+QtSaveDialog::~QtSaveDialog() {
+    delete dialog_;
+}
 
 void QtSaveDialog::Prepare(const SaveDialogSetup& setup) {
     dialog_->setWindowTitle(setup.title);
@@ -47,8 +49,12 @@ SaveDialog::Outcome QtSaveDialog::Show() {
     return Outcome::Chosen;
 }
 
-QString QtSaveDialog::Path() const { return path_; }
+QString QtSaveDialog::Path() const {
+    return path_;
+}
 
-QFileDialog* QtSaveDialog::Dialog() const { return dialog_.data(); }
+QFileDialog* QtSaveDialog::Dialog() const {
+    return dialog_.data();
+}
 
 } // namespace korvex

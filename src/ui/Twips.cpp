@@ -13,9 +13,13 @@ double Twips::Dpi() {
     return dpi > 0.0 ? dpi : 96.0;
 }
 
-int Twips::ToPixels(int twips) { return static_cast<int>(std::lround(twips * Dpi() / 1440.0)); }
+int Twips::ToPixels(int twips) {
+    return static_cast<int>(std::lround(twips * Dpi() / 1440.0));
+}
 
-QSize Twips::Size(int width, int height) { return {ToPixels(width), ToPixels(height)}; }
+QSize Twips::Size(int width, int height) {
+    return {ToPixels(width), ToPixels(height)};
+}
 
 QRect Twips::Rect(int left, int top, int width, int height) {
     return {ToPixels(left), ToPixels(top), ToPixels(width), ToPixels(height)};

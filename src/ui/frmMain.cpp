@@ -29,7 +29,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QTextCursor>
 
 #include <exception>
@@ -42,7 +41,9 @@ QString FromPath(const std::string& path) {
     return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
 }
 
-std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string ToPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 } // namespace
 
@@ -185,7 +186,9 @@ void frmMain::SetBusy(bool busy) {
     ApplyMenuStates();
 }
 
-frmText* frmMain::Viewer() const { return viewer_.data(); }
+frmText* frmMain::Viewer() const {
+    return viewer_.data();
+}
 
 frmProcess* frmMain::Process() {
     if (!process_) {
@@ -250,14 +253,13 @@ void frmMain::mnuExtract_Click() {
     if (busy_ || !mnuExtract->isEnabled() || row < 0) {
         return;
     }
-    ExtractCommand command(prompts_, this, FromPath(settings_.OutputDir),
-                           FromPath(tables_.ArchivePath),
-                           [this](int32_t block, const QString& path) {
-                               SetBusy(true);
-                               ExtractBlock(block, ToPath(path), tables_, settings_.BufferSize,
-                                            screen_);
-                               SetBusy(false);
-                           });
+    ExtractCommand command(
+        prompts_, this, FromPath(settings_.OutputDir), FromPath(tables_.ArchivePath),
+        [this](int32_t block, const QString& path) {
+            SetBusy(true);
+            ExtractBlock(block, ToPath(path), tables_, settings_.BufferSize, screen_);
+            SetBusy(false);
+        });
     command.Run(model_->Name(row), row + 1);
     FinishOperation();
 }

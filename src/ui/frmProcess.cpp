@@ -62,7 +62,9 @@ void frmProcess::ShowProgress() {
     cmdCancel->setFocus();
 }
 
-void frmProcess::cmdCancel_Click() { cancelled_ = true; }
+void frmProcess::cmdCancel_Click() {
+    cancelled_ = true;
+}
 
 void frmProcess::closeEvent(QCloseEvent* event) {
     // Only the operation that showed the window hides it.

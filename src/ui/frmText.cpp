@@ -32,7 +32,9 @@ frmText::frmText() : QWidget(nullptr, Qt::Window) {
     Form_Resize();
 }
 
-QSize frmText::MinimumOuterSize() { return Twips::Size(5000, 4000); }
+QSize frmText::MinimumOuterSize() {
+    return Twips::Size(5000, 4000);
+}
 
 void frmText::SetText(const QString& caption, const QString& text) {
     txtText->setPlainText(text);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace korvex {
+
+// A file opened through stdio, closed on every path out of its owner. Each
+// operation returns false on failure, with the system's description of it in
+// error.
+class StdioFile {
+public:
+    StdioFile() = default;
+    ~StdioFile();
+    StdioFile(const StdioFile&) = delete;
+    StdioFile& operator=(const StdioFile&) = delete;
+
+    // mode as for std::fopen; unbuffered hands every read and write straight
+    // to the system, for callers that size their own pieces.
+    bool Open(const std::string& path, const char* mode, bool unbuffered, std::string& error);
+    bool Write(std::string_view bytes, std::string& error);
+    // Appends everything from the current position to the end.
+    bool ReadAll(std::string& content, std::string& error);
+    // Closes the file and reports a failure to finish writing it.
+    bool Close(std::string& error);
+
+    std::FILE* Handle() const { return file_; }
+
+    // The system's description of an errno value (0 counts as an I/O error).
+    static std::string SystemText(int error);
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+} // namespace korvex
