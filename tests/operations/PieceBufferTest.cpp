@@ -29,10 +29,18 @@ void* operator new[](std::size_t size) {
     }
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
 
 namespace korvex::test {
 namespace {
@@ -73,8 +81,7 @@ TEST_P(PieceBuffer, IsTheSmallerOfSettingAndBlock) {
 INSTANTIATE_TEST_SUITE_P(Cases, PieceBuffer,
                          ::testing::Values(BufferCase{300, 2147483647, 300},
                                            BufferCase{100000, 2048, 2048},
-                                           BufferCase{4096, 4096, 4096},
-                                           BufferCase{10, 1, 1}));
+                                           BufferCase{4096, 4096, 4096}, BufferCase{10, 1, 1}));
 
 } // namespace
 } // namespace korvex::test
