@@ -1,10 +1,12 @@
 // The piece buffer of an extraction is never larger than the setting nor
-// than the block. This executable replaces the array allocation functions to
+// than the block, and it is only made where the kernel cannot copy the
+// pieces itself. This executable replaces the array allocation functions to
 // see every buffer the extraction asks for.
 
 #include "OperationsFixture.h"
 
 #include "archive/ExtractBlock.h"
+#include "io/PosixFile.h"
 
 #include <cstdlib>
 #include <new>
@@ -55,9 +57,15 @@ void PrintTo(const BufferCase& c, std::ostream* os) {
     *os << c.blockSize << " bytes at " << c.bufferSize;
 }
 
-class PieceBuffer : public OperationsFixture, public ::testing::WithParamInterface<BufferCase> {};
+class PieceBuffer : public OperationsFixture, public ::testing::WithParamInterface<BufferCase> {
+protected:
+    void TearDown() override {
+        PosixFile::AllowKernelCopy(true);
+        OperationsFixture::TearDown();
+    }
+};
 
-TEST_P(PieceBuffer, IsTheSmallerOfSettingAndBlock) {
+TEST_P(PieceBuffer, IsNeededOnlyWhereTheKernelCannotCopy) {
     const BufferCase& c = GetParam();
     ArchiveBuilder builder;
     ArchiveBuilder::Block block;
@@ -67,15 +75,26 @@ TEST_P(PieceBuffer, IsTheSmallerOfSettingAndBlock) {
     WriteAndLoad(builder);
     const std::string output = dir.File("out.dat");
 
-    largest = 0;
-    tracking = true;
-    ExtractBlock(1, output, tables, c.bufferSize, screen);
-    tracking = false;
+    for (const bool kernelCopy : {true, false}) {
+        PosixFile::AllowKernelCopy(kernelCopy);
+        screen = FakeScreen{};
+        largest = 0;
+        tracking = true;
+        ExtractBlock(1, output, tables, c.bufferSize, screen);
+        tracking = false;
 
-    ASSERT_EQ(screen.log.size(), 1u);
-    EXPECT_EQ(screen.log[0].rfind("--- Done", 0), 0u) << screen.log[0];
-    EXPECT_EQ(ReadFile(output)->size(), static_cast<std::size_t>(c.blockSize));
-    EXPECT_EQ(largest, c.expectedBuffer);
+        ASSERT_EQ(screen.log.size(), 1u);
+        EXPECT_EQ(screen.log[0].rfind("--- Done", 0), 0u) << screen.log[0];
+        EXPECT_EQ(ReadFile(output), ReadFile(archivePath)
+                                        ->substr(static_cast<std::size_t>(layout.dataStarts[0]),
+                                                 static_cast<std::size_t>(c.blockSize)));
+        // The kernel's copy needs no buffer; reading and writing takes the
+        // smaller of the setting and the block, never more.
+        EXPECT_EQ(largest, kernelCopy ? 0u : c.expectedBuffer) << kernelCopy;
+        EXPECT_EQ(static_cast<std::size_t>(screen.bars.size()),
+                  static_cast<std::size_t>((c.blockSize + c.bufferSize - 1) / c.bufferSize))
+            << "one report a piece";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PieceBuffer,
