@@ -11,6 +11,7 @@
 #include "archive/LogEntry.h"
 #include "archive/ViewBlockText.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -67,8 +68,22 @@ void OperationAudit::Run(const Options& options) {
 
     BlockTables tables;
     CheckLoad(tables, options.loadCancelAt);
-    for (const int32_t blockNumber : listedBlocks_) {
+    std::vector<int32_t> chosen = listedBlocks_;
+    if (chosen.size() > options.maxBlocks && options.maxBlocks > 0) {
+        std::vector<int32_t> spread;
+        for (std::size_t i = 0; i < options.maxBlocks; ++i) {
+            spread.push_back(
+                chosen[i * (chosen.size() - 1) / std::max<std::size_t>(1, options.maxBlocks - 1)]);
+        }
+        chosen = spread;
+    }
+    for (const int32_t blockNumber : chosen) {
         for (const int32_t bufferSize : options.bufferSizes) {
+            const DirectoryModel::Block* block = ModelBlock(blockNumber);
+            if (block != nullptr && bufferSize >= 1 &&
+                block->size / bufferSize > options.maxPieces) {
+                continue;
+            }
             CheckExtraction(tables, blockNumber, bufferSize, options.extractCancelAt,
                             options.existingOutput);
         }

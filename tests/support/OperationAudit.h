@@ -2,6 +2,7 @@
 
 #include "DirectoryModel.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ public:
         int extractCancelAt = 0;
         // Each extraction goes over a file already at the output path.
         bool existingOutput = false;
+        // Limits that keep large inputs quick: at most this many listed
+        // blocks are extracted and viewed (spread over the list), and a
+        // buffer size that would cut a block into more pieces is skipped.
+        std::size_t maxBlocks = SIZE_MAX;
+        int64_t maxPieces = INT64_MAX;
     };
 
     // Loads the archive, then extracts every listed block once per buffer
