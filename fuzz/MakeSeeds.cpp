@@ -56,12 +56,12 @@ std::vector<std::pair<std::string, std::string>> ArchiveSeeds() {
     const std::string cut = plain.Build();
     seeds.emplace_back("cut", cut.substr(0, cut.size() / 2));
 
-    // Larger than the read-ahead window: a directory of 110 KB, and a block
-    // of 150 KiB that spans several windows.
+    // Larger than the read-ahead window: a directory of 66 KB (108 KB in
+    // all), and a block of 150 KiB that spans several windows.
     ArchiveBuilder many;
-    for (int i = 0; i < 2500; ++i) {
+    for (int i = 0; i < 1500; ++i) {
         many.Add("m" + std::to_string(i) + ".txt",
-                 std::string(static_cast<std::size_t>(i % 5), 'm'));
+                 std::string(static_cast<std::size_t>(i % 3), 'm'));
     }
     seeds.emplace_back("many-blocks", many.Build());
     ArchiveBuilder large;
