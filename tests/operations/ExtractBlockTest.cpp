@@ -7,8 +7,12 @@
 #include <csignal>
 #include <filesystem>
 #include <optional>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvex::test {
 namespace {
@@ -366,6 +370,75 @@ TEST_F(ExtractBlockTest, AFailingWriteLeavesTheOldFileAndNoTemporaryFile) {
         EXPECT_EQ(Bytes(outputPath), "old content") << kernelCopy;
         EXPECT_TRUE(TemporaryFiles().empty()) << kernelCopy;
     }
+}
+
+// Makes a folder refuse new entries while the files in it stay writable: the
+// immutable flag where the file system has it (root may set it), or, for
+// other users, a folder without write permission. Undone on destruction.
+class ClosedFolder {
+public:
+    explicit ClosedFolder(const std::string& path) : path_(path) {
+        if (::geteuid() != 0) {
+            closed_ = ::chmod(path.c_str(), 0555) == 0;
+            return;
+        }
+        const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (folder >= 0 && ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            closed_ = ::ioctl(folder, FS_IOC_SETFLAGS, &flags) == 0;
+            immutable_ = closed_;
+        }
+        if (folder >= 0) {
+            ::close(folder);
+        }
+    }
+    ~ClosedFolder() {
+        if (immutable_) {
+            const int folder = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY);
+            int flags = 0;
+            if (folder >= 0 && ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(folder, FS_IOC_SETFLAGS, &flags);
+            }
+            if (folder >= 0) {
+                ::close(folder);
+            }
+        } else if (closed_) {
+            ::chmod(path_.c_str(), 0755);
+        }
+    }
+    bool Closed() const { return closed_; }
+
+private:
+    std::string path_;
+    bool closed_ = false;
+    bool immutable_ = false;
+};
+
+// Where no temporary file can be made beside the target but the target can
+// be written, the copy goes to the target in place.
+TEST_F(ExtractBlockTest, AFolderThatTakesNoNewFileGetsTheCopyInPlace) {
+    LoadBlockOfSize(5000);
+    const std::string folder = dir.File("closed");
+    fs::create_directory(folder);
+    outputPath = folder + "/out.bin";
+    ASSERT_TRUE(WriteFile(outputPath, std::string(9000, 'O')));
+    struct stat before {};
+    ASSERT_EQ(::stat(outputPath.c_str(), &before), 0);
+    {
+        ClosedFolder closed(folder);
+        if (!closed.Closed()) {
+            GTEST_SKIP() << "this file system cannot close a folder to new files";
+        }
+        Extract(1, 1000);
+    }
+    ExpectDone();
+    EXPECT_EQ(Bytes(outputPath), BlockBytes(1));
+    struct stat after {};
+    ASSERT_EQ(::stat(outputPath.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written in place, not replaced";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 TEST_F(ExtractBlockTest, ArchiveGoneOrShorterSinceTheLoadFailsWithoutTouchingTheOutput) {
