@@ -41,7 +41,7 @@ bool ArchiveFile::Open(const std::string& path, std::string& error) {
 }
 
 void ArchiveFile::Close() {
-    mapping_.Unmap();
+    mapping_.Detach();
     mappingTried_ = false;
     file_.Discard();
     window_.reset();
@@ -165,17 +165,19 @@ bool ArchiveFile::ReadBlockHeader(int32_t offset, BlockHeader& header, std::stri
     if (!FromWindow(offset, sizeof bytes, bytes)) {
         const auto available =
             static_cast<std::size_t>(std::min<int64_t>(sizeof bytes, size_ - offset));
-        if (!mappingTried_) {
-            mappingTried_ = true;
-            if (useMapping_) {
-                mapping_.Map(file_.Descriptor(), size_);
+        ReadMapping::Result mapped = ReadMapping::Result::Unavailable;
+        if (useMapping_) {
+            if (!mappingTried_) {
+                mappingTried_ = true;
+                mapping_.Attach(file_.Descriptor(), size_);
             }
+            mapped = mapping_.Copy(offset, available, bytes);
         }
-        if (mapping_.IsMapped()) {
-            if (!mapping_.Copy(offset, available, bytes)) {
-                error = EndedEarly(offset);
-                return false;
-            }
+        if (mapped == ReadMapping::Result::Gone) {
+            error = EndedEarly(offset);
+            return false;
+        }
+        if (mapped == ReadMapping::Result::Copied) {
             Count(static_cast<int64_t>(available));
         } else {
             std::size_t got = 0;

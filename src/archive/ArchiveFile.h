@@ -21,8 +21,9 @@ namespace korvex {
 // laid out as header, directory, blocks, the load reads the directory once
 // and no block data. A block header read takes that record only: 64 bytes,
 // or what the file holds from its offset. It is copied from a read-only
-// mapping of the archive (touching only the pages that hold it), or read
-// with one system call where the archive cannot be mapped.
+// mapping of the stretch of the archive around it (touching only the pages
+// that hold it), or read with one system call where the archive cannot be
+// mapped.
 //
 // A record that starts inside the file but runs past its end gets zeros for
 // the missing bytes; a record that starts outside the file is a failure. Byte
@@ -73,7 +74,7 @@ public:
     // Block headers come from a mapping of the file unless this is turned
     // off, before the first of them is read; then each is one read call.
     void UseMapping(bool use) { useMapping_ = use; }
-    bool Mapped() const { return mapping_.IsMapped(); }
+    bool Mapped() const { return mapping_.Used(); }
 
     static constexpr int32_t WindowSize = 32 * 1024;
 

@@ -1,10 +1,12 @@
 #include "ReadMapping.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace korvex {
 
@@ -46,48 +48,84 @@ void Release() {
 } // namespace
 
 ReadMapping::~ReadMapping() {
-    Unmap();
+    Detach();
 }
 
-bool ReadMapping::Map(int descriptor, int64_t length) {
-    Unmap();
-    if (length <= 0) {
-        return false;
-    }
-    void* base =
-        ::mmap(nullptr, static_cast<std::size_t>(length), PROT_READ, MAP_SHARED, descriptor, 0);
-    if (base == MAP_FAILED) {
-        return false;
-    }
-    // Records are scattered: read only the pages asked for.
-    ::madvise(base, static_cast<std::size_t>(length), MADV_RANDOM);
-    Hold();
-    base_ = static_cast<const unsigned char*>(base);
+void ReadMapping::Attach(int descriptor, int64_t length) {
+    Detach();
+    descriptor_ = descriptor;
     length_ = length;
-    return true;
+}
+
+void ReadMapping::Detach() {
+    Unmap();
+    if (held_) {
+        Release();
+        held_ = false;
+    }
+    descriptor_ = -1;
+    length_ = 0;
+    used_ = false;
+    failed_ = false;
 }
 
 void ReadMapping::Unmap() {
     if (base_ != nullptr) {
-        ::munmap(const_cast<unsigned char*>(base_), static_cast<std::size_t>(length_));
+        ::munmap(const_cast<unsigned char*>(base_), static_cast<std::size_t>(mapped_));
         base_ = nullptr;
-        length_ = 0;
-        Release();
+        mapped_ = 0;
     }
 }
 
-bool ReadMapping::Copy(int64_t offset, std::size_t count, unsigned char* destination) const {
+bool ReadMapping::MapAround(int64_t offset, std::size_t count) {
+    Unmap();
+    static const int64_t page = ::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096;
+    const int64_t start = offset / page * page;
+    const int64_t end =
+        std::min(length_, std::max(start + ChunkSize, offset + static_cast<int64_t>(count)));
+    void* base = ::mmap(nullptr, static_cast<std::size_t>(end - start), PROT_READ, MAP_SHARED,
+                        descriptor_, static_cast<off_t>(start));
+    if (base == MAP_FAILED) {
+        return false;
+    }
+    // Records are scattered: read only the pages asked for.
+    ::madvise(base, static_cast<std::size_t>(end - start), MADV_RANDOM);
+    if (!held_) {
+        Hold();
+        held_ = true;
+    }
+    base_ = static_cast<const unsigned char*>(base);
+    start_ = start;
+    mapped_ = end - start;
+    used_ = true;
+    return true;
+}
+
+ReadMapping::Result ReadMapping::Copy(int64_t offset, std::size_t count,
+                                      unsigned char* destination) {
+    if (failed_ || descriptor_ < 0 || offset < 0 ||
+        offset + static_cast<int64_t>(count) > length_) {
+        return Result::Unavailable;
+    }
+    if (base_ == nullptr || offset < start_ ||
+        offset + static_cast<int64_t>(count) > start_ + mapped_) {
+        if (!MapAround(offset, count)) {
+            failed_ = true; // no mappings here: read from now on
+            return Result::Unavailable;
+        }
+    }
+    const unsigned char* from = base_ + (offset - start_);
     sigjmp_buf jump;
     if (sigsetjmp(jump, 0) != 0) {
         faultReturn = nullptr;
-        return false;
+        return Result::Gone;
     }
     faultReturn = &jump;
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    std::memcpy(destination, base_ + offset, count);
+    std::memcpy(destination, from, count);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     faultReturn = nullptr;
-    return true;
+    return Result::Copied;
 }
 
 } // namespace korvex
