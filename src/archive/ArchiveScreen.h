@@ -23,6 +23,9 @@ public:
     virtual void ShowProgress() = 0;
     virtual void HideProgress() = 0;
     virtual void SetBar(uint8_t percent) = 0;
+    // After every piece of an extraction: the bytes copied so far and the
+    // block's data size, for a caller that weighs its progress by bytes.
+    virtual void PieceCopied(int32_t /*copied*/, int32_t /*size*/) {}
 
     // One entry of the log; lines are separated by CR LF.
     virtual void AddLog(const std::string& text) = 0;
