@@ -3,7 +3,7 @@
 # Usage: scripts/setup.sh [extra package ...]
 set -euo pipefail
 
-packages=(cmake make g++ qt6-base-dev libgtest-dev fonts-liberation "$@")
+packages=(cmake make g++ qt6-base-dev libgtest-dev fonts-liberation libcli11-dev nlohmann-json3-dev "$@")
 
 missing=()
 for package in "${packages[@]}"; do
