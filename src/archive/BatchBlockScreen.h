@@ -14,7 +14,7 @@ namespace korvex {
 // batch's, and its log entry is kept for the batch to read instead of being
 // shown. The block's own progress window calls and its clearing of the
 // cancel flag do nothing, so a cancel stays set for the rest of the batch.
-class BatchBlockScreen : public ArchiveScreen {
+class BatchBlockScreen : public OperationScreen {
 public:
     BatchBlockScreen(BatchScreen& batch, BatchProgress& progress);
 
@@ -23,11 +23,6 @@ public:
     const std::string& Entry() const { return entry_; }
     int Pieces() const { return pieces_; }
 
-    void AddFileItem(int32_t, std::string_view, int32_t) override {}
-    void ClearList() override {}
-    void FocusList() override {}
-    void SetExtractEnabled(bool) override {}
-    void SetViewEnabled(bool) override {}
     void ShowProgress() override {}
     void HideProgress() override {}
     void SetBar(uint8_t) override {}

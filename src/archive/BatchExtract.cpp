@@ -2,7 +2,7 @@
 
 #include "BatchBlockScreen.h"
 #include "ExtractBlock.h"
-#include "LogText.h"
+#include "LogEntry.h"
 
 #include <string_view>
 
@@ -17,12 +17,11 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 // Reads the outcome of one ExtractBlock from the entry it logged; a failure's
 // description is the text between the heading and the buffer line.
 BatchOutcome Classify(const std::string& entry, int32_t bufferSize, std::string& description) {
-    const std::string errorStart =
-        std::string(LogText::ErrorHeading) + std::string(LogText::NewLine);
-    if (StartsWith(entry, LogText::DoneHeading)) {
+    const std::string errorStart = LogEntry::Error("");
+    if (StartsWith(entry, LogEntry::DoneHeading)) {
         return BatchOutcome::Extracted;
     }
-    if (entry == errorStart + std::string(LogText::ExtractionAborted)) {
+    if (entry == LogEntry::Error(LogEntry::ExtractionAborted)) {
         return BatchOutcome::Aborted;
     }
     if (entry.empty()) {
@@ -33,8 +32,9 @@ BatchOutcome Classify(const std::string& entry, int32_t bufferSize, std::string&
     if (StartsWith(text, errorStart)) {
         text.remove_prefix(errorStart.size());
     }
+    // What ExtractionError puts behind the description.
     const std::string bufferLine =
-        std::string(LogText::NewLine) + std::string(LogText::Buffer) + std::to_string(bufferSize);
+        LogEntry::ExtractionError("", bufferSize).substr(errorStart.size());
     if (text.size() >= bufferLine.size() &&
         text.substr(text.size() - bufferLine.size()) == bufferLine) {
         text.remove_suffix(bufferLine.size());

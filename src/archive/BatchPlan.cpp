@@ -1,6 +1,5 @@
 #include "BatchPlan.h"
 
-#include "BlockLocator.h"
 #include "SafeFileName.h"
 
 #include <algorithm>
@@ -25,17 +24,13 @@ bool BatchPlan::Make(const BlockTables& tables, const std::vector<int32_t>& bloc
     blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
     plan.items_.reserve(blocks.size());
     for (const int32_t block : blocks) {
-        // A block that cannot be located is still planned: its extraction
-        // fails on its own and the others go on.
+        // A block that is not in the tables is still planned: its
+        // extraction fails on its own and the others go on.
         BatchItem item;
         item.BlockNumber = block;
         if (tables.HasBlock(block)) {
             item.CutName = std::string(tables.DirEntryOf(block).CutName());
-            BlockRange range;
-            std::string ignored;
-            if (BlockLocator::Locate(tables, block, range, ignored)) {
-                item.Size = range.Size;
-            }
+            item.Size = tables.RangeOf(block).Size;
         }
         item.FileName = plan.names_.Claim(SafeFileName::Make(item.CutName, block));
         plan.items_.push_back(std::move(item));
@@ -45,7 +40,7 @@ bool BatchPlan::Make(const BlockTables& tables, const std::vector<int32_t>& bloc
 
 bool BatchPlan::MakeAll(const BlockTables& tables, const std::string& folder, BatchPlan& plan,
                         std::string& error) {
-    const auto count = static_cast<int32_t>(std::min(tables.Entries.size(), tables.Headers.size()));
+    const auto count = static_cast<int32_t>(tables.Ranges.size());
     std::vector<int32_t> blocks(static_cast<std::size_t>(count));
     for (int32_t block = 1; block <= count; ++block) {
         blocks[static_cast<std::size_t>(block) - 1] = block;

@@ -16,11 +16,11 @@ class BatchPlan {
 public:
     // Plans the listed blocks (every block once, in block order, whatever
     // the order or repetitions of blockNumbers) into folder. Fails only when
-    // folder is not an existing folder; a block that is not in the tables or
-    // cannot be located is planned all the same and fails when extracted.
+    // folder is not an existing folder; a block that is not in the tables is
+    // planned all the same and fails when extracted.
     static bool Make(const BlockTables& tables, const std::vector<int32_t>& blockNumbers,
                      const std::string& folder, BatchPlan& plan, std::string& error);
-    // Every block of the tables.
+    // Every block of the tables: every row the load listed.
     static bool MakeAll(const BlockTables& tables, const std::string& folder, BatchPlan& plan,
                         std::string& error);
 

@@ -1,6 +1,6 @@
 #include "BatchSummary.h"
 
-#include "LogText.h"
+#include "LogEntry.h"
 
 namespace korvex {
 
@@ -15,29 +15,24 @@ std::string BatchSummary::FailureLine(const BatchFailure& failure) {
            "): " + failure.Description;
 }
 
-std::string BatchSummary::LogEntry(const std::string& folder, int32_t bufferSize) const {
-    std::string entry;
+std::string BatchSummary::Entry(const std::string& folder, int32_t bufferSize) const {
     if (Succeeded()) {
-        entry.append(LogText::DoneHeading).append(LogText::NewLine).append(CountsLine(folder));
-        return entry;
+        return LogEntry::Entry(LogEntry::DoneHeading, CountsLine(folder));
     }
-    entry.append(LogText::ErrorHeading);
+    std::string lines;
     if (Aborted) {
-        entry.append(LogText::NewLine).append(LogText::ExtractionAborted);
+        lines.append(LogEntry::ExtractionAborted).append(LogEntry::NewLine);
     }
-    entry.append(LogText::NewLine).append(CountsLine(folder));
+    lines.append(CountsLine(folder));
     for (const BatchFailure& failure : Failures) {
-        entry.append(LogText::NewLine).append(FailureLine(failure));
+        lines.append(LogEntry::NewLine).append(FailureLine(failure));
     }
     if (Failed > static_cast<int>(Failures.size())) {
-        entry.append(LogText::NewLine)
+        lines.append(LogEntry::NewLine)
             .append("... and " + std::to_string(Failed - static_cast<int>(Failures.size())) +
                     " more failed blocks.");
     }
-    if (Failed > 0) {
-        entry.append(LogText::NewLine).append(LogText::Buffer).append(std::to_string(bufferSize));
-    }
-    return entry;
+    return Failed > 0 ? LogEntry::ExtractionError(lines, bufferSize) : LogEntry::Error(lines);
 }
 
 } // namespace korvex

@@ -34,7 +34,7 @@ struct BatchSummary {
     // "--- Error --------------" with the abort, the counts, the first
     // failures and, when a block failed, the buffer size, as an
     // extraction's error entry ends.
-    std::string LogEntry(const std::string& folder, int32_t bufferSize) const;
+    std::string Entry(const std::string& folder, int32_t bufferSize) const;
 };
 
 } // namespace korvex

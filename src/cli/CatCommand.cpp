@@ -8,7 +8,8 @@
 
 #include "archive/ArchiveFile.h"
 #include "archive/BlockLocator.h"
-#include "archive/StdioFile.h"
+
+#include "io/StdioFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,8 +23,7 @@ namespace {
 // Writes the block's bytes; false with a description on failure.
 bool Copy(const BlockTables& tables, int32_t block, std::string& error) {
     ArchiveFile archive;
-    if (!archive.Open(tables.ArchivePath)) {
-        error = archive.ErrorString();
+    if (!archive.Open(tables.ArchivePath, error)) {
         return false;
     }
     BlockRange range;
@@ -35,8 +35,7 @@ bool Copy(const BlockTables& tables, int32_t block, std::string& error) {
     const auto piece = std::make_unique<unsigned char[]>(static_cast<std::size_t>(capacity));
     for (int32_t copied = 0; copied < range.Size && !Interrupt::Requested();) {
         const int32_t length = std::min(range.Size - copied, capacity);
-        if (!archive.ReadBytes(range.Start + copied, length, piece.get())) {
-            error = archive.ErrorString();
+        if (!archive.ReadBytes(range.Start + copied, length, piece.get(), error)) {
             return false;
         }
         if (std::fwrite(piece.get(), 1, static_cast<std::size_t>(length), stdout) !=

@@ -5,15 +5,13 @@
 #include "ExtractBlocksCommand.h"
 #include "ListCommand.h"
 
+#include "settings/Version.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
 #include <limits>
 #include <map>
-
-#ifndef KORVEX_VERSION
-#error "KORVEX_VERSION must be defined by the build"
-#endif
 
 namespace korvex::cli {
 
@@ -21,7 +19,7 @@ int CliApp::Run(int argc, char** argv) {
     CLI::App app{"Lists the blocks of a game data archive, extracts them to files or prints one "
                  "to standard output. The archive is only read.",
                  "korvex-cli"};
-    app.set_version_flag("--version", std::string("korvex-cli ") + KORVEX_VERSION);
+    app.set_version_flag("--version", std::string("korvex-cli ") + KORVEX_VERSION_STRING);
     app.require_subcommand(1, 1);
     app.footer("Exit status: 0 all done, 1 a block or the archive failed (the other blocks are "
                "still extracted), 2 usage error, 130 interrupted by Ctrl-C.");

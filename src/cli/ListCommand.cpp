@@ -6,7 +6,6 @@
 #include "Interrupt.h"
 #include "LoadedArchive.h"
 
-#include "archive/BlockRange.h"
 #include "archive/Cp1252Utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -34,9 +33,7 @@ void PrintJson(const BlockTables& tables, int32_t rows) {
     nlohmann::ordered_json blocks = nlohmann::ordered_json::array();
     for (int32_t block = 1; block <= rows; ++block) {
         const DirEntry& entry = tables.DirEntryOf(block);
-        BlockRange range;
-        std::string ignored; // a listed block's range was computed by the load
-        BlockRange::Compute(entry, tables.BlockHeaderOf(block), range, ignored);
+        const BlockRange& range = tables.RangeOf(block);
         blocks.push_back({{"block", block},
                           {"name", Cp1252ToUtf8(entry.CutName())},
                           {"name_bytes", Hex(entry.CutName())},
@@ -53,9 +50,7 @@ void PrintTable(const BlockTables& tables, int32_t rows) {
     std::vector<int32_t> sizes(static_cast<std::size_t>(rows));
     int sizeWidth = 4;
     for (int32_t block = 1; block <= rows; ++block) {
-        BlockRange range;
-        std::string ignored;
-        BlockRange::Compute(tables.DirEntryOf(block), tables.BlockHeaderOf(block), range, ignored);
+        const BlockRange& range = tables.RangeOf(block);
         sizes[static_cast<std::size_t>(block) - 1] = range.Size;
         sizeWidth = std::max(sizeWidth, static_cast<int>(std::to_string(range.Size).size()));
     }

@@ -6,6 +6,7 @@
 #include "ArchiveBuilder.h"
 #include "FakeBatchScreen.h"
 #include "FakeScreen.h"
+#include "FileBytes.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -110,8 +111,8 @@ TEST_F(BatchExtractTest, HostileAndRepeatedNamesGiveSafeUniqueFilesWithTheBlocks
     EXPECT_EQ(summary.Extracted, 9);
     EXPECT_EQ(summary.Skipped + summary.Failed, 0);
     EXPECT_TRUE(summary.Succeeded());
-    EXPECT_EQ(summary.LogEntry(folder, 2048), "--- Done ---------------\r\nBlocks extracted to " +
-                                                  folder + ": 9 of 9; skipped: 0; failed: 0.");
+    EXPECT_EQ(summary.Entry(folder, 2048), "--- Done ---------------\r\nBlocks extracted to " +
+                                               folder + ": 9 of 9; skipped: 0; failed: 0.");
     EXPECT_FALSE(screen.progressVisible);
     EXPECT_EQ(ReadFile(archivePath).value(), archive) << "the archive is never changed";
 }
@@ -175,7 +176,7 @@ TEST_F(BatchExtractTest, CancelDuringAPieceStopsTheBatchAfterThatBlock) {
     EXPECT_EQ(Out("three.aud"), "<missing>") << "no block after the cancel is started";
     EXPECT_FALSE(screen.progressVisible);
     EXPECT_EQ(
-        summary.LogEntry(folder, 100),
+        summary.Entry(folder, 100),
         "--- Error --------------\r\nExtraction was aborted by user.\r\nBlocks extracted to " +
             folder + ": 1 of 3; skipped: 0; failed: 0.");
 }
@@ -284,7 +285,7 @@ TEST_F(BatchExtractTest, FailedBlocksAreCountedWithTheirDescriptionsAndTheOthers
     EXPECT_NE(screen.finished[8].description.find("good2.spr"), std::string::npos)
         << screen.finished[8].description;
 
-    const std::string entry = summary.LogEntry(folder, 512);
+    const std::string entry = summary.Entry(folder, 512);
     EXPECT_EQ(entry.rfind("--- Error --------------\r\nBlocks extracted to " + folder +
                               ": 1 of 9; skipped: 0; failed: 8.\r\nBlock 2 (bad0.spr): Block 2: ",
                           0),

@@ -1,10 +1,10 @@
-#include "QuietScreen.h"
+#include "SilentScreen.h"
 
 #include "Interrupt.h"
 
 namespace korvex::cli {
 
-bool QuietScreen::Cancelled() const {
+bool SilentScreen::Cancelled() const {
     return Interrupt::Requested();
 }
 

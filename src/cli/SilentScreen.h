@@ -9,7 +9,7 @@ namespace korvex::cli {
 
 // The screen of a directory load in korvex-cli: no window, the rows counted,
 // the log entry kept, and Ctrl-C as the cancel flag.
-class QuietScreen : public ArchiveScreen {
+class SilentScreen : public ArchiveScreen {
 public:
     void AddFileItem(int32_t, std::string_view, int32_t) override { ++rows; }
     void ClearList() override { rows = 0; }
