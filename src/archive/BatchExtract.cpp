@@ -2,6 +2,7 @@
 
 #include "BatchBlockScreen.h"
 #include "ExtractBlock.h"
+#include "Guarded.h"
 #include "LogEntry.h"
 
 #include <string_view>
@@ -43,21 +44,15 @@ BatchOutcome Classify(const std::string& entry, int32_t bufferSize, std::string&
     return BatchOutcome::Failed;
 }
 
-} // namespace
-
-BatchSummary BatchExtract::Run(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize,
-                               OverwriteMode mode, BatchScreen& screen) {
-    BatchSummary summary;
-    summary.Planned = static_cast<int>(plan.Items().size());
-
+// The steps of a batch after its progress is shown; a throw (memory, a
+// screen that fails) is turned into a failure of the block at hand by Run.
+bool Walk(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize, OverwriteMode mode,
+          BatchScreen& screen, BatchSummary& summary, const BatchItem*& current) {
     BatchProgress progress;
     progress.BlocksTotal = summary.Planned;
     for (const BatchItem& item : plan.Items()) {
         progress.BytesTotal += item.Size > 0 ? item.Size : 0;
     }
-
-    screen.ClearCancelled();
-    screen.ShowProgress();
     screen.Progress(progress);
     BatchBlockScreen blockScreen(screen, progress);
     int64_t bytesBefore = 0;
@@ -67,6 +62,7 @@ BatchSummary BatchExtract::Run(BatchPlan& plan, const BlockTables& tables, int32
             summary.Aborted = true;
             break;
         }
+        current = &item;
         progress.Current = &item;
         const int64_t weight = item.Size > 0 ? item.Size : 0;
         std::string path = plan.PathOf(item.FileName);
@@ -111,22 +107,56 @@ BatchSummary BatchExtract::Run(BatchPlan& plan, const BlockTables& tables, int32
             break;
         }
         screen.BlockFinished(item, outcome, description);
+        current = nullptr;
+        if (summary.Aborted) {
+            break; // the progress stays where the cancel found it
+        }
 
         bytesBefore += weight;
         progress.BytesDone = bytesBefore;
         ++progress.BlocksDone;
         screen.Progress(progress);
-        if (summary.Aborted) {
-            break;
-        }
         if (pieces == 0) {
             // No piece gave the events a pass: a skipped, empty or failed block.
             screen.DoEvents();
         }
     }
+    return true;
+}
 
-    progress.Current = nullptr;
-    screen.HideProgress();
+} // namespace
+
+BatchSummary BatchExtract::Run(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize,
+                               OverwriteMode mode, BatchScreen& screen) {
+    BatchSummary summary;
+    summary.Planned = static_cast<int>(plan.Items().size());
+    const BatchItem* current = nullptr;
+    bool shown = false;
+    std::string error;
+    const bool walked = RunGuarded(
+        [&] {
+            screen.ClearCancelled();
+            screen.ShowProgress();
+            shown = true;
+            return Walk(plan, tables, bufferSize, mode, screen, summary, current);
+        },
+        error);
+    if (!walked) {
+        ++summary.Failed;
+        if (summary.Failures.size() < BatchSummary::KeptFailures) {
+            summary.Failures.push_back({current != nullptr ? current->BlockNumber : 0,
+                                        current != nullptr ? current->FileName : std::string(),
+                                        error});
+        }
+    }
+    if (shown) {
+        RunGuarded(
+            [&] {
+                screen.HideProgress();
+                return true;
+            },
+            error);
+    }
     return summary;
 }
 

@@ -2,6 +2,7 @@
 #include "archive/BatchPlan.h"
 #include "archive/BlockTables.h"
 #include "archive/LoadDirectory.h"
+#include "archive/ProgressBatchScreen.h"
 
 #include "ArchiveBuilder.h"
 #include "FakeBatchScreen.h"
@@ -140,6 +141,39 @@ TEST_F(BatchExtractTest, ProgressIsOneRunOverTheBatchWeightedByBytes) {
     EXPECT_EQ(std::count(screen.calls.begin(), screen.calls.end(), "HideProgress"), 1);
     EXPECT_EQ(screen.calls.back(), "HideProgress");
     EXPECT_EQ(screen.eventPasses, 5) << "one pass a piece, one for the empty block";
+}
+
+TEST_F(BatchExtractTest, OnAProgressWindowTheBatchIsOneShowingWithChangedPercentagesOnly) {
+    ArchiveBuilder builder;
+    for (int i = 0; i < 4; ++i) {
+        builder.Add("b" + std::to_string(i) + ".aud", std::string(400, static_cast<char>('a' + i)));
+    }
+    Load(builder);
+    FakeScreen window;
+    window.cancelled = true; // left from an earlier operation
+    window.onEvents = [](FakeScreen& s, int pass) {
+        if (pass == 6) { // the second of the four pieces of block 2
+            s.cancelled = true;
+        }
+    };
+    ProgressBatchScreen batchScreen(window);
+    std::string error;
+    ASSERT_TRUE(BatchPlan::MakeAll(tables, folder, plan, error));
+    const BatchSummary summary =
+        BatchExtract::Run(plan, tables, 100, OverwriteMode::Never, batchScreen);
+
+    EXPECT_EQ(window.bars, (std::vector<int>{0, 6, 12, 19, 25, 31, 38}))
+        << "12.5 and 37.5 go to the even neighbour; nothing after the cancel";
+    EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "ShowProgress"), 1);
+    EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "HideProgress"), 1);
+    EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "ClearCancelled"), 1);
+    EXPECT_EQ(window.calls.front(), "ClearCancelled");
+    EXPECT_TRUE(window.log.empty()) << "the entries of the blocks are not shown";
+    EXPECT_TRUE(summary.Aborted);
+    EXPECT_EQ(summary.Extracted, 1);
+    EXPECT_FALSE(window.progressVisible);
+    EXPECT_EQ(FolderNames(), (std::set<std::string>{"b0.aud", "b1.aud"}))
+        << "block 2 keeps what it wrote until the extraction drops an unfinished file";
 }
 
 TEST_F(BatchExtractTest, ABatchOfEmptyBlocksCountsByBlocks) {
