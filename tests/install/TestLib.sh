@@ -29,6 +29,17 @@ check() {
     fi
 }
 
+# quietly LOG COMMAND...: runs COMMAND with its output in LOG, shown only
+# when it fails.
+quietly() {
+    local log=$1
+    shift
+    "$@" >"$log" 2>&1 || {
+        cat "$log" >&2
+        return 1
+    }
+}
+
 cleanup() {
     if [[ -n $program_pid ]]; then
         kill "$program_pid" 2>/dev/null || true
