@@ -95,7 +95,12 @@ shows_main_window() {
     shift
     mkdir -p "$scratch/runtime"
     chmod 700 "$scratch/runtime"
-    QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$scratch/runtime" timeout 300 "$@" >"$log" 2>&1 &
+    # In a sanitizer build: AddressSanitizer's strict string checks read the
+    # whole string behind a strndup, past the bytes libxkbcommon-x11 hands it
+    # while Qt connects to the X server, so they are left off for this run.
+    local asan_options=${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0
+    ASAN_OPTIONS=$asan_options QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$scratch/runtime" \
+        timeout 300 "$@" >"$log" 2>&1 &
     program_pid=$!
     local shown=1 tries=0
     while ((tries < 300)); do
