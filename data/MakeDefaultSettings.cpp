@@ -2,8 +2,8 @@
 // program's own ReadINI, so the installed lines are the very ones the program
 // writes at its first start in a folder of its own.
 // Usage: korvex_default_settings OUTPUT
-#include "startup/ReadINI.h"
-#include "startup/Settings.h"
+#include "settings/ReadINI.h"
+#include "settings/Settings.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -25,8 +25,9 @@ int main(int argc, char* argv[]) {
     }
     korvex::Settings settings;
     const std::string folder = output.parent_path().string();
-    const bool written = korvex::ReadINI(output.string(), folder, settings, [](const std::string& text) {
-        std::fprintf(stderr, "%s\n", text.c_str());
-    });
+    const bool written =
+        korvex::ReadINI(output.string(), folder, settings, [](const std::string& text) {
+            std::fprintf(stderr, "%s\n", text.c_str());
+        });
     return written ? 0 : 1;
 }

@@ -10,6 +10,7 @@ folder=${1:-build-package}
 jobs=${KORVEX_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 bash scripts/setup.sh
+mkdir -p "$folder"
 # Debian's own compiler and linker flags, hardening included.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
@@ -17,8 +18,8 @@ ldflags=$(dpkg-buildflags --get LDFLAGS)
 cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     -DKORVEX_INSTALL_SETTINGS=ON -DKORVEX_BUILD_TESTS=OFF \
     -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
-    >"$folder.configure.log" 2>&1 || {
-    cat "$folder.configure.log"
+    >"$folder/configure.log" 2>&1 || {
+    cat "$folder/configure.log"
     exit 1
 }
 cmake --build "$folder" --parallel "$jobs"
@@ -26,5 +27,4 @@ cmake --build "$folder" --parallel "$jobs"
     cat "$folder/cpack.log"
     exit 1
 }
-package=$(ls "$folder"/korvex_*.deb)
-echo "$package"
+sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' "$folder/cpack.log"
