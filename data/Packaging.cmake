@@ -36,4 +36,17 @@ if(DEFINED KORVEX_CONFFILE)
     set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_CURRENT_BINARY_DIR}/conffiles")
 endif()
 
+# Read by cpack: a package of a build that is not configured for the system
+# installs where Debian does not want it, or without its settings file.
+set(cpack_warnings "${CMAKE_CURRENT_BINARY_DIR}/CPackWarnings.cmake")
+if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr" OR NOT KORVEX_INSTALL_SETTINGS)
+    file(WRITE "${cpack_warnings}"
+         "message(WARNING \"This build installs under ${CMAKE_INSTALL_PREFIX} "
+         "(KORVEX_INSTALL_SETTINGS=${KORVEX_INSTALL_SETTINGS}); "
+         "scripts/package.sh configures a build for the Debian package.\")\n")
+else()
+    file(WRITE "${cpack_warnings}" "")
+endif()
+set(CPACK_PROJECT_CONFIG_FILE "${cpack_warnings}")
+
 include(CPack)

@@ -101,12 +101,15 @@ check "the program's folder links korvex.ini to /etc/korvex/korvex.ini" \
 # Elsewhere the link is pointed at the scratch root's conffile instead.
 start_x
 cp -p "$root/etc/korvex/korvex.ini" "$scratch/conffile.before"
-if unshare --mount true 2>/dev/null; then
+# $0 of the inner shell is the scratch root.
+# shellcheck disable=SC2016
+overlay_etc='mount -t overlay overlay -o "lowerdir=$0/etc:/etc" /etc'
+# shellcheck disable=SC2016
+start_korvex="$overlay_etc"' && exec "$0/usr/bin/korvex"'
+if unshare --mount sh -c "$overlay_etc" "$root" 2>/dev/null; then
     echo "starting the program with the scratch root's /etc over the host's"
     check "the installed program shows its main window, reading /etc/korvex/korvex.ini" \
-        shows_main_window "$scratch/run.log" unshare --mount sh -c \
-        'mount -t overlay overlay -o "lowerdir=$0/etc:/etc" /etc && exec "$0/usr/bin/korvex"' \
-        "$root"
+        shows_main_window "$scratch/run.log" unshare --mount sh -c "$start_korvex" "$root"
 else
     echo "no mount namespace here: pointing the folder's link at the scratch root's conffile"
     ln -sfn "$root/etc/korvex/korvex.ini" "$root/usr/lib/korvex/korvex.ini"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the install tests (sourced): a scratch folder, a private X server
 # on a free display, starting the program until its main window is shown, and
 # cleaning all of it up on every way out.
@@ -80,7 +81,8 @@ start_x() {
         sleep 0.1
         waited=$((waited + 1))
     done
-    export DISPLAY=":$(head -n 1 "$number_file")"
+    DISPLAY=":$(head -n 1 "$number_file")"
+    export DISPLAY
     echo "Xvfb on display $DISPLAY"
 }
 
