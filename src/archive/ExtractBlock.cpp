@@ -102,6 +102,7 @@ bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables&
             }
         }
         copied += length;
+        screen.PieceCopied(copied, total);
         screen.SetBar(RoundPercent(100.0 * copied / total));
         screen.DoEvents();
     }
