@@ -5,10 +5,10 @@
 #include "io/PosixFile.h"
 
 #include <csignal>
-#include <filesystem>
-#include <optional>
 #include <fcntl.h>
+#include <filesystem>
 #include <linux/fs.h>
+#include <optional>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
