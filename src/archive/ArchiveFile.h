@@ -62,6 +62,12 @@ public:
     bool CopyBytes(int32_t offset, int32_t count, PosixFile& output, int32_t& copied,
                    bool& unsupported, std::string& error);
 
+    // Whether CopyBytes from offset to output, at output's position
+    // outputOffset, is the faster way (see PosixFile::KernelCopyPays).
+    bool KernelCopyPays(int32_t offset, int64_t outputOffset) const {
+        return PosixFile::KernelCopyPays(file_, offset, outputOffset);
+    }
+
     // How many read system calls have been made, and how many bytes have been
     // taken from the file (by reads and from the mapping), since Open(); lets
     // tests and benchmarks see what a walk costs and that it reads no data.

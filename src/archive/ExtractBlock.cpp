@@ -58,9 +58,10 @@ bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables&
     progress.Show();
 
     const int32_t total = range.Size;
-    // Pieces are copied by the kernel where the file systems allow it; the
-    // piece buffer is only made for reading and writing instead.
-    bool kernelCopy = true;
+    // Pieces are copied by the kernel where the file systems allow it and
+    // it is the faster way; the piece buffer is only made for reading and
+    // writing instead.
+    bool kernelCopy = archive.KernelCopyPays(range.Start, 0);
     std::unique_ptr<unsigned char[]> piece;
     int32_t copied = 0;
     while (copied < total && !screen.Cancelled()) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -205,6 +206,29 @@ bool PosixFile::CopyFrom(const PosixFile& source, int64_t sourceOffset, std::siz
         copied += static_cast<std::size_t>(moved);
     }
     return true;
+}
+
+bool PosixFile::KernelCopyPays(const PosixFile& source, int64_t sourceOffset,
+                               int64_t destinationOffset) {
+    static const int64_t page = ::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096;
+    if ((sourceOffset - destinationOffset) % page == 0) {
+        return true;
+    }
+    struct statfs system {};
+    if (::fstatfs(source.descriptor_, &system) != 0) {
+        return false;
+    }
+    // NFS, SMB, SMB2, CIFS, Ceph.
+    switch (static_cast<uint32_t>(system.f_type)) {
+    case 0x6969U:
+    case 0x517BU:
+    case 0xFE534D42U:
+    case 0xFF534D42U:
+    case 0x00C36400U:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool PosixFile::Truncate(std::string& reason) {

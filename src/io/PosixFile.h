@@ -51,6 +51,16 @@ public:
     // Fewer than count bytes with true: source ended.
     bool CopyFrom(const PosixFile& source, int64_t sourceOffset, std::size_t count,
                   std::size_t& copied, bool& unsupported, std::string& reason);
+    // Whether copying from source at sourceOffset to this file at
+    // destinationOffset is worth doing in the kernel. When both offsets lie
+    // at the same place within a page the kernel moves whole pages (or shares
+    // the blocks, where the file system can); otherwise it copies every page
+    // in two parts, which measured slower than reading and writing through a
+    // buffer. A network file system copies on the server, which pays
+    // whatever the offsets.
+    static bool KernelCopyPays(const PosixFile& source, int64_t sourceOffset,
+                               int64_t destinationOffset);
+
     // Turns the kernel copy off for the whole process, so CopyFrom reports
     // it unsupported as a file system without it would: for tests and
     // measurements of the read-and-write path.
