@@ -13,18 +13,41 @@ int64_t NextTabStop(int64_t column) {
     return (column / TextLines::TabWidth + 1) * TextLines::TabWidth;
 }
 
+// Where the next byte c at or after from lies, or size.
+std::size_t Find(const char* bytes, std::size_t size, std::size_t from, char c) {
+    const void* found = from < size ? std::memchr(bytes + from, c, size - from) : nullptr;
+    return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes)
+                            : size;
+}
+
+// How many bytes equal c, eight at a time: a byte of x is zero exactly where
+// the word holds c, and the sum below sets the top bit of every other byte.
+std::size_t CountByte(const char* bytes, std::size_t size, char c) {
+    constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7FULL;
+    const uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(c);
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        const uint64_t x = word ^ pattern;
+        const uint64_t zeros = ~(((x & Low7) + Low7) | x | Low7);
+        // One in the low bit of every matching byte, summed into the top byte.
+        count += static_cast<std::size_t>(((zeros >> 7) * 0x0101010101010101ULL) >> 56);
+    }
+    for (; i < size; ++i) {
+        count += bytes[i] == c ? 1 : 0;
+    }
+    return count;
+}
+
 // The number of line breaks: CR LF, CR and LF count one each.
 std::size_t CountBreaks(const char* bytes, std::size_t size) {
-    std::size_t breaks = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = bytes[i];
-        if (c == '\n') {
-            ++breaks;
-        } else if (c == '\r') {
-            ++breaks;
-            if (i + 1 < size && bytes[i + 1] == '\n') {
-                ++i;
-            }
+    std::size_t breaks = CountByte(bytes, size, '\n');
+    for (std::size_t cr = Find(bytes, size, 0, '\r'); cr < size;
+         cr = Find(bytes, size, cr + 1, '\r')) {
+        if (cr + 1 >= size || bytes[cr + 1] != '\n') {
+            ++breaks; // a CR alone; a CR LF was counted at its LF
         }
     }
     return breaks;
@@ -46,41 +69,57 @@ void TextLines::Index() {
     const std::size_t size = bytes_.size();
     const bool tabs = std::memchr(bytes, '\t', size) != nullptr;
     // Counted first, so the index is allocated once at its final size.
-    starts_.assign(CountBreaks(bytes, size) + 2, 0);
+    starts_.resize(CountBreaks(bytes, size) + 2);
     if (tabs) {
-        chunkColumns_.assign(size / ChunkSize + 1, 0);
+        chunkColumns_.resize(size / ChunkSize + 1);
     }
 
     std::size_t line = 0;
-    std::size_t lineStart = 0;
-    int64_t column = 0;
+    std::size_t start = 0;
+    std::size_t nextLf = Find(bytes, size, 0, '\n');
+    std::size_t nextCr = Find(bytes, size, 0, '\r');
+    std::size_t nextChunk = 0; // the next chunk boundary whose column is still to be noted
     int64_t longest = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = bytes[i];
-        if (tabs && i % ChunkSize == 0) {
-            chunkColumns_[i / ChunkSize] = column;
-        }
-        if (c == '\n' || c == '\r') {
-            const std::size_t length = i - lineStart;
-            longest = std::max(longest, tabs ? column : static_cast<int64_t>(length));
-            if (c == '\r' && i + 1 < size && bytes[i + 1] == '\n') {
-                ++i;
-                if (tabs && i % ChunkSize == 0) {
-                    chunkColumns_[i / ChunkSize] = 0;
+    for (;;) {
+        const std::size_t end = std::min(nextLf, nextCr);
+        if (!tabs) {
+            longest = std::max(longest, static_cast<int64_t>(end - start));
+        } else {
+            // Tab by tab; the columns of the chunk boundaries up to the
+            // line's end are noted on the way.
+            int64_t column = 0;
+            std::size_t from = start;
+            for (;;) {
+                const std::size_t tab = Find(bytes, end, from, '\t');
+                for (; nextChunk <= tab; nextChunk += ChunkSize) {
+                    if (nextChunk >= from) {
+                        chunkColumns_[nextChunk / ChunkSize] =
+                            column + static_cast<int64_t>(nextChunk - from);
+                    }
                 }
+                column += static_cast<int64_t>(tab - from);
+                if (tab == end) {
+                    break;
+                }
+                column = NextTabStop(column);
+                from = tab + 1;
             }
-            lineStart = i + 1;
-            starts_[++line] = static_cast<uint32_t>(lineStart);
-            column = 0;
-        } else if (tabs) {
-            column = c == '\t' ? NextTabStop(column) : column + 1;
+            longest = std::max(longest, column);
+        }
+        if (end == size) {
+            break;
+        }
+        start = end + (bytes[end] == '\r' && end + 1 < size && bytes[end + 1] == '\n' ? 2 : 1);
+        starts_[++line] = static_cast<uint32_t>(start);
+        if (nextLf < start) {
+            nextLf = Find(bytes, size, start, '\n');
+        }
+        if (nextCr < start) {
+            nextCr = Find(bytes, size, start, '\r');
         }
     }
-    if (tabs && size % ChunkSize == 0) {
-        chunkColumns_[size / ChunkSize] = column;
-    }
-    longest_ = std::max(longest, tabs ? column : static_cast<int64_t>(size - lineStart));
     starts_.back() = static_cast<uint32_t>(size);
+    longest_ = longest;
 }
 
 uint32_t TextLines::LineEnd(int32_t line) const {

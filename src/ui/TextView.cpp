@@ -154,6 +154,10 @@ QString TextView::SelectedText() const {
 }
 
 void TextView::SetCaretPosition(uint32_t position, bool keepAnchor) {
+    MoveCaret(position, keepAnchor, true);
+}
+
+void TextView::MoveCaret(uint32_t position, bool keepAnchor, bool scroll) {
     position = std::min(position, lines_.Size());
     const int32_t line = lines_.LineOf(position);
     position = std::min(position, lines_.LineEnd(line)); // never inside a break
@@ -163,7 +167,9 @@ void TextView::SetCaretPosition(uint32_t position, bool keepAnchor) {
         anchor_ = position;
     }
     goalColumn_ = -1;
-    ScrollTo(position);
+    if (scroll) {
+        ScrollTo(position);
+    }
     RestartBlink();
     viewport()->update();
     NotifyCaret();
@@ -180,7 +186,9 @@ void TextView::Select(uint32_t anchor, uint32_t caret) {
 }
 
 void TextView::SelectAll() {
-    Select(0, lines_.Size());
+    // As a text box does it: the caret goes to the end, the text stays where it is.
+    MoveCaret(0, false, false);
+    MoveCaret(lines_.Size(), true, false);
 }
 
 bool TextView::Copy() const {
@@ -578,7 +586,15 @@ void TextView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QRect area = event->rect();
     painter.fillRect(area, palette().brush(QPalette::Base));
+    try {
+        PaintText(painter, area);
+    } catch (const std::bad_alloc&) {
+        // The lines' glyphs need a little memory; without it the view stays
+        // blank until the next paint.
+    }
+}
 
+void TextView::PaintText(QPainter& painter, const QRect& area) {
     const int first = FirstVisibleLine();
     const int64_t rows = VisibleLineCount() + 2;
     const int left = horizontalScrollBar()->value();

@@ -94,6 +94,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void MoveCaret(uint32_t position, bool keepAnchor, bool scroll);
     void UpdateMetrics();
     void UpdateScrollBars();
     // Moves the caret to a line, keeping the column it had before moving up and down.
@@ -103,6 +104,7 @@ private:
     void DragTo(const QPoint& point);
     void RestartBlink();
     void NotifyCaret();
+    void PaintText(QPainter& painter, const QRect& area);
     void PaintLine(QPainter& painter, int line, int y, qreal firstColumnX, int64_t firstColumn,
                    int64_t lastColumn);
 

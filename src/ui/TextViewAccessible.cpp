@@ -42,7 +42,11 @@ QAccessible::State TextViewAccessible::state() const {
 
 QString TextViewAccessible::text(QAccessible::Text kind) const {
     if (kind == QAccessible::Value) {
-        return View()->VisibleText();
+        try {
+            return View()->VisibleText();
+        } catch (const std::bad_alloc&) {
+            return {};
+        }
     }
     return QAccessibleWidget::text(kind);
 }

@@ -250,7 +250,7 @@ void ViewerTest::linesBreakAsAPlainTextBoxBreaksThem() {
     const char alphabet[] = {'a', '\r', '\n', '\t', '\0', 'b'};
     for (int round = 0; round < 3000; ++round) {
         std::string text;
-        const int length = random.bounded(14);
+        const int length = random.bounded(40);
         for (int i = 0; i < length; ++i) {
             text += alphabet[random.bounded(6)];
         }
@@ -558,6 +558,11 @@ void ViewerTest::selectionWithTheKeyboard() {
     QCOMPARE(many->SelectedText(), many->Text(0, many->Lines().LineStart(page)));
     QTest::keyClick(many, Qt::Key_PageUp, Qt::ShiftModifier);
     QVERIFY(!many->HasSelection());
+    // Select all takes in everything and leaves the text where it is.
+    QTest::keyClick(many, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(many->SelectionStart(), 0u);
+    QCOMPARE(many->SelectionEnd(), many->Lines().Size());
+    QCOMPARE(many->FirstVisibleLine(), 0);
 }
 
 void ViewerTest::keyboardAndWheelScrolling() {
