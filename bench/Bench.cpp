@@ -11,6 +11,7 @@
 // Every measurement runs in a child process of its own, so peak memory is
 // the measurement's alone.
 
+#include "BatchBench.h"
 #include "BenchPrompts.h"
 #include "Child.h"
 #include "Memory.h"
@@ -434,7 +435,8 @@ int Driver(const std::string& self, bool quick) {
         std::printf("  shown after %.2f s; scrolling repaints: mean %.2f ms, slowest %.2f ms\n",
                     shown, values["scroll_ms_mean"], values["scroll_ms_max"]);
     }
-    return 0;
+
+    return BatchBench::Run(self, dir.Path(), quick) ? 0 : 1;
 }
 
 } // namespace
@@ -444,6 +446,14 @@ int main(int argc, char* argv[]) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode.empty() || mode == "--quick") {
         return Driver(std::filesystem::absolute(self).string(), mode == "--quick");
+    }
+    if (mode == "batch") { // the batch case alone: korvex_bench batch [--quick]
+        const korvex::test::TempDir dir;
+        const bool quick = argc > 2 && std::string(argv[2]) == "--quick";
+        return BatchBench::Run(std::filesystem::absolute(self).string(), dir.Path(), quick) ? 0 : 1;
+    }
+    if (mode == "batch-baseline" && argc == 4) {
+        return BatchBench::Baseline(argv[2], argv[3]);
     }
     QApplication application(argc, argv);
     if (mode == "load" && argc == 4) {
