@@ -26,7 +26,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -204,26 +203,33 @@ struct Case {
 };
 
 int RunParent(const std::string& self) {
-    (void)self;
 #ifdef KORVEX_ADDRESS_SANITIZER
     // AddressSanitizer reserves terabytes of address space for its shadow
     // memory at start, so no address-space limit can be set under it.
     std::printf("skipped: an address-space limit cannot be used with AddressSanitizer\n");
+    (void)self;
     return SkipCode;
 #endif
-    GuiFixture f; // only for its temporary folder
+    const korvex::test::TempDir dir;
     const std::string small = "first line\r\nsecond line\r\n";
     ArchiveBuilder::Block big;
     big.name = "big.txt";
     big.generatedSize = BigSize; // bytes of a fixed pattern, CR and LF among them
-    const std::string text =
-        f.WriteArchive("text.cfs", ArchiveBuilder().Add("small.txt", small).Add(std::move(big)));
+    const std::string text = dir.File("text.cfs");
+    if (!ArchiveBuilder().Add("small.txt", small).Add(std::move(big)).WriteTo(text)) {
+        std::printf("cannot write %s\n", text.c_str());
+        return 1;
+    }
     std::string breaks;
     {
         // Nothing but line ends: the index of line starts needs four bytes per byte.
         ArchiveBuilder builder;
         builder.Add("small.txt", small).Add("breaks.txt", std::string(BigSize, '\n'));
-        breaks = f.WriteArchive("breaks.cfs", builder);
+        breaks = dir.File("breaks.cfs");
+        if (!builder.WriteTo(breaks)) {
+            std::printf("cannot write %s\n", breaks.c_str());
+            return 1;
+        }
     }
 
     // The child's address space at the limit's setting is about 0.5 GiB
@@ -236,8 +242,7 @@ int RunParent(const std::string& self) {
         {"256 MiB of line ends within about 1 GiB", "breaks", 512 * MiB, true},
         // Not even the block's bytes can be read.
         {"256 MiB text within 128 MiB more", "text", 128 * MiB, true},
-        // Room for a copy in UTF-16 but not for a text document built from it
-        // (where a QPlainTextEdit crashed inside its insert).
+        // Room for a copy in UTF-16, not for a text document built from it.
         {"256 MiB text within 2 GiB more", "text", 2048 * MiB, false},
     };
     int failures = 0;
