@@ -22,6 +22,7 @@
 #include "archive/ArchiveFile.h"
 #include "ui/BlockListModel.h"
 #include "ui/BlockListView.h"
+#include "ui/TextView.h"
 #include "ui/frmMain.h"
 #include "ui/frmText.h"
 
@@ -29,7 +30,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -261,14 +261,14 @@ int ChildView(const std::string& archive) {
     const auto shown = Clock::now() - start;
 
     // Scrolling: jump through the text and page down, repainting each time.
-    QScrollBar* bar = Child<QPlainTextEdit>(*viewer, "txtText")->verticalScrollBar();
+    QScrollBar* bar = Child<korvex::TextView>(*viewer, "txtText")->verticalScrollBar();
     Clock::duration slowest{};
     Clock::duration total{};
     int steps = 0;
     for (int i = 0; i <= 40; ++i) {
         const auto stepStart = Clock::now();
         bar->setValue(static_cast<int>(static_cast<int64_t>(bar->maximum()) * i / 40));
-        Child<QPlainTextEdit>(*viewer, "txtText")->viewport()->repaint();
+        Child<korvex::TextView>(*viewer, "txtText")->viewport()->repaint();
         const auto step = Clock::now() - stepStart;
         slowest = std::max(slowest, step);
         total += step;
@@ -277,7 +277,7 @@ int ChildView(const std::string& archive) {
     for (int i = 0; i < 40; ++i) {
         const auto stepStart = Clock::now();
         bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        Child<QPlainTextEdit>(*viewer, "txtText")->viewport()->repaint();
+        Child<korvex::TextView>(*viewer, "txtText")->viewport()->repaint();
         const auto step = Clock::now() - stepStart;
         slowest = std::max(slowest, step);
         total += step;
@@ -287,8 +287,7 @@ int ChildView(const std::string& archive) {
             {"scroll_ms_max", Seconds(slowest) * 1000.0},
             {"scroll_ms_mean", Seconds(total) * 1000.0 / steps},
             {"characters",
-             static_cast<double>(
-                 Child<QPlainTextEdit>(*viewer, "txtText")->document()->characterCount())}});
+             static_cast<double>(Child<korvex::TextView>(*viewer, "txtText")->Lines().Size())}});
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "Prompts.h"
 #include "Session.h"
 #include "TextCodec.h"
+#include "TextLines.h"
 #include "Twips.h"
 #include "frmProcess.h"
 #include "frmText.h"
@@ -305,15 +306,16 @@ void frmMain::mnuView_Click() {
     std::string error;
     const bool shown = RunGuarded(
         [&] {
-            const QString text = TextCodec::Decode(bytes);
-            bytes = std::string();
+            // The lines are indexed before the viewer is touched, so a
+            // failure here leaves it as it was.
+            TextLines text(std::move(bytes));
             if (!viewer_) {
                 viewer_ = new frmText();
             }
             const QString caption = QString::fromStdString(AppInfo::TitleWithVersion()) +
                                     QStringLiteral(" - ") +
                                     TextCodec::Decode(tables.DirEntryOf(block).CutName());
-            viewer_->SetText(caption, text);
+            viewer_->SetText(caption, std::move(text));
             viewer_->ShowOver(this);
             return true;
         },
