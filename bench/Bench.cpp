@@ -12,6 +12,7 @@
 // the measurement's alone.
 
 #include "BenchPrompts.h"
+#include "Child.h"
 #include "Memory.h"
 
 #include "ArchiveBuilder.h"
@@ -47,10 +48,15 @@
 
 namespace {
 
-using korvex::test::ArchiveBuilder;
+using korvex::ArchiveBuilder;
+using korvex::BlockListView;
+using korvex::test::Child;
+using korvex::test::ModelOf;
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 void Result(const std::map<std::string, double>& values) {
     std::printf("RESULT");
@@ -115,9 +121,9 @@ void WarmUp(Window& w) {
     }
     if (builder.WriteTo(small)) {
         const std::string path = w.settings.ArchivePaths.front();
-        w.window->cbbPath->setItemData(0, QByteArray::fromStdString(small));
-        w.window->cmdGo->click();
-        w.window->cbbPath->setItemData(0, QByteArray::fromStdString(path));
+        Child<QComboBox>(*w.window, "cbbPath")->setItemData(0, QByteArray::fromStdString(small));
+        Child<QPushButton>(*w.window, "cmdGo")->click();
+        Child<QComboBox>(*w.window, "cbbPath")->setItemData(0, QByteArray::fromStdString(path));
     }
     // Let the repaints and timers of the warm-up run out.
     const auto start = Clock::now();
@@ -128,7 +134,9 @@ void WarmUp(Window& w) {
 
 // The measured load, as a function of its own so a profiler can be told to
 // count only inside it (valgrind --toggle-collect='*MeasuredLoad*').
-[[gnu::noinline]] void MeasuredLoad(Window& w) { w.window->cmdGo->click(); }
+[[gnu::noinline]] void MeasuredLoad(Window& w) {
+    Child<QPushButton>(*w.window, "cmdGo")->click();
+}
 
 int ChildLoad(const std::string& archive, int blocks) {
     Window w(archive);
@@ -142,8 +150,8 @@ int ChildLoad(const std::string& archive, int blocks) {
     const auto elapsed = Clock::now() - start;
     const double gap = responsiveness.LongestGapMs();
     const int64_t peak = korvex::bench::Memory::Peak();
-    if (w.window->Model()->rowCount() != blocks) {
-        std::fprintf(stderr, "load listed %d rows, expected %d\n", w.window->Model()->rowCount(),
+    if (ModelOf(*w.window)->rowCount() != blocks) {
+        std::fprintf(stderr, "load listed %d rows, expected %d\n", ModelOf(*w.window)->rowCount(),
                      blocks);
         return 1;
     }
@@ -161,14 +169,16 @@ int ChildLoadBaseline(const std::string& archive, int blocks) {
     const auto start = Clock::now();
     korvex::ArchiveFile file;
     korvex::ArchiveHeader header;
-    if (!file.Open(archive) || !file.ReadArchiveHeader(header)) {
+    std::string error;
+    if (!file.Open(archive, error) || !file.ReadArchiveHeader(header, error)) {
         return 1;
     }
     int32_t position = korvex::ArchiveHeader::DirectoryStart;
     for (int i = 0; i < header.BlockCount; ++i) {
         korvex::DirEntry entry;
         korvex::BlockHeader block;
-        if (!file.ReadDirEntry(position, entry) || !file.ReadBlockHeader(entry.Offset, block)) {
+        if (!file.ReadDirEntry(position, entry, error) ||
+            !file.ReadBlockHeader(entry.Offset, block, error)) {
             return 1;
         }
         position += entry.Length + 4;
@@ -184,8 +194,8 @@ int ChildLoadBaseline(const std::string& archive, int blocks) {
 
 int ChildExtract(const std::string& archive, int32_t piece, const std::string& output) {
     Window w(archive, piece);
-    w.window->cmdGo->click();
-    w.window->lstFiles->setCurrentIndex(w.window->Model()->index(0, 0));
+    Child<QPushButton>(*w.window, "cmdGo")->click();
+    Child<BlockListView>(*w.window, "lstFiles")->setCurrentIndex(ModelOf(*w.window)->index(0, 0));
     w.prompts.outputPath = QString::fromStdString(output);
     std::filesystem::remove(output);
     Responsiveness responsiveness;
@@ -206,8 +216,8 @@ int ChildExtract(const std::string& archive, int32_t piece, const std::string& o
     return 0;
 }
 
-int ChildExtractBaseline(const std::string& archive, int32_t piece, int64_t start,
-                         int64_t length, const std::string& output) {
+int ChildExtractBaseline(const std::string& archive, int32_t piece, int64_t start, int64_t length,
+                         const std::string& output) {
     std::filesystem::remove(output);
     const int64_t before = korvex::bench::Memory::Resident();
     korvex::bench::Memory::ResetPeak();
@@ -236,8 +246,8 @@ int ChildExtractBaseline(const std::string& archive, int32_t piece, int64_t star
 
 int ChildView(const std::string& archive) {
     Window w(archive);
-    w.window->cmdGo->click();
-    w.window->lstFiles->setCurrentIndex(w.window->Model()->index(0, 0));
+    Child<QPushButton>(*w.window, "cmdGo")->click();
+    Child<BlockListView>(*w.window, "lstFiles")->setCurrentIndex(ModelOf(*w.window)->index(0, 0));
     w.window->SetViewEnabled(true);
     const auto start = Clock::now();
     w.window->mnuView_Click();
@@ -250,14 +260,14 @@ int ChildView(const std::string& archive) {
     const auto shown = Clock::now() - start;
 
     // Scrolling: jump through the text and page down, repainting each time.
-    QScrollBar* bar = viewer->txtText->verticalScrollBar();
+    QScrollBar* bar = Child<QPlainTextEdit>(*viewer, "txtText")->verticalScrollBar();
     Clock::duration slowest{};
     Clock::duration total{};
     int steps = 0;
     for (int i = 0; i <= 40; ++i) {
         const auto stepStart = Clock::now();
         bar->setValue(static_cast<int>(static_cast<int64_t>(bar->maximum()) * i / 40));
-        viewer->txtText->viewport()->repaint();
+        Child<QPlainTextEdit>(*viewer, "txtText")->viewport()->repaint();
         const auto step = Clock::now() - stepStart;
         slowest = std::max(slowest, step);
         total += step;
@@ -266,7 +276,7 @@ int ChildView(const std::string& archive) {
     for (int i = 0; i < 40; ++i) {
         const auto stepStart = Clock::now();
         bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        viewer->txtText->viewport()->repaint();
+        Child<QPlainTextEdit>(*viewer, "txtText")->viewport()->repaint();
         const auto step = Clock::now() - stepStart;
         slowest = std::max(slowest, step);
         total += step;
@@ -275,7 +285,9 @@ int ChildView(const std::string& archive) {
     Result({{"seconds", Seconds(shown)},
             {"scroll_ms_max", Seconds(slowest) * 1000.0},
             {"scroll_ms_mean", Seconds(total) * 1000.0 / steps},
-            {"characters", static_cast<double>(viewer->txtText->document()->characterCount())}});
+            {"characters",
+             static_cast<double>(
+                 Child<QPlainTextEdit>(*viewer, "txtText")->document()->characterCount())}});
     return 0;
 }
 
@@ -369,8 +381,8 @@ int Driver(const std::string& self, bool quick) {
     // Extraction.
     const int64_t blockSize = quick ? 64LL << 20 : 512LL << 20;
     std::printf("\nExtraction of a %lld MiB block\n", static_cast<long long>(blockSize >> 20));
-    std::printf("%10s %14s %14s %7s %16s %14s\n", "piece", "korvex MB/s", "baseline MB/s",
-                "ratio", "memory growth KiB", "longest gap ms");
+    std::printf("%10s %14s %14s %7s %16s %14s\n", "piece", "korvex MB/s", "baseline MB/s", "ratio",
+                "memory growth KiB", "longest gap ms");
     {
         ArchiveBuilder builder;
         ArchiveBuilder::Block block;
@@ -386,10 +398,9 @@ int Driver(const std::string& self, bool quick) {
         for (const int32_t piece : {2048, 65536, 1048576}) {
             std::map<std::string, double> values;
             std::map<std::string, double> baselineValues;
-            const double korvex = Best(self,
-                                       "extract '" + archive + "' " + std::to_string(piece) +
-                                           " '" + output + "'",
-                                       3, &values);
+            const double korvex = Best(
+                self, "extract '" + archive + "' " + std::to_string(piece) + " '" + output + "'", 3,
+                &values);
             const double baseline =
                 Best(self,
                      "extract-baseline '" + archive + "' " + std::to_string(piece) + " " +

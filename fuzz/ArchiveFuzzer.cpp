@@ -4,6 +4,7 @@
 // rule aborts the run so libFuzzer keeps the input.
 
 #include "ArchiveBuilder.h"
+#include "FileBytes.h"
 #include "OperationAudit.h"
 #include "TempDir.h"
 
@@ -32,13 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string archivePath = Folder().File("fuzz.cfs");
     static const std::string outputPath = Folder().File("block.bin");
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    if (!korvex::test::WriteFile(archivePath, bytes)) {
+    if (!korvex::WriteFile(archivePath, bytes)) {
         std::fprintf(stderr, "cannot write %s\n", archivePath.c_str());
         std::abort();
     }
     korvex::test::OperationAudit audit(archivePath, outputPath);
     audit.Run(BufferSizes);
-    if (korvex::test::ReadFile(archivePath) != bytes) {
+    if (korvex::ReadFile(archivePath) != bytes) {
         std::fprintf(stderr, "the archive no longer holds the input\n");
         std::abort();
     }

@@ -3,6 +3,7 @@
 // Usage: korvex_fuzz_seeds <archive folder> <settings folder>
 
 #include "ArchiveBuilder.h"
+#include "FileBytes.h"
 
 #include <climits>
 #include <cstdio>
@@ -13,7 +14,7 @@
 
 namespace {
 
-using korvex::test::ArchiveBuilder;
+using korvex::ArchiveBuilder;
 
 std::vector<std::pair<std::string, std::string>> ArchiveSeeds() {
     std::vector<std::pair<std::string, std::string>> seeds;
@@ -85,7 +86,7 @@ bool WriteAll(const std::string& folder,
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     for (const auto& [name, bytes] : seeds) {
-        if (!korvex::test::WriteFile(folder + "/" + name, bytes)) {
+        if (!korvex::WriteFile(folder + "/" + name, bytes)) {
             std::fprintf(stderr, "cannot write %s/%s\n", folder.c_str(), name.c_str());
             return false;
         }

@@ -6,10 +6,11 @@
 
 #include "ArchiveBuilder.h"
 #include "BufferNumberModel.h"
+#include "FileBytes.h"
 #include "SettingsAudit.h"
 #include "TempDir.h"
 
-#include "startup/ReadINI.h"
+#include "settings/ReadINI.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -28,12 +29,12 @@ const korvex::test::TempDir& Folder() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = korvex::SettingsPath(Folder().Path());
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    if (!korvex::test::WriteFile(path, bytes)) {
+    if (!korvex::WriteFile(path, bytes)) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         std::abort();
     }
     const auto audit = korvex::test::SettingsAudit::Of(path, Folder().Path());
-    if (korvex::test::ReadFile(path) != bytes) {
+    if (korvex::ReadFile(path) != bytes) {
         std::fprintf(stderr, "the settings file no longer holds the input\n");
         std::abort();
     }

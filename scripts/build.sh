@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
-# Configures and builds one build folder.
-# Usage: scripts/build.sh <folder> [cmake option ...]
+# Configures and builds one of the configurations in CMakePresets.json.
+# Usage: scripts/build.sh <preset> [cmake option ...]
+# The configure output goes to <build folder>/configure.log and is shown
+# only when configuring fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-folder=$1
+preset=$1
 shift
+case $preset in
+normal) folder=build ;;
+sanitize) folder=build-sanitize ;;
+fuzz) folder=build-fuzz ;;
+*)
+    echo "unknown preset: $preset" >&2
+    exit 2
+    ;;
+esac
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B "$folder" "$@" >"$folder.configure.log" 2>&1 || {
-    cat "$folder.configure.log"
+mkdir -p "$folder"
+cmake --preset "$preset" "$@" >"$folder/configure.log" 2>&1 || {
+    cat "$folder/configure.log"
     exit 1
 }
-cmake --build "$folder" --parallel "$jobs"
+cmake --build --preset "$preset" --parallel "$jobs"

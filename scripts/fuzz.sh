@@ -10,8 +10,7 @@ seconds=${1:-600}
 processes=${2:-1}
 
 bash scripts/setup.sh clang libclang-rt-14-dev
-bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DKORVEX_FUZZ=ON -DKORVEX_BUILD_UI=OFF -DKORVEX_BUILD_TESTS=OFF
+bash scripts/build.sh fuzz
 
 out=fuzz-out
 for target in archive settings; do

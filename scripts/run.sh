@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bash scripts/build.sh normal
 
 # The program reads korvex.ini from its own folder: the demo folder gets a
 # copy of the program, the archives and a settings file naming them.

@@ -7,6 +7,9 @@
 // folder extracted/, and korvex.ini pointing at them.
 
 #include "ArchiveBuilder.h"
+#include "FileBytes.h"
+
+#include "settings/DefaultSettings.h"
 
 #include <cmath>
 #include <cstdio>
@@ -15,7 +18,7 @@
 
 namespace {
 
-using korvex::test::ArchiveBuilder;
+using korvex::ArchiveBuilder;
 
 std::string TextBlock(const std::string& title, int lines) {
     std::string text = title + "\r\n" + std::string(title.size(), '=') + "\r\n";
@@ -27,7 +30,8 @@ std::string TextBlock(const std::string& title, int lines) {
 }
 
 std::string LevelBlock(int level) {
-    std::string text = "[level]\r\nname=Level " + std::to_string(level) + "\r\nwidth=64\r\nheight=48\r\n";
+    std::string text =
+        "[level]\r\nname=Level " + std::to_string(level) + "\r\nwidth=64\r\nheight=48\r\n";
     text += "[map]\r\n";
     for (int y = 0; y < 12; ++y) {
         std::string row;
@@ -107,13 +111,13 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    const std::string settings = "; Korvex demo settings\r\n"
-                                 "[paths]\r\n"
-                                 "path1=" +
-                                 demoPath + "\r\npath2=" + otherPath +
-                                 "\r\noutputdir=" + (folder / "extracted").string() +
-                                 "\r\n[memory]\r\nbuffer=2048\r\n";
-    if (!korvex::test::WriteFile((folder / "korvex.ini").string(), settings)) {
+    const std::string settings =
+        "; Korvex demo settings\r\n"
+        "[paths]\r\n"
+        "path1=" +
+        demoPath + "\r\npath2=" + otherPath + "\r\noutputdir=" + (folder / "extracted").string() +
+        "\r\n[memory]\r\nbuffer=" + std::to_string(korvex::DefaultSettings::BufferSize) + "\r\n";
+    if (!korvex::WriteFile((folder / "korvex.ini").string(), settings)) {
         std::fprintf(stderr, "cannot write %s\n", (folder / "korvex.ini").c_str());
         return 1;
     }

@@ -1,4 +1,5 @@
-#include "startup/StartUp.h"
+#include "app/StartUp.h"
+#include "settings/AppInfo.h"
 #include "ui/Icons.h"
 #include "ui/QtPrompts.h"
 #include "ui/frmMain.h"
@@ -8,13 +9,15 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Korvex"));
-    QApplication::setApplicationVersion(QStringLiteral("1.1"));
+    QApplication::setApplicationName(
+        QString::fromLatin1(korvex::AppInfo::Title.data(), korvex::AppInfo::Title.size()));
+    QApplication::setApplicationVersion(QStringLiteral(KORVEX_VERSION_STRING));
     QApplication::setWindowIcon(korvex::Icons::Program());
 
     korvex::Settings settings;
     korvex::QtPrompts prompts;
-    const std::string folder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+    const std::string folder =
+        QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
     const std::unique_ptr<korvex::frmMain> window = korvex::StartUp(folder, settings, prompts);
     if (!window) {
         return 1;

@@ -1,9 +1,6 @@
 #include "ArchiveFile.h"
 
-#include "StdioFile.h"
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -15,37 +12,27 @@ ArchiveFile::~ArchiveFile() {
     Close();
 }
 
-bool ArchiveFile::Open(const std::string& path) {
+bool ArchiveFile::Open(const std::string& path, std::string& error) {
     Close();
     path_ = path;
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
-        error_ = "Cannot open the archive \"" + path + "\": it is a folder.";
+        error = "Cannot open the archive \"" + path + "\": it is a folder.";
         return false;
     }
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rbe");
-    if (file == nullptr) {
-        error_ = "Cannot open the archive \"" + path + "\": " + StdioFile::SystemText(errno) + ".";
-        return false;
-    }
+    std::string reason;
     // Reads are sized by this class; stdio's own buffer would only copy twice.
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    if (std::fseek(file, 0, SEEK_END) != 0) {
-        const int error = errno;
-        std::fclose(file);
-        error_ = "Cannot read the archive \"" + path + "\": " + StdioFile::SystemText(error) + ".";
+    if (!file_.Open(path, "rbe", true, reason)) {
+        error = "Cannot open the archive \"" + path + "\": " + reason + ".";
         return false;
     }
-    const long size = std::ftell(file);
-    if (size < 0) {
-        const int error = errno;
-        std::fclose(file);
-        error_ = "Cannot read the archive \"" + path + "\": " + StdioFile::SystemText(error) + ".";
+    int64_t length = 0;
+    if (!file_.Length(length, reason)) {
+        file_.Discard();
+        error = ReadFailure(reason);
         return false;
     }
-    file_ = file;
-    size_ = size;
+    size_ = length;
     position_ = -1;
     readCalls_ = 0;
     windows_ = {};
@@ -53,35 +40,41 @@ bool ArchiveFile::Open(const std::string& path) {
 }
 
 void ArchiveFile::Close() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
+    file_.Discard();
     windowBuffer_.reset();
     windows_ = {};
 }
 
-bool ArchiveFile::ReadArchiveHeader(ArchiveHeader& header) {
+std::string ArchiveFile::ReadFailure(const std::string& reason) const {
+    return "Cannot read the archive \"" + path_ + "\": " + reason + ".";
+}
+
+std::string ArchiveFile::EndedEarly(int64_t offset) const {
+    return "The archive \"" + path_ + "\" ended at offset " + std::to_string(offset) +
+           " while it was being read; it may have been changed.";
+}
+
+bool ArchiveFile::ReadArchiveHeader(ArchiveHeader& header, std::string& error) {
     unsigned char bytes[ArchiveHeader::RecordSize];
-    if (!ReadRecord(0, sizeof bytes, bytes, "The archive header")) {
+    if (!ReadRecord(0, sizeof bytes, bytes, "The archive header", error)) {
         return false;
     }
     header = ArchiveHeader::Decode(bytes);
     return true;
 }
 
-bool ArchiveFile::ReadDirEntry(int32_t offset, DirEntry& entry) {
+bool ArchiveFile::ReadDirEntry(int32_t offset, DirEntry& entry, std::string& error) {
     unsigned char bytes[DirEntry::RecordSize];
-    if (!ReadRecord(offset, sizeof bytes, bytes, "The directory entry")) {
+    if (!ReadRecord(offset, sizeof bytes, bytes, "The directory entry", error)) {
         return false;
     }
     entry = DirEntry::Decode(bytes);
     return true;
 }
 
-bool ArchiveFile::ReadBlockHeader(int32_t offset, BlockHeader& header) {
+bool ArchiveFile::ReadBlockHeader(int32_t offset, BlockHeader& header, std::string& error) {
     unsigned char bytes[BlockHeader::RecordSize];
-    if (!ReadRecord(offset, sizeof bytes, bytes, "The block header")) {
+    if (!ReadRecord(offset, sizeof bytes, bytes, "The block header", error)) {
         return false;
     }
     header = BlockHeader::Decode(bytes);
@@ -89,14 +82,14 @@ bool ArchiveFile::ReadBlockHeader(int32_t offset, BlockHeader& header) {
 }
 
 bool ArchiveFile::ReadRecord(int32_t offset, std::size_t length, unsigned char* destination,
-                             const char* what) {
-    if (file_ == nullptr) {
-        error_ = "The archive is not open.";
+                             const char* what, std::string& error) {
+    if (!file_.IsOpen()) {
+        error = "The archive is not open.";
         return false;
     }
     if (offset < 0 || offset >= size_) {
-        error_ = std::string(what) + " at offset " + std::to_string(offset) +
-                 " starts outside the archive, which is " + std::to_string(size_) + " bytes long.";
+        error = std::string(what) + " at offset " + std::to_string(offset) +
+                " starts outside the archive, which is " + std::to_string(size_) + " bytes long.";
         return false;
     }
     const int64_t start = offset;
@@ -117,7 +110,7 @@ bool ArchiveFile::ReadRecord(int32_t offset, std::size_t length, unsigned char* 
         window = &*std::min_element(
             windows_.begin(), windows_.end(),
             [](const Window& a, const Window& b) { return a.lastUse < b.lastUse; });
-        if (!FillWindow(*window, start)) {
+        if (!FillWindow(*window, start, error)) {
             return false;
         }
     }
@@ -131,7 +124,7 @@ bool ArchiveFile::ReadRecord(int32_t offset, std::size_t length, unsigned char* 
     return true;
 }
 
-bool ArchiveFile::FillWindow(Window& window, int64_t start) {
+bool ArchiveFile::FillWindow(Window& window, int64_t start, std::string& error) {
     if (!windowBuffer_) {
         windowBuffer_ = std::make_unique<unsigned char[]>(windows_.size() * WindowSize);
     }
@@ -139,12 +132,11 @@ bool ArchiveFile::FillWindow(Window& window, int64_t start) {
     const auto wanted = static_cast<std::size_t>(std::min<int64_t>(WindowSize, size_ - start));
     std::size_t got = 0;
     window.start = -1;
-    if (!ReadAt(start, wanted, windowBuffer_.get() + slot * WindowSize, got)) {
+    if (!ReadAt(start, wanted, windowBuffer_.get() + slot * WindowSize, got, error)) {
         return false;
     }
     if (got == 0) {
-        error_ = "The archive \"" + path_ + "\" ended at offset " + std::to_string(start) +
-                 " while it was being read; it may have been changed.";
+        error = EndedEarly(start);
         return false;
     }
     window.start = start;
@@ -152,61 +144,48 @@ bool ArchiveFile::FillWindow(Window& window, int64_t start) {
     return true;
 }
 
-bool ArchiveFile::ReadBytes(int32_t offset, int32_t count, unsigned char* destination) {
-    if (file_ == nullptr) {
-        error_ = "The archive is not open.";
+bool ArchiveFile::ReadBytes(int32_t offset, int32_t count, unsigned char* destination,
+                            std::string& error) {
+    if (!file_.IsOpen()) {
+        error = "The archive is not open.";
         return false;
     }
     if (count < 0 || offset < 0 || static_cast<int64_t>(offset) + count > size_) {
-        error_ = "The data from offset " + std::to_string(offset) + " to " +
-                 std::to_string(static_cast<int64_t>(offset) + count) +
-                 " lies outside the archive, which is " + std::to_string(size_) + " bytes long.";
+        error = "The data from offset " + std::to_string(offset) + " to " +
+                std::to_string(static_cast<int64_t>(offset) + count) +
+                " lies outside the archive, which is " + std::to_string(size_) + " bytes long.";
         return false;
     }
     std::size_t got = 0;
-    if (!ReadAt(offset, static_cast<std::size_t>(count), destination, got)) {
+    if (!ReadAt(offset, static_cast<std::size_t>(count), destination, got, error)) {
         return false;
     }
     if (got != static_cast<std::size_t>(count)) {
-        error_ = "The archive \"" + path_ + "\" ended at offset " +
-                 std::to_string(static_cast<int64_t>(offset) + static_cast<int64_t>(got)) +
-                 " while it was being read; it may have been changed.";
+        error = EndedEarly(static_cast<int64_t>(offset) + static_cast<int64_t>(got));
         return false;
     }
     return true;
 }
 
 bool ArchiveFile::ReadAt(int64_t offset, std::size_t count, unsigned char* destination,
-                         std::size_t& bytesRead) {
+                         std::size_t& bytesRead, std::string& error) {
     bytesRead = 0;
+    std::string reason;
     if (position_ != offset) {
-        if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
-            error_ =
-                "Cannot read the archive \"" + path_ + "\": " + StdioFile::SystemText(errno) + ".";
+        if (!file_.Seek(offset, reason)) {
             position_ = -1;
+            error = ReadFailure(reason);
             return false;
         }
         position_ = offset;
     }
-    while (bytesRead < count) {
-        errno = 0;
-        ++readCalls_;
-        const std::size_t got = std::fread(destination + bytesRead, 1, count - bytesRead, file_);
-        bytesRead += got;
-        position_ += static_cast<int64_t>(got);
-        if (got == 0) {
-            if (std::ferror(file_) != 0) {
-                const int error = errno;
-                std::clearerr(file_);
-                position_ = -1;
-                error_ = "Cannot read the archive \"" + path_ +
-                         "\": " + StdioFile::SystemText(error != 0 ? error : EIO) + ".";
-                return false;
-            }
-            std::clearerr(file_);
-            break; // end of file
-        }
+    ++readCalls_;
+    if (!file_.Read(destination, count, bytesRead, reason)) {
+        position_ = -1;
+        error = ReadFailure(reason);
+        return false;
     }
+    position_ += static_cast<int64_t>(bytesRead);
     return true;
 }
 

@@ -4,12 +4,12 @@
 #include "BlockHeader.h"
 #include "DirEntry.h"
 
+#include "io/StdioFile.h"
+
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace korvex {
 
@@ -23,8 +23,8 @@ namespace korvex {
 // starts outside the file is a failure. Byte ranges (block data) must lie
 // wholly inside the file and are read straight into the caller's buffer.
 //
-// Every operation returns false on failure and leaves a description in
-// ErrorString(). The file is closed by Close() or the destructor.
+// Every operation returns false on failure with a description in error. The
+// file is closed by Close() or the destructor.
 class ArchiveFile {
 public:
     ArchiveFile();
@@ -32,22 +32,21 @@ public:
     ArchiveFile(const ArchiveFile&) = delete;
     ArchiveFile& operator=(const ArchiveFile&) = delete;
 
-    bool Open(const std::string& path);
+    bool Open(const std::string& path, std::string& error);
     void Close();
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return file_.IsOpen(); }
 
     // The file's size in bytes, as found when it was opened.
     int64_t Size() const { return size_; }
     const std::string& Path() const { return path_; }
-    const std::string& ErrorString() const { return error_; }
 
-    bool ReadArchiveHeader(ArchiveHeader& header);
-    bool ReadDirEntry(int32_t offset, DirEntry& entry);
-    bool ReadBlockHeader(int32_t offset, BlockHeader& header);
+    bool ReadArchiveHeader(ArchiveHeader& header, std::string& error);
+    bool ReadDirEntry(int32_t offset, DirEntry& entry, std::string& error);
+    bool ReadBlockHeader(int32_t offset, BlockHeader& header, std::string& error);
 
     // Reads exactly count bytes at offset into destination. The range
     // [offset, offset + count) must lie inside the file.
-    bool ReadBytes(int32_t offset, int32_t count, unsigned char* destination);
+    bool ReadBytes(int32_t offset, int32_t count, unsigned char* destination, std::string& error);
 
     // How many read system calls have been made since Open(); lets tests and
     // benchmarks see that records are served from the windows.
@@ -63,14 +62,16 @@ private:
     };
 
     bool ReadRecord(int32_t offset, std::size_t length, unsigned char* destination,
-                    const char* what);
-    bool FillWindow(Window& window, int64_t start);
+                    const char* what, std::string& error);
+    bool FillWindow(Window& window, int64_t start, std::string& error);
     bool ReadAt(int64_t offset, std::size_t count, unsigned char* destination,
-                std::size_t& bytesRead);
+                std::size_t& bytesRead, std::string& error);
+    // "Cannot read the archive "<path>": <reason>."
+    std::string ReadFailure(const std::string& reason) const;
+    std::string EndedEarly(int64_t offset) const;
 
-    std::FILE* file_ = nullptr;
+    StdioFile file_;
     std::string path_;
-    std::string error_;
     int64_t size_ = 0;
     int64_t position_ = -1; // where the next read starts, -1 when unknown
     int64_t readCalls_ = 0;

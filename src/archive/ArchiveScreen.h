@@ -6,33 +6,51 @@
 
 namespace korvex {
 
-// What the archive operations need from the screen. The windows implement it;
-// tests implement it with a fake that records every call.
-class ArchiveScreen {
-public:
-    virtual ~ArchiveScreen() = default;
+// What the archive operations need from the screen, in three parts: the log,
+// the progress window with its event passes and cancel flag, and the block
+// list with its menu states. The windows implement all of it; tests and the
+// command-line program implement what they use.
 
-    // One list row per block, in block order; name is the cut name's bytes.
+// The log of the main window.
+class LogScreen {
+public:
+    virtual ~LogScreen() = default;
+    // One entry; its lines are separated by CR LF.
+    virtual void AddLog(const std::string& text) = 0;
+};
+
+// The progress window of a long operation.
+class ProgressScreen {
+public:
+    virtual ~ProgressScreen() = default;
+    virtual void ShowProgress() = 0;
+    virtual void HideProgress() = 0;
+    virtual void SetBar(uint8_t percent) = 0;
+    // Lets pending window events run; a click on Cancel arrives here.
+    virtual void DoEvents() = 0;
+    // The shared cancel flag, set only by the progress window's Cancel button.
+    virtual bool Cancelled() const = 0;
+    virtual void ClearCancelled() = 0;
+};
+
+// The block list and the commands of its popup menu.
+class ListScreen {
+public:
+    virtual ~ListScreen() = default;
+    // One row per block, in block order; name is the cut name's bytes. The
+    // block tables hold block blockNumber, its records and its size, before
+    // this call, so the list may draw its row from them.
     virtual void AddFileItem(int32_t blockNumber, std::string_view name, int32_t size) = 0;
     virtual void ClearList() = 0;
     virtual void FocusList() = 0;
     virtual void SetExtractEnabled(bool enabled) = 0;
     virtual void SetViewEnabled(bool enabled) = 0;
-
-    // The progress window.
-    virtual void ShowProgress() = 0;
-    virtual void HideProgress() = 0;
-    virtual void SetBar(uint8_t percent) = 0;
-
-    // One entry of the log; lines are separated by CR LF.
-    virtual void AddLog(const std::string& text) = 0;
-
-    // Lets pending window events run; a click on Cancel arrives here.
-    virtual void DoEvents() = 0;
-
-    // The shared cancel flag, set only by the progress window's Cancel button.
-    virtual bool Cancelled() const = 0;
-    virtual void ClearCancelled() = 0;
 };
+
+// What an extraction uses: the log and the progress window.
+class OperationScreen : public LogScreen, public ProgressScreen {};
+
+// What a directory load uses: everything.
+class ArchiveScreen : public OperationScreen, public ListScreen {};
 
 } // namespace korvex

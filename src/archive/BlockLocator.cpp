@@ -12,11 +12,7 @@ bool BlockLocator::Locate(const BlockTables& tables, int32_t blockNumber, BlockR
         error = "There is no block " + std::to_string(blockNumber) + " in the loaded directory.";
         return false;
     }
-    if (!BlockRange::Compute(tables.DirEntryOf(blockNumber), tables.BlockHeaderOf(blockNumber),
-                             range, error)) {
-        error = Failure(blockNumber, error);
-        return false;
-    }
+    range = tables.RangeOf(blockNumber);
     return true;
 }
 

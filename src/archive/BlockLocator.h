@@ -15,8 +15,8 @@ public:
     // "Block 7: " followed by the description.
     static std::string Failure(int32_t blockNumber, const std::string& description);
 
-    // The data range of block blockNumber from the tables; fails when the
-    // block is not in them or the range leaves the 32-bit range.
+    // The data range of block blockNumber as the load worked it out; fails
+    // when the block has no row.
     static bool Locate(const BlockTables& tables, int32_t blockNumber, BlockRange& range,
                        std::string& error);
 

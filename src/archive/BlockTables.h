@@ -2,6 +2,7 @@
 
 #include "ArchiveHeader.h"
 #include "BlockHeader.h"
+#include "BlockRange.h"
 #include "DirEntry.h"
 
 #include <cstdint>
@@ -17,14 +18,18 @@ struct BlockTables {
     ArchiveHeader Header{};
     std::vector<DirEntry> Entries;
     std::vector<BlockHeader> Headers;
+    // Where each block's data lies, worked out once by the load.
+    std::vector<BlockRange> Ranges;
     // The archive the tables were read from; extraction and view read this
     // file, whatever the path list shows by then.
     std::string ArchivePath;
 
-    // True when both records of the block are in the tables.
+    // True when the block's records and its range are in the tables: it has
+    // a row in the list.
     bool HasBlock(int32_t blockNumber) const {
         return blockNumber >= 1 && static_cast<std::size_t>(blockNumber) <= Entries.size() &&
-               static_cast<std::size_t>(blockNumber) <= Headers.size();
+               static_cast<std::size_t>(blockNumber) <= Headers.size() &&
+               static_cast<std::size_t>(blockNumber) <= Ranges.size();
     }
     const DirEntry& DirEntryOf(int32_t blockNumber) const {
         return Entries[static_cast<std::size_t>(blockNumber) - 1];
@@ -32,11 +37,15 @@ struct BlockTables {
     const BlockHeader& BlockHeaderOf(int32_t blockNumber) const {
         return Headers[static_cast<std::size_t>(blockNumber) - 1];
     }
+    const BlockRange& RangeOf(int32_t blockNumber) const {
+        return Ranges[static_cast<std::size_t>(blockNumber) - 1];
+    }
 
     void Erase() {
         Header = ArchiveHeader{};
         std::vector<DirEntry>().swap(Entries);
         std::vector<BlockHeader>().swap(Headers);
+        std::vector<BlockRange>().swap(Ranges);
         ArchivePath.clear();
     }
 };

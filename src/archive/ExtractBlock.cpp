@@ -2,13 +2,15 @@
 
 #include "ArchiveFile.h"
 #include "BlockLocator.h"
-#include "FileIdentity.h"
-#include "LogText.h"
+#include "Guarded.h"
+#include "LogEntry.h"
 #include "Percent.h"
-#include "StdioFile.h"
+#include "ProgressGuard.h"
+
+#include "io/FileIdentity.h"
+#include "io/StdioFile.h"
 
 #include <algorithm>
-#include <exception>
 #include <memory>
 #include <new>
 
@@ -17,13 +19,12 @@ namespace korvex {
 namespace {
 
 bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables& tables,
-          int32_t bufferSize, ArchiveScreen& screen, bool& progressShown, std::string& error) {
+          int32_t bufferSize, OperationScreen& screen, std::string& error) {
     const std::string& archivePath = tables.ArchivePath;
     screen.ClearCancelled();
 
     ArchiveFile archive;
-    if (!archive.Open(archivePath)) {
-        error = archive.ErrorString();
+    if (!archive.Open(archivePath, error)) {
         return false;
     }
 
@@ -47,8 +48,8 @@ bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables&
         return false;
     }
 
-    screen.ShowProgress();
-    progressShown = true;
+    ProgressGuard progress(screen);
+    progress.Show();
 
     const int32_t total = range.Size;
     std::unique_ptr<unsigned char[]> piece;
@@ -69,8 +70,7 @@ bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables&
                 return false;
             }
         }
-        if (!archive.ReadBytes(range.Start + copied, length, piece.get())) {
-            error = archive.ErrorString();
+        if (!archive.ReadBytes(range.Start + copied, length, piece.get(), error)) {
             return false;
         }
         if (!output.Write(
@@ -85,63 +85,33 @@ bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables&
     }
     piece.reset();
 
-    screen.HideProgress();
-    progressShown = false;
+    progress.Hide();
     if (!output.Close(reason)) {
         error = "Cannot finish the output file \"" + outputPath + "\": " + reason + ".";
         return false;
     }
     archive.Close();
 
-    std::string outcome;
-    if (screen.Cancelled()) {
-        outcome.append(LogText::ErrorHeading)
-            .append(LogText::NewLine)
-            .append(LogText::ExtractionAborted);
-    } else {
-        outcome.append(LogText::DoneHeading)
-            .append(LogText::NewLine)
-            .append(outputPath)
-            .append(LogText::Extracted);
-    }
-    screen.AddLog(outcome);
+    screen.AddLog(screen.Cancelled() ? LogEntry::Error(LogEntry::ExtractionAborted)
+                                     : LogEntry::Done(outputPath));
     return true;
 }
 
 } // namespace
 
 void ExtractBlock(int32_t blockNumber, const std::string& outputPath, const BlockTables& tables,
-                  int32_t bufferSize, ArchiveScreen& screen) {
-    bool progressShown = false;
+                  int32_t bufferSize, OperationScreen& screen) {
     std::string error;
-    bool succeeded = false;
-    try {
-        succeeded = Copy(blockNumber, outputPath, tables, bufferSize, screen, progressShown, error);
-    } catch (const std::bad_alloc&) {
-        error = "There is not enough memory to extract the block.";
-    } catch (const std::exception& failure) {
-        error = failure.what();
-    } catch (...) {
-        error = "An unknown failure occurred.";
-    }
-    if (succeeded) {
+    if (RunGuarded([&] { return Copy(blockNumber, outputPath, tables, bufferSize, screen, error); },
+                   error)) {
         return;
     }
-    try {
-        if (progressShown) {
-            screen.HideProgress();
-        }
-        std::string entry;
-        entry.append(LogText::ErrorHeading)
-            .append(LogText::NewLine)
-            .append(error)
-            .append(LogText::NewLine)
-            .append(LogText::Buffer)
-            .append(std::to_string(bufferSize));
-        screen.AddLog(entry);
-    } catch (...) {
-        // The screen refused to report the failure; there is nowhere left to report it.
-    }
+    RunGuarded(
+        [&] {
+            screen.AddLog(LogEntry::ExtractionError(error, bufferSize));
+            return true;
+        },
+        error);
 }
 
 } // namespace korvex

@@ -12,6 +12,6 @@ namespace korvex {
 // file at outputPath, in pieces of at most bufferSize bytes, with progress and
 // cancellation between pieces, and writes one outcome entry to the log.
 void ExtractBlock(int32_t blockNumber, const std::string& outputPath, const BlockTables& tables,
-                  int32_t bufferSize, ArchiveScreen& screen);
+                  int32_t bufferSize, OperationScreen& screen);
 
 } // namespace korvex

@@ -2,28 +2,26 @@
 
 #include "ArchiveFile.h"
 #include "BlockLocator.h"
+#include "Guarded.h"
 #include "Int32Math.h"
-#include "LogText.h"
+#include "LogEntry.h"
 #include "Percent.h"
-
-#include <exception>
-#include <new>
+#include "ProgressGuard.h"
 
 namespace korvex {
 
 namespace {
 
-// The steps of a load from opening the archive to the end of the walk.
+// The steps of a load from opening the archive to the summary entry.
 // Returns false with a description on failure.
-bool WalkDirectory(ArchiveFile& archive, const std::string& archivePath, BlockTables& tables,
-                   ArchiveScreen& screen, bool& progressShown, std::string& error) {
-    if (!archive.Open(archivePath)) {
-        error = archive.ErrorString();
+bool WalkDirectory(const std::string& archivePath, BlockTables& tables, ArchiveScreen& screen,
+                   std::string& error) {
+    ArchiveFile archive;
+    if (!archive.Open(archivePath, error)) {
         return false;
     }
     ArchiveHeader header;
-    if (!archive.ReadArchiveHeader(header)) {
-        error = archive.ErrorString();
+    if (!archive.ReadArchiveHeader(header, error)) {
         return false;
     }
     tables.Header = header;
@@ -37,21 +35,21 @@ bool WalkDirectory(ArchiveFile& archive, const std::string& archivePath, BlockTa
     // allocation, since a damaged header may claim two billion blocks.
     std::vector<BlockHeader>().swap(tables.Headers);
 
-    screen.ShowProgress();
-    progressShown = true;
+    ProgressGuard progress(screen);
+    progress.Show();
 
     int32_t position = ArchiveHeader::DirectoryStart;
     for (int32_t block = 1; block <= count; ++block) {
         DirEntry entry;
-        if (!archive.ReadDirEntry(position, entry)) {
-            error = BlockLocator::Failure(block, archive.ErrorString());
+        if (!archive.ReadDirEntry(position, entry, error)) {
+            error = BlockLocator::Failure(block, error);
             return false;
         }
         tables.Entries.push_back(entry);
 
         BlockHeader blockHeader;
-        if (!archive.ReadBlockHeader(entry.Offset, blockHeader)) {
-            error = BlockLocator::Failure(block, archive.ErrorString());
+        if (!archive.ReadBlockHeader(entry.Offset, blockHeader, error)) {
+            error = BlockLocator::Failure(block, error);
             return false;
         }
         tables.Headers.push_back(blockHeader);
@@ -75,11 +73,11 @@ bool WalkDirectory(ArchiveFile& archive, const std::string& archivePath, BlockTa
         position = next;
 
         BlockRange range;
-        std::string rangeError;
-        if (!BlockRange::Compute(entry, blockHeader, range, rangeError)) {
-            error = BlockLocator::Failure(block, rangeError);
+        if (!BlockRange::Compute(entry, blockHeader, range, error)) {
+            error = BlockLocator::Failure(block, error);
             return false;
         }
+        tables.Ranges.push_back(range);
 
         screen.AddFileItem(block, entry.CutName(), range.Size);
         screen.SetBar(RoundPercent(100.0 / count * block));
@@ -89,62 +87,39 @@ bool WalkDirectory(ArchiveFile& archive, const std::string& archivePath, BlockTa
         }
     }
 
-    screen.HideProgress();
-    progressShown = false;
-    std::string summary;
-    if (screen.Cancelled()) {
-        summary.append(LogText::ErrorHeading).append(LogText::NewLine).append(LogText::LoadAborted);
-    } else {
-        summary.append(LogText::LoadedHeading)
-            .append(LogText::NewLine)
-            .append(std::to_string(count))
-            .append(LogText::Blocks);
-    }
-    screen.AddLog(summary);
-    archive.Close();
+    progress.Hide();
+    screen.AddLog(screen.Cancelled() ? LogEntry::Error(LogEntry::LoadAborted)
+                                     : LogEntry::Loaded(count));
     return true;
 }
 
 } // namespace
 
 void LoadDirectory(const std::string& archivePath, BlockTables& tables, ArchiveScreen& screen) {
-    ArchiveFile archive;
-    bool progressShown = false;
     std::string error;
-    bool succeeded = false;
-    try {
-        std::vector<DirEntry>().swap(tables.Entries);
-        tables.ArchivePath = archivePath;
-        screen.SetExtractEnabled(true);
-        screen.ClearList();
-        screen.FocusList();
-        screen.ClearCancelled();
-        succeeded = WalkDirectory(archive, archivePath, tables, screen, progressShown, error);
-    } catch (const std::bad_alloc&) {
-        error = "There is not enough memory for the block tables (" +
-                std::to_string(tables.Entries.size()) + " blocks read).";
-    } catch (const std::exception& failure) {
-        error = failure.what();
-    } catch (...) {
-        error = "An unknown failure occurred.";
-    }
+    const bool succeeded = RunGuarded(
+        [&] {
+            std::vector<DirEntry>().swap(tables.Entries);
+            std::vector<BlockRange>().swap(tables.Ranges);
+            tables.ArchivePath = archivePath;
+            screen.SetExtractEnabled(true);
+            screen.ClearList();
+            screen.FocusList();
+            screen.ClearCancelled();
+            return WalkDirectory(archivePath, tables, screen, error);
+        },
+        error);
     if (succeeded) {
         return;
     }
-
-    archive.Close();
-    try {
-        if (progressShown) {
-            screen.HideProgress();
-        }
-        std::string entry;
-        entry.append(LogText::ErrorHeading).append(LogText::NewLine).append(error);
-        screen.AddLog(entry);
-        screen.SetExtractEnabled(false);
-        screen.SetViewEnabled(false);
-    } catch (...) {
-        // The screen refused to report the failure; there is nowhere left to report it.
-    }
+    RunGuarded(
+        [&] {
+            screen.AddLog(LogEntry::Error(error));
+            screen.SetExtractEnabled(false);
+            screen.SetViewEnabled(false);
+            return true;
+        },
+        error);
 }
 
 } // namespace korvex

@@ -2,10 +2,8 @@
 
 #include "ArchiveFile.h"
 #include "BlockLocator.h"
-#include "LogText.h"
-
-#include <exception>
-#include <new>
+#include "Guarded.h"
+#include "LogEntry.h"
 
 namespace korvex {
 
@@ -24,18 +22,15 @@ bool ReadBlock(int32_t blockNumber, const BlockTables& tables, std::string& byte
     }
 
     ArchiveFile archive;
-    if (!archive.Open(tables.ArchivePath)) {
-        error = archive.ErrorString();
-        return false;
-    }
-    if (!BlockLocator::CheckInside(blockNumber, range, archive.Size(), error)) {
+    if (!archive.Open(tables.ArchivePath, error) ||
+        !BlockLocator::CheckInside(blockNumber, range, archive.Size(), error)) {
         return false;
     }
     std::string data;
     data.resize(static_cast<std::size_t>(range.Size));
-    if (range.Size > 0 && !archive.ReadBytes(range.Start, range.Size,
-                                             reinterpret_cast<unsigned char*>(data.data()))) {
-        error = archive.ErrorString();
+    if (range.Size > 0 &&
+        !archive.ReadBytes(range.Start, range.Size, reinterpret_cast<unsigned char*>(data.data()),
+                           error)) {
         return false;
     }
     archive.Close();
@@ -45,23 +40,13 @@ bool ReadBlock(int32_t blockNumber, const BlockTables& tables, std::string& byte
 
 } // namespace
 
-bool ViewBlockText(int32_t blockNumber, const BlockTables& tables, ArchiveScreen& screen,
+bool ViewBlockText(int32_t blockNumber, const BlockTables& tables, LogScreen& screen,
                    std::string& bytes) {
     std::string error;
-    try {
-        if (ReadBlock(blockNumber, tables, bytes, error)) {
-            return true;
-        }
-    } catch (const std::bad_alloc&) {
-        error = "There is not enough memory to read block " + std::to_string(blockNumber) + ".";
-    } catch (const std::exception& failure) {
-        error = failure.what();
-    } catch (...) {
-        error = "An unknown failure occurred.";
+    if (RunGuarded([&] { return ReadBlock(blockNumber, tables, bytes, error); }, error)) {
+        return true;
     }
-    std::string entry;
-    entry.append(LogText::ErrorHeading).append(LogText::NewLine).append(error);
-    screen.AddLog(entry);
+    screen.AddLog(LogEntry::Error(error));
     return false;
 }
 

@@ -11,7 +11,7 @@ namespace korvex {
 // Reads the whole data of block blockNumber of the loaded archive into bytes,
 // one byte per character of the text to show. On failure it writes one error
 // entry to the log and returns false; bytes is then left unchanged.
-bool ViewBlockText(int32_t blockNumber, const BlockTables& tables, ArchiveScreen& screen,
+bool ViewBlockText(int32_t blockNumber, const BlockTables& tables, LogScreen& screen,
                    std::string& bytes);
 
 } // namespace korvex

@@ -4,8 +4,6 @@
 #include "Icons.h"
 #include "TextCodec.h"
 
-#include "archive/BlockRange.h"
-
 namespace korvex {
 
 BlockListModel::BlockListModel(const BlockTables& tables, QObject* parent)
@@ -32,6 +30,10 @@ QString BlockListModel::Name(int row) const {
     return TextCodec::Decode(tables_.DirEntryOf(row + 1).CutName());
 }
 
+const BlockKind& BlockListModel::Kind(int row) const {
+    return BlockKind::Of(HasRow(row) ? tables_.DirEntryOf(row + 1).CutName() : std::string_view());
+}
+
 QVariant BlockListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !HasRow(index.row())) {
         return {};
@@ -43,25 +45,18 @@ QVariant BlockListModel::data(const QModelIndex& index, int role) const {
             return Name(row);
         case BlockColumn:
             return QString::number(row + 1);
-        case SizeColumn: {
-            BlockRange range;
-            std::string error;
-            if (!BlockRange::Compute(tables_.DirEntryOf(row + 1), tables_.BlockHeaderOf(row + 1),
-                                     range, error)) {
-                return {};
-            }
-            return FormatSize(range.Size);
-        }
+        case SizeColumn:
+            return FormatSize(tables_.RangeOf(row + 1).Size);
         default:
             return {};
         }
     }
     if (index.column() == NameColumn) {
         if (role == Qt::DecorationRole) {
-            return Icons::Page(Icons::KindOf(Name(row)));
+            return Icons::Page(Kind(row).icon);
         }
         if (role == IconNumberRole) {
-            return static_cast<int>(Icons::KindOf(Name(row)));
+            return static_cast<int>(Kind(row).icon);
         }
     }
     return {};

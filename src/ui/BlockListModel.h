@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/BlockKind.h"
 #include "archive/BlockTables.h"
 
 #include <QAbstractTableModel>
@@ -39,6 +40,8 @@ public:
     int PendingRows() const { return pending_; }
     // The row's text: the block's cut name.
     QString Name(int row) const;
+    // The kind of the row's block, by its name.
+    const BlockKind& Kind(int row) const;
 
 private:
     bool HasRow(int row) const;

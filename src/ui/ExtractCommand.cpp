@@ -1,8 +1,7 @@
 #include "ExtractCommand.h"
 
-#include "NameExtension.h"
-
-#include "archive/FileIdentity.h"
+#include "archive/BlockKind.h"
+#include "io/FileIdentity.h"
 
 #include <QFile>
 
@@ -19,34 +18,19 @@ ExtractCommand::ExtractCommand(Prompts& prompts, QWidget* parent, QString output
       loadedArchive_(std::move(loadedArchive)), extraction_(std::move(extraction)) {}
 
 QString ExtractCommand::FilterText() {
-    return QStringLiteral("Audio (*.aud)|*.aud|") +
-           QStringLiteral("Audio Resource (*.ast)|*.ast|") +
-           QStringLiteral("Level Description File (*.ldf)|*.ldf|") +
-           QStringLiteral("Palette (*.pal)|*.pal|") +
-           QStringLiteral("Smacker Video (*.smk)|*.smk|") +
-           QStringLiteral("Sprite (*.spr)|*.spr|") + QStringLiteral("Text (*.txt)|*.txt|") +
-           QStringLiteral("Unknown (*.udf)|*.udf|") + QStringLiteral("All Files (*.*)|*.*");
+    return FilterPairs().join(QLatin1Char('|'));
 }
 
 QStringList ExtractCommand::FilterPairs() {
-    const QStringList pieces = FilterText().split(QLatin1Char('|'));
     QStringList pairs;
-    for (qsizetype i = 0; i + 1 < pieces.size(); i += 2) {
-        pairs << pieces.at(i) + QLatin1Char('|') + pieces.at(i + 1);
+    for (const BlockKind& kind : BlockKind::All()) {
+        pairs << QString::fromStdString(kind.Filter());
     }
     return pairs;
 }
 
 int ExtractCommand::FilterIndexFor(const QString& rowText) {
-    static const char* const extensions[] = {"aud", "ast", "ldf", "pal",
-                                             "smk", "spr", "txt", "udf"};
-    const QString extension = NameExtension::Of(rowText);
-    for (int i = 0; i < 8; ++i) {
-        if (extension == QLatin1String(extensions[i])) {
-            return i + 1;
-        }
-    }
-    return 9;
+    return BlockKind::Of(rowText.toLatin1().toStdString()).Number();
 }
 
 bool ExtractCommand::ExistsAsFile(const QString& path) {

@@ -1,7 +1,5 @@
 #include "Icons.h"
 
-#include "NameExtension.h"
-
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -36,24 +34,24 @@ QPixmap BlankPage() {
     return pixmap;
 }
 
-QPixmap DrawPage(Icons::Kind kind) {
+QPixmap DrawPage(BlockKind::Icon kind) {
     QPixmap pixmap = BlankPage();
     QPainter painter(&pixmap);
     switch (kind) {
-    case Icons::Text:
+    case BlockKind::TextIcon:
         painter.setPen(QColor(40, 40, 40));
         for (int y = 5; y <= 13; y += 2) {
             painter.drawLine(4, y, y == 13 ? 8 : 11, y);
         }
         break;
-    case Icons::Sprite: // a small figure
+    case BlockKind::SpriteIcon: // a small figure
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(220, 120, 0));
         painter.drawEllipse(QRectF(6, 5, 4, 4));
         painter.setBrush(QColor(0, 110, 200));
         painter.drawRect(QRectF(5, 9, 6, 4));
         break;
-    case Icons::Video: // a film strip
+    case BlockKind::VideoIcon: // a film strip
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(30, 30, 30));
         painter.drawRect(QRectF(4, 5, 8, 8));
@@ -65,7 +63,7 @@ QPixmap DrawPage(Icons::Kind kind) {
             painter.drawRect(QRectF(10.5, y, 1, 1));
         }
         break;
-    case Icons::Palette: // four colour swatches
+    case BlockKind::PaletteIcon: // four colour swatches
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(220, 40, 40));
         painter.drawRect(QRectF(4, 5, 4, 4));
@@ -76,7 +74,7 @@ QPixmap DrawPage(Icons::Kind kind) {
         painter.setBrush(QColor(240, 200, 0));
         painter.drawRect(QRectF(8, 9, 4, 4));
         break;
-    case Icons::Audio: { // a note
+    case BlockKind::AudioIcon: { // a note
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(QColor(120, 0, 160), 1.2));
         painter.drawLine(QPointF(9.5, 5), QPointF(9.5, 11));
@@ -86,7 +84,7 @@ QPixmap DrawPage(Icons::Kind kind) {
         painter.drawEllipse(QRectF(5.5, 9.5, 4.5, 3.5));
         break;
     }
-    case Icons::Other:
+    case BlockKind::OtherIcon:
         break;
     }
     return pixmap;
@@ -129,31 +127,16 @@ QIcon DrawProgramIcon() {
 
 } // namespace
 
-Icons::Kind Icons::KindOf(const QString& name) {
-    const QString extension = NameExtension::Of(name);
-    if (extension == QLatin1String("txt") || extension == QLatin1String("ldf")) {
-        return Text;
-    }
-    if (extension == QLatin1String("spr")) {
-        return Sprite;
-    }
-    if (extension == QLatin1String("smk")) {
-        return Video;
-    }
-    if (extension == QLatin1String("pal")) {
-        return Palette;
-    }
-    if (extension == QLatin1String("ast") || extension == QLatin1String("aud")) {
-        return Audio;
-    }
-    return Other;
+BlockKind::Icon Icons::KindOf(const QString& name) {
+    return BlockKind::Of(name.toLatin1().toStdString()).icon;
 }
 
-const QIcon& Icons::Page(Kind kind) {
+const QIcon& Icons::Page(BlockKind::Icon kind) {
     static const std::array<QIcon, 6> pages = [] {
         std::array<QIcon, 6> icons;
-        for (int k = Other; k <= Text; ++k) {
-            icons[static_cast<std::size_t>(k - 1)] = QIcon(DrawPage(static_cast<Kind>(k)));
+        for (int k = BlockKind::OtherIcon; k <= BlockKind::TextIcon; ++k) {
+            icons[static_cast<std::size_t>(k - 1)] =
+                QIcon(DrawPage(static_cast<BlockKind::Icon>(k)));
         }
         return icons;
     }();

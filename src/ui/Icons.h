@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/BlockKind.h"
+
 #include <QIcon>
 #include <QString>
 
@@ -9,11 +11,9 @@ namespace korvex {
 // and then shared.
 class Icons {
 public:
-    // Icon numbers of the block list, as the extension of a name selects them.
-    enum Kind { Other = 1, Audio = 2, Palette = 3, Video = 4, Sprite = 5, Text = 6 };
-
-    static Kind KindOf(const QString& name);
-    static const QIcon& Page(Kind kind);
+    // The icon number of the block list for a name, by its kind.
+    static BlockKind::Icon KindOf(const QString& name);
+    static const QIcon& Page(BlockKind::Icon kind);
     static const QIcon& Program();
 };
 

@@ -2,7 +2,7 @@
 
 #include "BlockListModel.h"
 #include "BlockListView.h"
-#include "frmMain.h"
+#include "Session.h"
 #include "frmProcess.h"
 
 #include <QCoreApplication>
@@ -23,60 +23,60 @@ constexpr qint64 FlushShare = 10;
 
 } // namespace
 
-MainScreen::MainScreen(frmMain& window) : window_(window) {}
+MainScreen::MainScreen(Parts parts) : parts_(std::move(parts)) {}
 
 void MainScreen::AddFileItem(int32_t blockNumber, std::string_view, int32_t) {
     // The model draws the name and size from the block tables, which hold
     // this block by now.
-    window_.Model()->AddFileItem(blockNumber);
+    parts_.model.AddFileItem(blockNumber);
 }
 
 void MainScreen::ClearList() {
-    window_.Model()->Clear();
+    parts_.model.Clear();
     sinceFlush_.start();
     flushInterval_ = MinimumFlushInterval;
 }
 
 void MainScreen::FocusList() {
-    window_.lstFiles->setFocus();
+    parts_.list.setFocus();
 }
 
 void MainScreen::SetExtractEnabled(bool enabled) {
     FlushRows();
-    window_.SetExtractEnabled(enabled);
+    parts_.session.SetExtractEnabled(enabled);
 }
 
 void MainScreen::SetViewEnabled(bool enabled) {
     FlushRows();
-    window_.SetViewEnabled(enabled);
+    parts_.session.SetViewEnabled(enabled);
 }
 
 void MainScreen::ShowProgress() {
-    window_.Process()->ShowProgress();
+    parts_.progress().ShowProgress();
 }
 
 void MainScreen::HideProgress() {
     FlushRows();
-    frmProcess* process = window_.Process();
-    const bool hadFocus = process->isActiveWindow();
-    process->hide();
+    frmProcess& process = parts_.progress();
+    const bool hadFocus = process.isActiveWindow();
+    process.hide();
     if (hadFocus) {
         // Back to the main window, where the list holds the focus.
-        window_.activateWindow();
+        parts_.window.activateWindow();
     }
 }
 
 void MainScreen::SetBar(uint8_t percent) {
-    window_.Process()->SetBar(percent);
+    parts_.progress().SetBar(percent);
 }
 
 void MainScreen::AddLog(const std::string& text) {
     FlushRows();
-    window_.AddLog(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    parts_.addLog(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void MainScreen::DoEvents() {
-    if (window_.Model()->PendingRows() > 0 &&
+    if (parts_.model.PendingRows() > 0 &&
         (!sinceFlush_.isValid() || sinceFlush_.elapsed() >= flushInterval_)) {
         QElapsedTimer cost;
         cost.start();
@@ -93,22 +93,22 @@ void MainScreen::DoEvents() {
 }
 
 bool MainScreen::Cancelled() const {
-    return window_.Cancelled;
+    return parts_.session.Cancelled();
 }
 
 void MainScreen::ClearCancelled() {
-    window_.Cancelled = false;
+    parts_.session.ClearCancelled();
 }
 
 void MainScreen::FlushRows() {
-    BlockListModel* model = window_.Model();
-    if (!model->Flush()) {
+    BlockListModel& model = parts_.model;
+    if (!model.Flush()) {
         return;
     }
     // The newest row is the selected one.
-    const QModelIndex last = model->index(model->rowCount() - 1, 0);
-    window_.lstFiles->selectionModel()->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect |
-                                                                  QItemSelectionModel::Rows);
+    const QModelIndex last = model.index(model.rowCount() - 1, 0);
+    parts_.list.selectionModel()->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
 }
 
 } // namespace korvex

@@ -3,13 +3,21 @@
 #include "archive/ArchiveScreen.h"
 
 #include <QElapsedTimer>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
 
 namespace korvex {
 
-class frmMain;
+class BlockListModel;
+class BlockListView;
+class Session;
+class frmProcess;
 
 // The screen of the archive operations on the real windows: the block list,
-// the log and the popup menu of frmMain, and the progress window.
+// the log and the session of the main window, and the progress window.
 //
 // New rows reach the view in batches: at an event pass, once enough time has
 // passed since the last batch, and always before the progress window hides
@@ -17,7 +25,18 @@ class frmMain;
 // costs the view, so the list never takes more than a small share of a load.
 class MainScreen : public ArchiveScreen {
 public:
-    explicit MainScreen(frmMain& window);
+    struct Parts {
+        Session& session;
+        BlockListModel& model;
+        BlockListView& list;
+        // The main window, which gets the activation back from the progress window.
+        QWidget& window;
+        std::function<void(const QString&)> addLog;
+        // The progress window, created on first use.
+        std::function<frmProcess&()> progress;
+    };
+
+    explicit MainScreen(Parts parts);
 
     void AddFileItem(int32_t blockNumber, std::string_view name, int32_t size) override;
     void ClearList() override;
@@ -36,7 +55,7 @@ public:
     void FlushRows();
 
 private:
-    frmMain& window_;
+    Parts parts_;
     QElapsedTimer sinceFlush_;
     qint64 flushInterval_ = 0;
 };

@@ -5,19 +5,20 @@
 #include "ExtractCommand.h"
 #include "Fonts.h"
 #include "Icons.h"
-#include "NameExtension.h"
 #include "Placement.h"
 #include "Prompts.h"
+#include "Session.h"
 #include "TextCodec.h"
 #include "Twips.h"
 #include "frmProcess.h"
 #include "frmText.h"
 
 #include "archive/ExtractBlock.h"
+#include "archive/Guarded.h"
 #include "archive/LoadDirectory.h"
-#include "archive/LogText.h"
+#include "archive/LogEntry.h"
 #include "archive/ViewBlockText.h"
-#include "startup/AppInfo.h"
+#include "settings/AppInfo.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -30,8 +31,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextCursor>
-
-#include <exception>
 
 namespace korvex {
 
@@ -51,8 +50,8 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      settings_(settings), prompts_(prompts), model_(new BlockListModel(tables_, this)),
-      screen_(*this) {
+      settings_(settings), prompts_(prompts), session_(new Session(this)),
+      model_(new BlockListModel(session_->Tables(), this)) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(Icons::Program());
     setFixedSize(Twips::Size(6495, 4980));
@@ -98,18 +97,23 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     mnuExtract->setObjectName(QStringLiteral("mnuExtract"));
     mnuView = mnuMain->addAction(QStringLiteral("View block as text..."));
     mnuView->setObjectName(QStringLiteral("mnuView"));
-    ApplyMenuStates();
+
+    screen_ = std::make_unique<MainScreen>(MainScreen::Parts{
+        *session_, *model_, *lstFiles, *this, [this](const QString& text) { AddLog(text); },
+        [this]() -> frmProcess& { return *Process(); }});
 
     setTabOrder(cmdGo, lstFiles);
     setTabOrder(lstFiles, txtLog);
     setTabOrder(txtLog, cbbPath);
 
+    connect(session_, &Session::Changed, this, &frmMain::UpdateActions);
     connect(cmdGo, &QPushButton::clicked, this, &frmMain::cmdGo_Click);
     connect(lstFiles, &BlockListView::MouseUp, this, &frmMain::lstFiles_MouseUp);
     connect(lstFiles, &BlockListView::KeyboardMenu, this, &frmMain::lstFiles_KeyboardMenu);
     connect(mnuExtract, &QAction::triggered, this, &frmMain::mnuExtract_Click);
     connect(mnuView, &QAction::triggered, this, &frmMain::mnuView_Click);
 
+    UpdateActions();
     Form_Load();
 
     CentreOnScreen();
@@ -160,30 +164,31 @@ void frmMain::AddLog(const QString& text) {
 }
 
 void frmMain::SetExtractEnabled(bool enabled) {
-    extractEnabled_ = enabled;
-    ApplyMenuStates();
+    session_->SetExtractEnabled(enabled);
 }
 
 void frmMain::SetViewEnabled(bool enabled) {
-    viewEnabled_ = enabled;
-    ApplyMenuStates();
+    session_->SetViewEnabled(enabled);
 }
 
-void frmMain::ApplyMenuStates() {
+void frmMain::UpdateActions() {
     // While an operation runs its event passes let clicks through; the
     // commands stay off until it returns, Cancel keeps working.
-    mnuExtract->setEnabled(extractEnabled_ && !busy_);
-    mnuView->setEnabled(viewEnabled_ && !busy_);
-}
-
-void frmMain::SetBusy(bool busy) {
-    busy_ = busy;
-    cmdGo->setEnabled(!busy);
-    cbbPath->setEnabled(!busy);
-    if (busy) {
+    const bool idle = !session_->IsBusy();
+    cmdGo->setEnabled(idle);
+    cbbPath->setEnabled(idle);
+    mnuExtract->setEnabled(idle && session_->ExtractEnabled());
+    mnuView->setEnabled(idle && session_->ViewEnabled());
+    if (!idle) {
         mnuMain->hide();
     }
-    ApplyMenuStates();
+}
+
+template <typename Operation>
+void frmMain::RunBusy(Operation&& operation) {
+    session_->SetBusy(true);
+    operation();
+    session_->SetBusy(false);
 }
 
 frmText* frmMain::Viewer() const {
@@ -192,8 +197,9 @@ frmText* frmMain::Viewer() const {
 
 frmProcess* frmMain::Process() {
     if (!process_) {
-        process_ = new frmProcess(Cancelled, this);
+        process_ = new frmProcess(this);
         process_->setWindowIcon(Icons::Program());
+        connect(process_, &frmProcess::CancelRequested, session_, &Session::Cancel);
     }
     return process_;
 }
@@ -204,13 +210,11 @@ int frmMain::SelectedRow() const {
 }
 
 void frmMain::cmdGo_Click() {
-    if (busy_) {
+    if (session_->IsBusy()) {
         return;
     }
     const std::string path = cbbPath->currentData().toByteArray().toStdString();
-    SetBusy(true);
-    LoadDirectory(path, tables_, screen_);
-    SetBusy(false);
+    RunBusy([&] { LoadDirectory(path, session_->Tables(), *screen_); });
     FinishOperation();
 }
 
@@ -237,58 +241,62 @@ void frmMain::lstFiles_KeyboardMenu() {
 }
 
 void frmMain::PopupAt(const QPoint& globalPosition) {
-    if (busy_) {
+    if (session_->IsBusy()) {
         return;
     }
     const int row = SelectedRow();
     if (row < 0) {
         return;
     }
-    SetViewEnabled(NameExtension::IsText(model_->Name(row)));
+    SetViewEnabled(model_->Kind(row).viewableAsText);
     mnuMain->popup(globalPosition);
 }
 
 void frmMain::mnuExtract_Click() {
     const int row = SelectedRow();
-    if (busy_ || !mnuExtract->isEnabled() || row < 0) {
+    if (session_->IsBusy() || !mnuExtract->isEnabled() || row < 0) {
         return;
     }
+    const BlockTables& tables = session_->Tables();
     ExtractCommand command(
-        prompts_, this, FromPath(settings_.OutputDir), FromPath(tables_.ArchivePath),
-        [this](int32_t block, const QString& path) {
-            SetBusy(true);
-            ExtractBlock(block, ToPath(path), tables_, settings_.BufferSize, screen_);
-            SetBusy(false);
+        prompts_, this, FromPath(settings_.OutputDir), FromPath(tables.ArchivePath),
+        [this, &tables](int32_t block, const QString& path) {
+            RunBusy(
+                [&] { ExtractBlock(block, ToPath(path), tables, settings_.BufferSize, *screen_); });
         });
     command.Run(model_->Name(row), row + 1);
     FinishOperation();
 }
 
 void frmMain::mnuView_Click() {
-    if (busy_ || !mnuView->isEnabled()) {
+    if (session_->IsBusy() || !mnuView->isEnabled()) {
         return;
     }
     const int row = SelectedRow();
     const int32_t block = row + 1; // 0 when no row is selected: the read fails and logs it
-    try {
-        std::string bytes;
-        if (!ViewBlockText(block, tables_, screen_, bytes)) {
-            return;
-        }
-        const QString text = TextCodec::Decode(bytes);
-        bytes = std::string();
-        if (!viewer_) {
-            viewer_ = new frmText();
-        }
-        const QString caption = QString::fromStdString(AppInfo::TitleWithVersion()) +
-                                QStringLiteral(" - ") +
-                                TextCodec::Decode(tables_.DirEntryOf(block).CutName());
-        viewer_->SetText(caption, text);
-        viewer_->ShowOver(this);
-    } catch (const std::exception& failure) {
-        AddLog(QString::fromLatin1(LogText::ErrorHeading.data(),
-                                   static_cast<qsizetype>(LogText::ErrorHeading.size())) +
-               QStringLiteral("\r\n") + QString::fromUtf8(failure.what()));
+    const BlockTables& tables = session_->Tables();
+    std::string bytes;
+    if (!ViewBlockText(block, tables, *screen_, bytes)) {
+        return;
+    }
+    std::string error;
+    const bool shown = RunGuarded(
+        [&] {
+            const QString text = TextCodec::Decode(bytes);
+            bytes = std::string();
+            if (!viewer_) {
+                viewer_ = new frmText();
+            }
+            const QString caption = QString::fromStdString(AppInfo::TitleWithVersion()) +
+                                    QStringLiteral(" - ") +
+                                    TextCodec::Decode(tables.DirEntryOf(block).CutName());
+            viewer_->SetText(caption, text);
+            viewer_->ShowOver(this);
+            return true;
+        },
+        error);
+    if (!shown) {
+        screen_->AddLog(LogEntry::Error(error));
     }
 }
 
@@ -300,10 +308,10 @@ void frmMain::FinishOperation() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    if (busy_) {
+    if (session_->IsBusy()) {
         // The running operation ends at its next event pass; the window
         // closes once it has returned.
-        Cancelled = true;
+        session_->Cancel();
         closePending_ = true;
         event->ignore();
         return;
@@ -320,7 +328,7 @@ void frmMain::Form_Unload() {
         viewer_->close();
     }
     model_->Clear();
-    tables_.Erase();
+    session_->Tables().Erase();
 }
 
 } // namespace korvex

@@ -2,11 +2,12 @@
 
 #include "MainScreen.h"
 
-#include "archive/BlockTables.h"
-#include "startup/Settings.h"
+#include "settings/Settings.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -19,12 +20,14 @@ namespace korvex {
 class BlockListModel;
 class BlockListView;
 class Prompts;
+class Session;
 class frmProcess;
 class frmText;
 
 // The main window: the archive path list, "Go", the block list with its popup
-// menu, and the log. It holds the block tables of the last load and runs the
-// load, extract and view commands.
+// menu, and the log. It runs the load, extract and view commands on the
+// session it owns; what its controls offer follows from the session's state
+// in UpdateActions().
 class frmMain : public QWidget {
     Q_OBJECT
 public:
@@ -36,25 +39,11 @@ public:
     void SetExtractEnabled(bool enabled);
     void SetViewEnabled(bool enabled);
 
+    Session& CurrentSession() { return *session_; }
     // The progress window, created on first use.
     frmProcess* Process();
     // The open viewer, or nullptr.
     frmText* Viewer() const;
-    BlockListModel* Model() const { return model_; }
-    const BlockTables& Tables() const { return tables_; }
-    // True while a load or an extraction runs.
-    bool IsBusy() const { return busy_; }
-
-    // Set by the progress window's Cancel; cleared by each load and extraction.
-    bool Cancelled = false;
-
-    QComboBox* cbbPath;
-    QPushButton* cmdGo;
-    BlockListView* lstFiles;
-    QPlainTextEdit* txtLog;
-    QMenu* mnuMain;
-    QAction* mnuExtract;
-    QAction* mnuView;
 
 public slots:
     void cmdGo_Click();
@@ -71,26 +60,35 @@ private:
     void Form_Load();
     void CentreOnScreen();
     void Form_Unload();
+    // Every control's enabled state, from the session's.
+    void UpdateActions();
     // The selected row, or -1.
     int SelectedRow() const;
     void PopupAt(const QPoint& globalPosition);
-    void SetBusy(bool busy);
-    void ApplyMenuStates();
+    // Runs a load or an extraction with the commands off.
+    template <typename Operation>
+    void RunBusy(Operation&& operation);
     // Closes the window when the user asked for it during an operation.
     void FinishOperation();
 
     const Settings& settings_;
     Prompts& prompts_;
-    BlockTables tables_;
+    Session* session_;
     BlockListModel* model_;
-    MainScreen screen_;
+
+    QComboBox* cbbPath;
+    QPushButton* cmdGo;
+    BlockListView* lstFiles;
+    QPlainTextEdit* txtLog;
+    QMenu* mnuMain;
+    QAction* mnuExtract;
+    QAction* mnuView;
+
+    std::unique_ptr<MainScreen> screen_;
     QPointer<frmProcess> process_;
     QPointer<frmText> viewer_;
     bool placed_ = false;
-    bool busy_ = false;
     bool closePending_ = false;
-    bool extractEnabled_ = false;
-    bool viewEnabled_ = false;
 };
 
 } // namespace korvex

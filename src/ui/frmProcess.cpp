@@ -12,10 +12,9 @@
 
 namespace korvex {
 
-frmProcess::frmProcess(bool& cancelled, QWidget* owner)
+frmProcess::frmProcess(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::MSWindowsFixedSizeDialogHint),
-      cancelled_(cancelled) {
+                         Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("frmProcess"));
     setWindowTitle(QStringLiteral("Processing"));
     setFixedSize(Twips::Size(4605, 900));
@@ -63,7 +62,7 @@ void frmProcess::ShowProgress() {
 }
 
 void frmProcess::cmdCancel_Click() {
-    cancelled_ = true;
+    emit CancelRequested();
 }
 
 void frmProcess::closeEvent(QCloseEvent* event) {

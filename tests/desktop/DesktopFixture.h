@@ -6,7 +6,7 @@
 #include "ArchiveBuilder.h"
 #include "TempDir.h"
 
-#include "startup/Settings.h"
+#include "settings/Settings.h"
 #include "ui/QtPrompts.h"
 #include "ui/frmMain.h"
 

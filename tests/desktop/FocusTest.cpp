@@ -12,7 +12,7 @@
 #include <QTest>
 
 using namespace korvex;
-using korvex::test::ArchiveBuilder;
+using korvex::ArchiveBuilder;
 using korvex::test::DesktopFixture;
 using korvex::test::DesktopUser;
 

@@ -259,11 +259,20 @@ TEST_F(ExtractBlockTest, DamagedRangesFailBeforeTheOutputIsCreated) {
     tables.Headers.resize(3, tables.Headers[0]);
     tables.Entries[1].Offset = -100;
     tables.Entries[2].Offset = 2147483647 - 10;
+    // The load works the ranges out; one whose start overflows never reaches
+    // the tables, so block 3 has records but no range and no row.
+    tables.Ranges.resize(2);
+    std::string error;
+    ASSERT_TRUE(BlockRange::Compute(tables.Entries[1], tables.Headers[1], tables.Ranges[1], error));
+    EXPECT_FALSE(
+        BlockRange::Compute(tables.Entries[2], tables.Headers[2], tables.Ranges[0], error));
+    EXPECT_NE(error.find("The data start of the block"), std::string::npos) << error;
+    ASSERT_TRUE(BlockRange::Compute(tables.Entries[0], tables.Headers[0], tables.Ranges[0], error));
 
     const std::vector<std::pair<int32_t, std::string>> cases = {
         {1, "Block 1: Its data from offset"},
         {2, "Block 2: Its data from offset -36"},
-        {3, "Block 3: The data start of the block"},
+        {3, "There is no block 3 in the loaded directory."},
         {0, "There is no block 0 in the loaded directory."},
         {4, "There is no block 4 in the loaded directory."}};
     for (const auto& [block, part] : cases) {

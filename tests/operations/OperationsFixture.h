@@ -5,6 +5,7 @@
 
 #include "ArchiveBuilder.h"
 #include "FakeScreen.h"
+#include "FileBytes.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>

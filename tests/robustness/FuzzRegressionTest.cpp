@@ -1,9 +1,10 @@
 #include "ArchiveBuilder.h"
 #include "BufferNumberModel.h"
+#include "FileBytes.h"
 #include "SettingsAudit.h"
 #include "TempDir.h"
 
-#include "startup/ReadINI.h"
+#include "settings/ReadINI.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "ArchiveBuilder.h"
+#include "FileBytes.h"
 #include "OperationAudit.h"
 #include "TempDir.h"
 

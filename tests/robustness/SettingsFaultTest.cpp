@@ -1,8 +1,9 @@
 #include "ArchiveBuilder.h"
+#include "FileBytes.h"
 #include "SettingsAudit.h"
 #include "TempDir.h"
 
-#include "startup/ReadINI.h"
+#include "settings/ReadINI.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "startup/BufferNumber.h"
+#include "settings/BufferNumber.h"
 
 #include <gtest/gtest.h>
 

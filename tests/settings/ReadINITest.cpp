@@ -1,6 +1,7 @@
-#include "startup/ReadINI.h"
+#include "settings/ReadINI.h"
 
 #include "ArchiveBuilder.h"
+#include "FileBytes.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,7 @@
 namespace korvex {
 namespace {
 
-using test::ReadFile;
 using test::TempDir;
-using test::WriteFile;
 
 const std::string DefaultFile = "; Korvex v1.1\r\n"
                                 "; by Tavrin\r\n"

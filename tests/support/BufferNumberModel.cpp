@@ -1,6 +1,6 @@
 #include "BufferNumberModel.h"
 
-#include "startup/BufferNumber.h"
+#include "settings/BufferNumber.h"
 
 #include <cerrno>
 #include <cmath>

@@ -2,12 +2,13 @@
 
 #include "ArchiveBuilder.h"
 #include "FakeScreen.h"
+#include "FileBytes.h"
 #include "TempDir.h"
 
 #include "archive/BlockTables.h"
 #include "archive/ExtractBlock.h"
 #include "archive/LoadDirectory.h"
-#include "archive/LogText.h"
+#include "archive/LogEntry.h"
 #include "archive/ViewBlockText.h"
 
 #include <filesystem>
@@ -27,7 +28,7 @@ bool EndsWith(std::string_view text, std::string_view tail) {
 }
 
 std::string Heading(std::string_view heading) {
-    return std::string(heading) + std::string(LogText::NewLine);
+    return std::string(heading) + std::string(LogEntry::NewLine);
 }
 
 // Shows a log entry on one line.
@@ -104,17 +105,17 @@ void OperationAudit::CheckLoad(BlockTables& tables) {
         return;
     }
     const std::string& entry = screen.log[0];
-    listed_ = StartsWith(entry, Heading(LogText::LoadedHeading));
+    listed_ = StartsWith(entry, Heading(LogEntry::LoadedHeading));
     if (listed_) {
-        const std::string summary = Heading(LogText::LoadedHeading) +
+        const std::string summary = Heading(LogEntry::LoadedHeading) +
                                     std::to_string(model_.BlockCount()) +
-                                    std::string(LogText::Blocks);
+                                    std::string(LogEntry::Blocks);
         if (entry != summary) {
             Fault("load: the listing's entry is " + Quoted(entry) + ", expected " +
                   Quoted(summary));
         }
-    } else if (!StartsWith(entry, Heading(LogText::ErrorHeading)) ||
-               entry.size() == Heading(LogText::ErrorHeading).size()) {
+    } else if (!StartsWith(entry, Heading(LogEntry::ErrorHeading)) ||
+               entry.size() == Heading(LogEntry::ErrorHeading).size()) {
         Fault("load: the entry is neither a listing nor an error: " + Quoted(entry));
     }
     if (listed_ != model_.Listed()) {
@@ -160,16 +161,16 @@ void OperationAudit::CheckExtraction(const BlockTables& tables, int32_t blockNum
         return;
     }
     const std::string& entry = screen.log[0];
-    const bool done = StartsWith(entry, Heading(LogText::DoneHeading));
+    const bool done = StartsWith(entry, Heading(LogEntry::DoneHeading));
     if (done) {
         const std::string expected =
-            Heading(LogText::DoneHeading) + outputPath_ + std::string(LogText::Extracted);
+            Heading(LogEntry::DoneHeading) + outputPath_ + std::string(LogEntry::Extracted);
         if (entry != expected) {
             Fault(where + "the entry is " + Quoted(entry) + ", expected " + Quoted(expected));
         }
         ++completed_;
-    } else if (!StartsWith(entry, Heading(LogText::ErrorHeading)) ||
-               !EndsWith(entry, std::string(LogText::NewLine) + std::string(LogText::Buffer) +
+    } else if (!StartsWith(entry, Heading(LogEntry::ErrorHeading)) ||
+               !EndsWith(entry, std::string(LogEntry::NewLine) + std::string(LogEntry::Buffer) +
                                     std::to_string(bufferSize))) {
         Fault(where + "the entry is neither done nor an error naming the buffer: " + Quoted(entry));
     }
@@ -227,7 +228,7 @@ void OperationAudit::CheckView(const BlockTables& tables, int32_t blockNumber) {
                   " log entries");
         }
     } else if (screen.log.size() != 1 ||
-               !StartsWith(screen.log[0], Heading(LogText::ErrorHeading))) {
+               !StartsWith(screen.log[0], Heading(LogEntry::ErrorHeading))) {
         Fault(where + "a failed view wrote " + std::to_string(screen.log.size()) +
               " entries, not one error entry");
     } else if (text != unset) {

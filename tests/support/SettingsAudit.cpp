@@ -1,9 +1,10 @@
 #include "SettingsAudit.h"
 
 #include "ArchiveBuilder.h"
+#include "FileBytes.h"
 #include "TempDir.h"
 
-#include "startup/ReadINI.h"
+#include "settings/ReadINI.h"
 
 #include <filesystem>
 #include <optional>

@@ -94,14 +94,14 @@ void BlockListTest::iconsAreSixDistinctSharedPictures() {
     QSet<qint64> keys;
     QSet<QByteArray> pictures;
     for (int kind = 1; kind <= 6; ++kind) {
-        const QIcon& icon = Icons::Page(static_cast<Icons::Kind>(kind));
+        const QIcon& icon = Icons::Page(static_cast<BlockKind::Icon>(kind));
         QVERIFY(!icon.isNull());
         QCOMPARE(icon.availableSizes().value(0), QSize(16, 16));
-        QCOMPARE(Icons::Page(static_cast<Icons::Kind>(kind)).cacheKey(), icon.cacheKey());
+        QCOMPARE(Icons::Page(static_cast<BlockKind::Icon>(kind)).cacheKey(), icon.cacheKey());
         keys.insert(icon.cacheKey());
         const QImage image = icon.pixmap(16, 16).toImage();
-        pictures.insert(QByteArray(reinterpret_cast<const char*>(image.constBits()),
-                                   image.sizeInBytes()));
+        pictures.insert(
+            QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
     }
     QCOMPARE(keys.size(), 6);
     QCOMPARE(pictures.size(), 6);
@@ -139,7 +139,7 @@ void BlockListTest::namesDecodeThroughWindows1252() {
 void BlockListTest::modelShowsTheTablesAndPassesTheTester() {
     test::TempDir dir;
     const std::string path = dir.File("a.cfs");
-    test::ArchiveBuilder builder;
+    ArchiveBuilder builder;
     builder.Add("caf\xE9.txt", "abc").Add("MUSIC.AUD", std::string(1049, 'm')).Add("xy", "");
     QVERIFY(builder.WriteTo(path));
 
@@ -175,7 +175,7 @@ void BlockListTest::modelShowsTheTablesAndPassesTheTester() {
     QCOMPARE(model.data(model.index(1, 0), BlockListModel::IconNumberRole).toInt(), 2);
     QCOMPARE(model.data(model.index(2, 0), BlockListModel::IconNumberRole).toInt(), 1);
     QCOMPARE(qvariant_cast<QIcon>(model.data(model.index(1, 0), Qt::DecorationRole)).cacheKey(),
-             Icons::Page(Icons::Audio).cacheKey());
+             Icons::Page(BlockKind::AudioIcon).cacheKey());
     QVERIFY(!model.data(model.index(1, 1), Qt::DecorationRole).isValid());
 
     // Emptied tables (the first step of a new load) never give stale rows.

@@ -1,3 +1,4 @@
+#include "Child.h"
 #include "GuiFixture.h"
 
 #include "ui/BlockListModel.h"
@@ -22,10 +23,11 @@
 #include <unistd.h>
 
 using namespace korvex;
-using korvex::test::ArchiveBuilder;
+using korvex::ArchiveBuilder;
+using korvex::test::Child;
 using korvex::test::GuiFixture;
-using korvex::test::ReadFile;
-using korvex::test::WriteFile;
+using korvex::test::ModelOf;
+
 using Outcome = korvex::SaveDialog::Outcome;
 
 namespace {
@@ -40,7 +42,8 @@ struct Loaded {
         archive = f.WriteArchive("game.cfs", builder);
         f.OpenWindow({archive});
         f.ClickGo();
-        f.window->lstFiles->setCurrentIndex(f.window->Model()->index(1, 0));
+        Child<BlockListView>(*f.window, "lstFiles")
+            ->setCurrentIndex(ModelOf(*f.window)->index(1, 0));
     }
     QString Out(const std::string& name) const { return QString::fromStdString(f.dir.File(name)); }
     void Extract() { f.window->mnuExtract_Click(); }
@@ -129,9 +132,9 @@ void ExtractCommandTest::cancelAtTheFirstShowingDoesNothing() {
     const int files = static_cast<int>(std::distance(before, {}));
     l.Extract();
     QCOMPARE(l.f.LogText(), l.loadedLog);
-    QCOMPARE(static_cast<int>(std::distance(std::filesystem::directory_iterator(l.f.dir.Path()),
-                                            {})),
-             files);
+    QCOMPARE(
+        static_cast<int>(std::distance(std::filesystem::directory_iterator(l.f.dir.Path()), {})),
+        files);
     QVERIFY(l.f.prompts.questions.isEmpty());
 }
 
@@ -268,9 +271,9 @@ void ExtractCommandTest::theLoadedArchiveIsNeverDeleted() {
         l.f.prompts.yesNoAnswers.push_back(true);
         l.Extract();
         QCOMPARE(ReadFile(l.archive), before);
-        QVERIFY(l.f.LogText().endsWith(QStringLiteral(
-            "is the archive being read; a block cannot be extracted onto its own "
-            "archive.\nBuffer: 2048\n")));
+        QVERIFY(l.f.LogText().endsWith(
+            QStringLiteral("is the archive being read; a block cannot be extracted onto its own "
+                           "archive.\nBuffer: 2048\n")));
     }
     QVERIFY(std::filesystem::is_symlink(l.f.dir.File("link.cfs")));
 }
@@ -279,8 +282,9 @@ void ExtractCommandTest::extractionReadsTheLoadedArchive() {
     Loaded l;
     const std::string other = l.f.WriteArchive(
         "other.cfs", ArchiveBuilder().Add("x", std::string(500, 'X')).Add("y", "Y"));
-    l.f.window->cbbPath->addItem(QString::fromStdString(other), QByteArray::fromStdString(other));
-    l.f.window->cbbPath->setCurrentIndex(1); // chosen but not loaded
+    Child<QComboBox>(*l.f.window, "cbbPath")
+        ->addItem(QString::fromStdString(other), QByteArray::fromStdString(other));
+    Child<QComboBox>(*l.f.window, "cbbPath")->setCurrentIndex(1); // chosen but not loaded
     const QString out = l.Out("out.spr");
     l.f.prompts.dialogAnswers.push_back({Outcome::Chosen, out});
     l.Extract();
@@ -347,7 +351,8 @@ void ExtractCommandTest::realQuestionHasYesAndNoWithYesDefault() {
             noIcon = box->icon() == QMessageBox::NoIcon;
             box->button(pressYes ? QMessageBox::Yes : QMessageBox::No)->click();
         });
-        QCOMPARE(prompts.AskYesNo(nullptr, ExtractCommand::Title, Question("/tmp/x.spr")), pressYes);
+        QCOMPARE(prompts.AskYesNo(nullptr, ExtractCommand::Title, Question("/tmp/x.spr")),
+                 pressYes);
         QCOMPARE(title, QStringLiteral("Extract block to file"));
         QCOMPARE(text, Question("/tmp/x.spr"));
         QCOMPARE(buttons, 2);

@@ -43,24 +43,30 @@ frmMain& GuiFixture::OpenWindow(const std::vector<std::string>& archivePaths) {
     return *window;
 }
 
-void GuiFixture::ClickGo() { QTest::mouseClick(window->cmdGo, Qt::LeftButton); }
+void GuiFixture::ClickGo() {
+    QTest::mouseClick(Child<QPushButton>(*window, "cmdGo"), Qt::LeftButton);
+}
 
-QString GuiFixture::LogText() const { return window->txtLog->toPlainText(); }
+QString GuiFixture::LogText() const {
+    return Child<QPlainTextEdit>(*window, "txtLog")->toPlainText();
+}
 
-int GuiFixture::RowCount() const { return window->Model()->rowCount(); }
+int GuiFixture::RowCount() const {
+    return ModelOf(*window)->rowCount();
+}
 
 bool GuiFixture::RightClickRow(int row) {
-    BlockListView* list = window->lstFiles;
-    const QModelIndex index = window->Model()->index(row, 0);
+    BlockListView* list = Child<BlockListView>(*window, "lstFiles");
+    const QModelIndex index = ModelOf(*window)->index(row, 0);
     list->scrollTo(index);
     const QPoint point = list->visualRect(index).center();
     QTest::mousePress(list->viewport(), Qt::RightButton, Qt::NoModifier, point);
     QTest::mouseRelease(list->viewport(), Qt::RightButton, Qt::NoModifier, point);
-    return window->mnuMain->isVisible();
+    return Child<QMenu>(*window, "mnuMain")->isVisible();
 }
 
 void GuiFixture::ClosePopup() {
-    window->mnuMain->hide();
+    Child<QMenu>(*window, "mnuMain")->hide();
     Settle();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Child.h"
 #include "FakePrompts.h"
 
 #include "ArchiveBuilder.h"
+#include "FileBytes.h"
 #include "TempDir.h"
 
-#include "startup/Settings.h"
+#include "settings/Settings.h"
 #include "ui/frmMain.h"
 
 #include <QString>

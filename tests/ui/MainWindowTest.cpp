@@ -1,4 +1,6 @@
+#include "Child.h"
 #include "GuiFixture.h"
+#include "ui/Session.h"
 
 #include "ui/BlockListModel.h"
 #include "ui/BlockListView.h"
@@ -10,9 +12,9 @@
 #include "ui/frmText.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -23,8 +25,10 @@
 #include <QTimer>
 
 using namespace korvex;
-using korvex::test::ArchiveBuilder;
+using korvex::ArchiveBuilder;
+using korvex::test::Child;
 using korvex::test::GuiFixture;
+using korvex::test::ModelOf;
 
 namespace {
 
@@ -80,42 +84,46 @@ void MainWindowTest::windowLooksAsLaidOut() {
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QCOMPARE(w.windowIcon().cacheKey(), Icons::Program().cacheKey());
 
-    QCOMPARE(w.cbbPath->geometry(), Twips::Rect(75, 75, 5160, 345));
-    QCOMPARE(w.cmdGo->geometry(), Twips::Rect(5325, 60, 1095, 375));
-    QCOMPARE(w.lstFiles->geometry(), Twips::Rect(60, 495, 6375, 2670));
-    QCOMPARE(w.txtLog->geometry(), Twips::Rect(75, 3240, 6360, 1680));
+    QCOMPARE(Child<QComboBox>(w, "cbbPath")->geometry(), Twips::Rect(75, 75, 5160, 345));
+    QCOMPARE(Child<QPushButton>(w, "cmdGo")->geometry(), Twips::Rect(5325, 60, 1095, 375));
+    QCOMPARE(Child<BlockListView>(w, "lstFiles")->geometry(), Twips::Rect(60, 495, 6375, 2670));
+    QCOMPARE(Child<QPlainTextEdit>(w, "txtLog")->geometry(), Twips::Rect(75, 3240, 6360, 1680));
     if (Twips::Dpi() == 96.0) {
         QCOMPARE(w.size(), QSize(433, 332));
-        QCOMPARE(w.cmdGo->geometry(), QRect(355, 4, 73, 25));
+        QCOMPARE(Child<QPushButton>(w, "cmdGo")->geometry(), QRect(355, 4, 73, 25));
     }
 
-    QCOMPARE(w.cmdGo->text(), QStringLiteral("Go"));
-    QVERIFY(!w.cbbPath->isEditable());
-    QCOMPARE(w.cbbPath->count(), 2);
-    QCOMPARE(w.cbbPath->itemText(0), QStringLiteral("first.cfs"));
-    QCOMPARE(w.cbbPath->itemText(1), QStringLiteral("second.cfs"));
-    QCOMPARE(w.cbbPath->currentIndex(), 0);
-    QVERIFY(w.cbbPath->font().families().contains(QStringLiteral("Courier New")));
-    QCOMPARE(w.cbbPath->font().pointSizeF(), 9.0);
-    QCOMPARE(w.txtLog->font().pointSizeF(), 9.0);
-    QVERIFY(w.lstFiles->font().families().contains(QStringLiteral("MS Sans Serif")));
-    QCOMPARE(w.lstFiles->font().pointSizeF(), 8.25);
+    QCOMPARE(Child<QPushButton>(w, "cmdGo")->text(), QStringLiteral("Go"));
+    QVERIFY(!Child<QComboBox>(w, "cbbPath")->isEditable());
+    QCOMPARE(Child<QComboBox>(w, "cbbPath")->count(), 2);
+    QCOMPARE(Child<QComboBox>(w, "cbbPath")->itemText(0), QStringLiteral("first.cfs"));
+    QCOMPARE(Child<QComboBox>(w, "cbbPath")->itemText(1), QStringLiteral("second.cfs"));
+    QCOMPARE(Child<QComboBox>(w, "cbbPath")->currentIndex(), 0);
+    QVERIFY(
+        Child<QComboBox>(w, "cbbPath")->font().families().contains(QStringLiteral("Courier New")));
+    QCOMPARE(Child<QComboBox>(w, "cbbPath")->font().pointSizeF(), 9.0);
+    QCOMPARE(Child<QPlainTextEdit>(w, "txtLog")->font().pointSizeF(), 9.0);
+    QVERIFY(Child<BlockListView>(w, "lstFiles")
+                ->font()
+                .families()
+                .contains(QStringLiteral("MS Sans Serif")));
+    QCOMPARE(Child<BlockListView>(w, "lstFiles")->font().pointSizeF(), 8.25);
 
-    QVERIFY(w.txtLog->isReadOnly());
-    QVERIFY(w.txtLog->toPlainText().isEmpty());
-    QCOMPARE(w.txtLog->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(Child<QPlainTextEdit>(w, "txtLog")->isReadOnly());
+    QVERIFY(Child<QPlainTextEdit>(w, "txtLog")->toPlainText().isEmpty());
+    QCOMPARE(Child<QPlainTextEdit>(w, "txtLog")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
-    QHeaderView* header = w.lstFiles->header();
-    QCOMPARE(w.Model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Filename"));
+    QHeaderView* header = Child<BlockListView>(w, "lstFiles")->header();
+    QCOMPARE(ModelOf(w)->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Filename"));
     QCOMPARE(header->sectionSize(0), Twips::ToPixels(3960));
     QCOMPARE(header->sectionSize(1), Twips::ToPixels(585));
     QCOMPARE(header->sectionSize(2), Twips::ToPixels(1500));
     QVERIFY(header->defaultAlignment() & Qt::AlignLeft);
 
-    QCOMPARE(w.mnuExtract->text(), QStringLiteral("Extract block to file..."));
-    QCOMPARE(w.mnuView->text(), QStringLiteral("View block as text..."));
-    QVERIFY(!w.mnuExtract->isEnabled());
-    QVERIFY(!w.mnuView->isEnabled());
+    QCOMPARE(Child<QAction>(w, "mnuExtract")->text(), QStringLiteral("Extract block to file..."));
+    QCOMPARE(Child<QAction>(w, "mnuView")->text(), QStringLiteral("View block as text..."));
+    QVERIFY(!Child<QAction>(w, "mnuExtract")->isEnabled());
+    QVERIFY(!Child<QAction>(w, "mnuView")->isEnabled());
 
     // Centred on the screen.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -128,8 +136,10 @@ void MainWindowTest::tabOrderStartsAtGo() {
     frmMain& w = f.OpenWindow({"a.cfs"});
     QApplication::setActiveWindow(&w);
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QCOMPARE(QApplication::focusWidget(), w.cmdGo);
-    const QList<QWidget*> expected = {w.lstFiles, w.txtLog, w.cbbPath, w.cmdGo};
+    QCOMPARE(QApplication::focusWidget(), Child<QPushButton>(w, "cmdGo"));
+    const QList<QWidget*> expected = {
+        Child<BlockListView>(w, "lstFiles"), Child<QPlainTextEdit>(w, "txtLog"),
+        Child<QComboBox>(w, "cbbPath"), Child<QPushButton>(w, "cmdGo")};
     for (QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -148,11 +158,11 @@ void MainWindowTest::goLoadsRowsWithIconsNumbersAndSizes() {
         int icon;
     };
     const QList<Expected> rows = {
-        {"notes.txt", "11 bytes", 6},  {"README.TXT", "1024 bytes", 6},
-        {"level1.ldf", "1 kb", 6},     {"music.aud", "1.02 kb", 2},
-        {"hero.spr", "1.5 kb", 5},     {QStringLiteral("caf\u00E9.pal"), "768 bytes", 3},
-        {"intro.smk", "1 mb", 4},      {"empty.dat", "0 bytes", 1}};
-    BlockListModel* model = w.Model();
+        {"notes.txt", "11 bytes", 6}, {"README.TXT", "1024 bytes", 6},
+        {"level1.ldf", "1 kb", 6},    {"music.aud", "1.02 kb", 2},
+        {"hero.spr", "1.5 kb", 5},    {QStringLiteral("caf\u00E9.pal"), "768 bytes", 3},
+        {"intro.smk", "1 mb", 4},     {"empty.dat", "0 bytes", 1}};
+    BlockListModel* model = ModelOf(w);
     QCOMPARE(model->rowCount(), rows.size());
     for (int row = 0; row < rows.size(); ++row) {
         QCOMPARE(model->data(model->index(row, 0)).toString(), rows[row].name);
@@ -160,19 +170,22 @@ void MainWindowTest::goLoadsRowsWithIconsNumbersAndSizes() {
         QCOMPARE(model->data(model->index(row, 2)).toString(), rows[row].size);
         QCOMPARE(model->data(model->index(row, 0), BlockListModel::IconNumberRole).toInt(),
                  rows[row].icon);
-        const QIcon icon = qvariant_cast<QIcon>(model->data(model->index(row, 0), Qt::DecorationRole));
-        QCOMPARE(icon.cacheKey(), Icons::Page(static_cast<Icons::Kind>(rows[row].icon)).cacheKey());
+        const QIcon icon =
+            qvariant_cast<QIcon>(model->data(model->index(row, 0), Qt::DecorationRole));
+        QCOMPARE(icon.cacheKey(),
+                 Icons::Page(static_cast<BlockKind::Icon>(rows[row].icon)).cacheKey());
     }
-    const QModelIndexList selected = w.lstFiles->selectionModel()->selectedRows();
+    const QModelIndexList selected =
+        Child<BlockListView>(w, "lstFiles")->selectionModel()->selectedRows();
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.first().row(), rows.size() - 1);
     QCOMPARE(f.LogText(), QStringLiteral("--- File info loaded ---\n8 blocks\n"));
-    QVERIFY(w.mnuExtract->isEnabled());
-    QVERIFY(!w.mnuView->isEnabled());
+    QVERIFY(Child<QAction>(w, "mnuExtract")->isEnabled());
+    QVERIFY(!Child<QAction>(w, "mnuView")->isEnabled());
     QVERIFY(!w.Process()->isVisible());
-    QCOMPARE(w.Process()->labProcess->text(), QStringLiteral("100%"));
-    QCOMPARE(w.focusWidget(), w.lstFiles);
-    QVERIFY(w.cmdGo->isEnabled());
+    QCOMPARE(Child<PercentLabel>(*w.Process(), "labProcess")->text(), QStringLiteral("100%"));
+    QCOMPARE(w.focusWidget(), Child<BlockListView>(w, "lstFiles"));
+    QVERIFY(Child<QPushButton>(w, "cmdGo")->isEnabled());
 }
 
 void MainWindowTest::popupStates_data() {
@@ -196,14 +209,17 @@ void MainWindowTest::popupStates() {
     QVERIFY(f.RightClickRow(viewEnabled ? 3 : 0));
     f.ClosePopup();
     QVERIFY(f.RightClickRow(row));
-    QCOMPARE(w.lstFiles->selectionModel()->selectedRows().first().row(), row);
-    QCOMPARE(w.mnuView->isEnabled(), viewEnabled);
-    QVERIFY(w.mnuExtract->isEnabled());
+    QCOMPARE(Child<BlockListView>(w, "lstFiles")->selectionModel()->selectedRows().first().row(),
+             row);
+    QCOMPARE(Child<QAction>(w, "mnuView")->isEnabled(), viewEnabled);
+    QVERIFY(Child<QAction>(w, "mnuExtract")->isEnabled());
     // It opens at the pointer.
-    const QModelIndex index = w.Model()->index(row, 0);
+    const QModelIndex index = ModelOf(w)->index(row, 0);
     const QPoint pointer =
-        w.lstFiles->viewport()->mapToGlobal(w.lstFiles->visualRect(index).center());
-    QCOMPARE(w.mnuMain->pos(), pointer);
+        Child<BlockListView>(w, "lstFiles")
+            ->viewport()
+            ->mapToGlobal(Child<BlockListView>(w, "lstFiles")->visualRect(index).center());
+    QCOMPARE(Child<QMenu>(w, "mnuMain")->pos(), pointer);
     f.ClosePopup();
 }
 
@@ -213,19 +229,24 @@ void MainWindowTest::noPopupForLeftClickOrEmptyList() {
     frmMain& w = f.OpenWindow({path});
     // Empty list: nothing happens.
     const QPoint somewhere(20, 20);
-    QTest::mouseClick(w.lstFiles->viewport(), Qt::RightButton, Qt::NoModifier, somewhere);
-    QVERIFY(!w.mnuMain->isVisible());
-    QTest::keyClick(w.lstFiles, Qt::Key_Menu);
-    QVERIFY(!w.mnuMain->isVisible());
+    QTest::mouseClick(Child<BlockListView>(w, "lstFiles")->viewport(), Qt::RightButton,
+                      Qt::NoModifier, somewhere);
+    QVERIFY(!Child<QMenu>(w, "mnuMain")->isVisible());
+    QTest::keyClick(Child<BlockListView>(w, "lstFiles"), Qt::Key_Menu);
+    QVERIFY(!Child<QMenu>(w, "mnuMain")->isVisible());
     QVERIFY(f.LogText().isEmpty());
 
     f.ClickGo();
-    const QPoint row = w.lstFiles->visualRect(w.Model()->index(0, 0)).center();
-    QTest::mouseClick(w.lstFiles->viewport(), Qt::LeftButton, Qt::NoModifier, row);
-    QCOMPARE(w.lstFiles->selectionModel()->selectedRows().first().row(), 0);
-    QVERIFY(!w.mnuMain->isVisible());
-    QTest::mouseClick(w.lstFiles->viewport(), Qt::MiddleButton, Qt::NoModifier, row);
-    QVERIFY(!w.mnuMain->isVisible());
+    const QPoint row =
+        Child<BlockListView>(w, "lstFiles")->visualRect(ModelOf(w)->index(0, 0)).center();
+    QTest::mouseClick(Child<BlockListView>(w, "lstFiles")->viewport(), Qt::LeftButton,
+                      Qt::NoModifier, row);
+    QCOMPARE(Child<BlockListView>(w, "lstFiles")->selectionModel()->selectedRows().first().row(),
+             0);
+    QVERIFY(!Child<QMenu>(w, "mnuMain")->isVisible());
+    QTest::mouseClick(Child<BlockListView>(w, "lstFiles")->viewport(), Qt::MiddleButton,
+                      Qt::NoModifier, row);
+    QVERIFY(!Child<QMenu>(w, "mnuMain")->isVisible());
 }
 
 void MainWindowTest::keyboardOpensThePopupAtTheRow() {
@@ -233,20 +254,22 @@ void MainWindowTest::keyboardOpensThePopupAtTheRow() {
     const std::string path = f.WriteArchive("kinds.cfs", KindsArchive());
     frmMain& w = f.OpenWindow({path});
     f.ClickGo();
-    w.lstFiles->setCurrentIndex(w.Model()->index(2, 0));
+    Child<BlockListView>(w, "lstFiles")->setCurrentIndex(ModelOf(w)->index(2, 0));
     for (const auto& [key, modifiers] :
          {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
-        QTest::keyClick(w.lstFiles, key, modifiers);
-        QVERIFY(w.mnuMain->isVisible());
-        QVERIFY(w.mnuView->isEnabled()); // level1.ldf
-        const QRect rowRect = w.lstFiles->visualRect(w.Model()->index(2, 0));
-        const QPoint rowTop = w.lstFiles->viewport()->mapToGlobal(rowRect.topLeft());
-        QCOMPARE(w.mnuMain->pos().y(), rowTop.y() + rowRect.height());
-        QCOMPARE(w.mnuMain->activeAction(), w.mnuExtract);
+        QTest::keyClick(Child<BlockListView>(w, "lstFiles"), key, modifiers);
+        QVERIFY(Child<QMenu>(w, "mnuMain")->isVisible());
+        QVERIFY(Child<QAction>(w, "mnuView")->isEnabled()); // level1.ldf
+        const QRect rowRect =
+            Child<BlockListView>(w, "lstFiles")->visualRect(ModelOf(w)->index(2, 0));
+        const QPoint rowTop =
+            Child<BlockListView>(w, "lstFiles")->viewport()->mapToGlobal(rowRect.topLeft());
+        QCOMPARE(Child<QMenu>(w, "mnuMain")->pos().y(), rowTop.y() + rowRect.height());
+        QCOMPARE(Child<QMenu>(w, "mnuMain")->activeAction(), Child<QAction>(w, "mnuExtract"));
         f.ClosePopup();
     }
-    QTest::keyClick(w.lstFiles, Qt::Key_F10);
-    QVERIFY(!w.mnuMain->isVisible());
+    QTest::keyClick(Child<BlockListView>(w, "lstFiles"), Qt::Key_F10);
+    QVERIFY(!Child<QMenu>(w, "mnuMain")->isVisible());
 }
 
 void MainWindowTest::failedLoadsLogAndDisableTheMenu() {
@@ -254,19 +277,20 @@ void MainWindowTest::failedLoadsLogAndDisableTheMenu() {
     const std::string good = f.WriteArchive("good.cfs", KindsArchive());
     frmMain& w = f.OpenWindow({good, f.dir.File("missing.cfs")});
     f.ClickGo();
-    QVERIFY(w.mnuExtract->isEnabled());
-    w.cbbPath->setCurrentIndex(1);
+    QVERIFY(Child<QAction>(w, "mnuExtract")->isEnabled());
+    Child<QComboBox>(w, "cbbPath")->setCurrentIndex(1);
     f.ClickGo();
     QCOMPARE(f.RowCount(), 0);
-    QVERIFY(!w.mnuExtract->isEnabled());
-    QVERIFY(!w.mnuView->isEnabled());
-    QVERIFY(f.LogText().endsWith(QStringLiteral("--- Error --------------\nCannot open the archive \"") +
-                                 QString::fromStdString(f.dir.File("missing.cfs")) +
-                                 QStringLiteral("\": No such file or directory.\n")));
+    QVERIFY(!Child<QAction>(w, "mnuExtract")->isEnabled());
+    QVERIFY(!Child<QAction>(w, "mnuView")->isEnabled());
+    QVERIFY(f.LogText().endsWith(
+        QStringLiteral("--- Error --------------\nCannot open the archive \"") +
+        QString::fromStdString(f.dir.File("missing.cfs")) +
+        QStringLiteral("\": No such file or directory.\n")));
 
     GuiFixture none;
     frmMain& empty = none.OpenWindow({});
-    QCOMPARE(empty.cbbPath->count(), 0);
+    QCOMPARE(Child<QComboBox>(empty, "cbbPath")->count(), 0);
     none.ClickGo();
     QCOMPARE(none.LogText(), QStringLiteral("--- Error --------------\nCannot open the archive "
                                             "\"\": No such file or directory.\n"));
@@ -280,7 +304,7 @@ void MainWindowTest::logKeepsEveryEntryInOrder() {
     frmMain& w = f.OpenWindow({a, b, f.dir.File("none.cfs")});
     QString expected;
     for (int round = 0; round < 12; ++round) {
-        w.cbbPath->setCurrentIndex(round % 3);
+        Child<QComboBox>(w, "cbbPath")->setCurrentIndex(round % 3);
         f.ClickGo();
         if (round % 3 == 0) {
             expected += "--- File info loaded ---\n1 blocks\n";
@@ -292,9 +316,9 @@ void MainWindowTest::logKeepsEveryEntryInOrder() {
                         "\": No such file or directory.\n";
         }
         QCOMPARE(f.LogText(), expected);
-        QVERIFY(w.txtLog->textCursor().atEnd());
+        QVERIFY(Child<QPlainTextEdit>(w, "txtLog")->textCursor().atEnd());
     }
-    QScrollBar* bar = w.txtLog->verticalScrollBar();
+    QScrollBar* bar = Child<QPlainTextEdit>(w, "txtLog")->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
 }
@@ -311,14 +335,14 @@ void MainWindowTest::progressWindow() {
     QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool); // no task-bar entry
     QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                        Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint)));
-    QCOMPARE(p->pgbProcess->geometry(), Twips::Rect(75, 75, 3885, 300));
-    QCOMPARE(p->labProcess->geometry(), Twips::Rect(4050, 135, 495, 255));
-    QCOMPARE(p->cmdCancel->geometry(), Twips::Rect(1755, 480, 1095, 375));
-    QCOMPARE(p->pgbProcess->minimum(), 0);
-    QCOMPARE(p->pgbProcess->maximum(), 100);
-    QCOMPARE(p->labProcess->text(), QStringLiteral("100%"));
-    QVERIFY(p->labProcess->alignment() & Qt::AlignHCenter);
-    QCOMPARE(p->cmdCancel->text(), QStringLiteral("Cancel"));
+    QCOMPARE(Child<ProgressBar>(*p, "pgbProcess")->geometry(), Twips::Rect(75, 75, 3885, 300));
+    QCOMPARE(Child<PercentLabel>(*p, "labProcess")->geometry(), Twips::Rect(4050, 135, 495, 255));
+    QCOMPARE(Child<QPushButton>(*p, "cmdCancel")->geometry(), Twips::Rect(1755, 480, 1095, 375));
+    QCOMPARE(Child<ProgressBar>(*p, "pgbProcess")->minimum(), 0);
+    QCOMPARE(Child<ProgressBar>(*p, "pgbProcess")->maximum(), 100);
+    QCOMPARE(Child<PercentLabel>(*p, "labProcess")->text(), QStringLiteral("100%"));
+    QVERIFY(Child<PercentLabel>(*p, "labProcess")->alignment() & Qt::AlignHCenter);
+    QCOMPARE(Child<QPushButton>(*p, "cmdCancel")->text(), QStringLiteral("Cancel"));
 
     struct Bar {
         int percent;
@@ -326,26 +350,26 @@ void MainWindowTest::progressWindow() {
     };
     for (const Bar bar : {Bar{0, "0%"}, Bar{7, "7%"}, Bar{100, "100%"}, Bar{41, "41%"}}) {
         p->SetBar(static_cast<uint8_t>(bar.percent));
-        QCOMPARE(p->pgbProcess->value(), static_cast<float>(bar.percent));
-        QCOMPARE(p->labProcess->text(), QString::fromLatin1(bar.text));
+        QCOMPARE(Child<ProgressBar>(*p, "pgbProcess")->value(), static_cast<float>(bar.percent));
+        QCOMPARE(Child<PercentLabel>(*p, "labProcess")->text(), QString::fromLatin1(bar.text));
     }
 
     p->ShowProgress();
     QVERIFY(QTest::qWaitForWindowExposed(p));
     QCOMPARE(p->frameGeometry().center(), w.frameGeometry().center());
-    QCOMPARE(QApplication::focusWidget(), p->cmdCancel);
+    QCOMPARE(QApplication::focusWidget(), Child<QPushButton>(*p, "cmdCancel"));
     // The window manager cannot close it; Cancel only sets the flag.
     p->close();
     QVERIFY(p->isVisible());
-    w.Cancelled = false;
-    QTest::mouseClick(p->cmdCancel, Qt::LeftButton);
-    QTest::mouseClick(p->cmdCancel, Qt::LeftButton);
-    QVERIFY(w.Cancelled);
+    w.CurrentSession().ClearCancelled();
+    QTest::mouseClick(Child<QPushButton>(*p, "cmdCancel"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(*p, "cmdCancel"), Qt::LeftButton);
+    QVERIFY(w.CurrentSession().Cancelled());
     QVERIFY(p->isVisible());
-    QCOMPARE(p->labProcess->text(), QStringLiteral("41%"));
-    w.Cancelled = false;
+    QCOMPARE(Child<PercentLabel>(*p, "labProcess")->text(), QStringLiteral("41%"));
+    w.CurrentSession().ClearCancelled();
     QTest::keyClick(p, Qt::Key_Escape);
-    QVERIFY(w.Cancelled);
+    QVERIFY(w.CurrentSession().Cancelled());
     p->hide();
 }
 
@@ -369,7 +393,7 @@ void MainWindowTest::cancelDuringALoad() {
     // Runs in the load's first event pass.
     QTimer::singleShot(0, &w, [&] {
         sawProgress = w.Process()->isVisible();
-        QTest::mouseClick(w.Process()->cmdCancel, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(*w.Process(), "cmdCancel"), Qt::LeftButton);
     });
     f.ClickGo();
     QVERIFY(sawProgress);
@@ -377,8 +401,9 @@ void MainWindowTest::cancelDuringALoad() {
     QVERIFY(f.RowCount() >= 1);
     QVERIFY(f.RowCount() < 3000);
     QVERIFY(!w.Process()->isVisible());
-    QVERIFY(w.mnuExtract->isEnabled());
-    QCOMPARE(w.lstFiles->selectionModel()->selectedRows().first().row(), f.RowCount() - 1);
+    QVERIFY(Child<QAction>(w, "mnuExtract")->isEnabled());
+    QCOMPARE(Child<BlockListView>(w, "lstFiles")->selectionModel()->selectedRows().first().row(),
+             f.RowCount() - 1);
 }
 
 void MainWindowTest::commandsAreOffWhileALoadRuns() {
@@ -386,21 +411,22 @@ void MainWindowTest::commandsAreOffWhileALoadRuns() {
     const std::string path = f.WriteArchive("many.cfs", ManyBlocks(2000));
     frmMain& w = f.OpenWindow({path});
     f.ClickGo(); // a first load, so the popup commands have something to act on
-    f.prompts.dialogAnswers.push_back({SaveDialog::Outcome::Chosen, QString::fromStdString(f.dir.File("x.spr"))});
+    f.prompts.dialogAnswers.push_back(
+        {SaveDialog::Outcome::Chosen, QString::fromStdString(f.dir.File("x.spr"))});
     bool goEnabled = true;
     bool pathsEnabled = true;
     bool extractEnabled = true;
     bool popupOpened = true;
     QTimer::singleShot(0, &w, [&] {
-        goEnabled = w.cmdGo->isEnabled();
-        pathsEnabled = w.cbbPath->isEnabled();
-        extractEnabled = w.mnuExtract->isEnabled();
+        goEnabled = Child<QPushButton>(w, "cmdGo")->isEnabled();
+        pathsEnabled = Child<QComboBox>(w, "cbbPath")->isEnabled();
+        extractEnabled = Child<QAction>(w, "mnuExtract")->isEnabled();
         // A second Go, a popup and the commands themselves do nothing now.
         w.cmdGo_Click();
         w.mnuExtract_Click();
         w.mnuView_Click();
         popupOpened = f.RightClickRow(0);
-        QTest::mouseClick(w.Process()->cmdCancel, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(*w.Process(), "cmdCancel"), Qt::LeftButton);
     });
     f.ClickGo();
     QVERIFY(!goEnabled);
@@ -410,9 +436,9 @@ void MainWindowTest::commandsAreOffWhileALoadRuns() {
     QCOMPARE(f.prompts.dialogsCreated, 0);
     QCOMPARE(f.LogText(), QStringLiteral("--- File info loaded ---\n2000 blocks\n--- Error "
                                          "--------------\nAction aborted by user.\n"));
-    QVERIFY(w.cmdGo->isEnabled());
-    QVERIFY(w.cbbPath->isEnabled());
-    QVERIFY(w.mnuExtract->isEnabled());
+    QVERIFY(Child<QPushButton>(w, "cmdGo")->isEnabled());
+    QVERIFY(Child<QComboBox>(w, "cbbPath")->isEnabled());
+    QVERIFY(Child<QAction>(w, "mnuExtract")->isEnabled());
 }
 
 void MainWindowTest::closingDuringALoadCancelsItAndThenCloses() {
@@ -425,7 +451,7 @@ void MainWindowTest::closingDuringALoadCancelsItAndThenCloses() {
     QVERIFY(!w.isVisible());
     QCOMPARE(test::OpenDescriptorCount(), descriptors);
     QCOMPARE(f.RowCount(), 0); // the tables are erased
-    QVERIFY(w.Tables().Entries.empty());
+    QVERIFY(w.CurrentSession().Tables().Entries.empty());
 }
 
 void MainWindowTest::cancelDuringAnExtraction() {
@@ -443,17 +469,17 @@ void MainWindowTest::cancelDuringAnExtraction() {
     f.prompts.dialogAnswers.push_back({SaveDialog::Outcome::Chosen, output});
     bool goEnabled = true;
     QTimer::singleShot(0, &w, [&] {
-        goEnabled = w.cmdGo->isEnabled();
-        QTest::mouseClick(w.Process()->cmdCancel, Qt::LeftButton);
+        goEnabled = Child<QPushButton>(w, "cmdGo")->isEnabled();
+        QTest::mouseClick(Child<QPushButton>(*w.Process(), "cmdCancel"), Qt::LeftButton);
     });
     QVERIFY(f.RightClickRow(0));
-    w.mnuExtract->trigger();
+    Child<QAction>(w, "mnuExtract")->trigger();
     QVERIFY(!goEnabled);
     QVERIFY(f.LogText().endsWith(
         QStringLiteral("--- Error --------------\nExtraction was aborted by user.\n")));
     QCOMPARE(QFileInfo(output).size(), 1000); // the first piece only
     QVERIFY(!w.Process()->isVisible());
-    QVERIFY(w.cmdGo->isEnabled());
+    QVERIFY(Child<QPushButton>(w, "cmdGo")->isEnabled());
 }
 
 void MainWindowTest::keyboardAloneExtractsAndViews() {
@@ -462,31 +488,32 @@ void MainWindowTest::keyboardAloneExtractsAndViews() {
     frmMain& w = f.OpenWindow({path});
     QApplication::setActiveWindow(&w);
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QCOMPARE(QApplication::focusWidget(), w.cmdGo);
-    QTest::keyClick(w.cmdGo, Qt::Key_Space); // "Go"
+    QCOMPARE(QApplication::focusWidget(), Child<QPushButton>(w, "cmdGo"));
+    QTest::keyClick(Child<QPushButton>(w, "cmdGo"), Qt::Key_Space); // "Go"
     QCOMPARE(f.RowCount(), 8);
-    QTRY_COMPARE(QApplication::focusWidget(), w.lstFiles);
-    QTest::keyClick(w.lstFiles, Qt::Key_Home);
-    QTest::keyClick(w.lstFiles, Qt::Key_Down); // README.TXT
-    QCOMPARE(w.lstFiles->selectionModel()->selectedRows().first().row(), 1);
+    QTRY_COMPARE(QApplication::focusWidget(), Child<BlockListView>(w, "lstFiles"));
+    QTest::keyClick(Child<BlockListView>(w, "lstFiles"), Qt::Key_Home);
+    QTest::keyClick(Child<BlockListView>(w, "lstFiles"), Qt::Key_Down); // README.TXT
+    QCOMPARE(Child<BlockListView>(w, "lstFiles")->selectionModel()->selectedRows().first().row(),
+             1);
 
     // Extract: the menu key, Return on the first item.
     const QString output = QString::fromStdString(f.dir.File("readme-out.txt"));
     f.prompts.dialogAnswers.push_back({SaveDialog::Outcome::Chosen, output});
-    QTest::keyClick(w.lstFiles, Qt::Key_Menu);
-    QVERIFY(w.mnuMain->isVisible());
-    QTest::keyClick(w.mnuMain, Qt::Key_Return);
+    QTest::keyClick(Child<BlockListView>(w, "lstFiles"), Qt::Key_Menu);
+    QVERIFY(Child<QMenu>(w, "mnuMain")->isVisible());
+    QTest::keyClick(Child<QMenu>(w, "mnuMain"), Qt::Key_Return);
     QTRY_VERIFY(f.LogText().contains("successfully extracted."));
     QCOMPARE(QFileInfo(output).size(), 1024);
 
     // View: the menu key, Down to the second item, Return.
-    QTest::keyClick(w.lstFiles, Qt::Key_Menu);
-    QVERIFY(w.mnuMain->isVisible());
-    QTest::keyClick(w.mnuMain, Qt::Key_Down);
-    QTest::keyClick(w.mnuMain, Qt::Key_Return);
+    QTest::keyClick(Child<BlockListView>(w, "lstFiles"), Qt::Key_Menu);
+    QVERIFY(Child<QMenu>(w, "mnuMain")->isVisible());
+    QTest::keyClick(Child<QMenu>(w, "mnuMain"), Qt::Key_Down);
+    QTest::keyClick(Child<QMenu>(w, "mnuMain"), Qt::Key_Return);
     QTRY_VERIFY(w.Viewer() != nullptr);
     QCOMPARE(w.Viewer()->windowTitle(), QStringLiteral("Korvex v1.1 - README.TXT"));
-    QCOMPARE(w.Viewer()->txtText->toPlainText(), QString(1024, 'r'));
+    QCOMPARE(Child<QPlainTextEdit>(*w.Viewer(), "txtText")->toPlainText(), QString(1024, 'r'));
 }
 
 void MainWindowTest::hundredThousandBlocksLoadWithTheLastSelected() {
@@ -499,7 +526,7 @@ void MainWindowTest::hundredThousandBlocksLoadWithTheLastSelected() {
     frmMain& w = f.OpenWindow({path});
     f.ClickGo();
     QCOMPARE(f.LogText(), QStringLiteral("--- File info loaded ---\n100000 blocks\n"));
-    BlockListModel* model = w.Model();
+    BlockListModel* model = ModelOf(w);
     QCOMPARE(model->rowCount(), 100000);
     for (const int row : {0, 1, 4999, 50000, 99998, 99999}) {
         QCOMPARE(model->data(model->index(row, 1)).toString(), QString::number(row + 1));
@@ -508,7 +535,8 @@ void MainWindowTest::hundredThousandBlocksLoadWithTheLastSelected() {
         QCOMPARE(model->data(model->index(row, 2)).toString(),
                  QStringLiteral("%1 bytes").arg((row + 1) % 7));
     }
-    const QModelIndexList selected = w.lstFiles->selectionModel()->selectedRows();
+    const QModelIndexList selected =
+        Child<BlockListView>(w, "lstFiles")->selectionModel()->selectedRows();
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.first().row(), 99999);
 }
@@ -519,7 +547,7 @@ void MainWindowTest::unloadClosesTheOtherWindowsAndErasesTheTables() {
     frmMain& w = f.OpenWindow({path});
     f.ClickGo();
     QVERIFY(f.RightClickRow(0));
-    w.mnuView->trigger();
+    Child<QAction>(w, "mnuView")->trigger();
     QPointer<frmText> viewer = w.Viewer();
     QVERIFY(viewer);
     QVERIFY(viewer->isVisible());
@@ -528,7 +556,7 @@ void MainWindowTest::unloadClosesTheOtherWindowsAndErasesTheTables() {
     GuiFixture::Settle();
     QVERIFY(!viewer);
     QVERIFY(!progress);
-    QVERIFY(w.Tables().Entries.empty());
+    QVERIFY(w.CurrentSession().Tables().Entries.empty());
     QCOMPARE(f.RowCount(), 0);
     const QWidgetList windows = QApplication::topLevelWidgets();
     QVERIFY(std::none_of(windows.begin(), windows.end(),

@@ -1,9 +1,11 @@
+#include "Child.h"
 #include "FakePrompts.h"
 
 #include "ArchiveBuilder.h"
+#include "FileBytes.h"
 #include "TempDir.h"
 
-#include "startup/StartUp.h"
+#include "app/StartUp.h"
 #include "ui/frmMain.h"
 
 #include <QApplication>
@@ -13,6 +15,8 @@
 #include <filesystem>
 
 using namespace korvex;
+using korvex::test::Child;
+using korvex::test::ModelOf;
 
 class StartUpTest : public QObject {
     Q_OBJECT
@@ -31,22 +35,23 @@ void StartUpTest::missingSettingsFileIsWrittenAndTheWindowOpens() {
     QVERIFY(window->isVisible());
     QVERIFY(prompts.criticalTexts.isEmpty());
     QVERIFY(std::filesystem::is_regular_file(dir.File("korvex.ini")));
-    QCOMPARE(window->cbbPath->count(), 2);
-    QCOMPARE(window->cbbPath->currentText(), QStringLiteral("d:\\data\\disk1.cfs"));
+    QCOMPARE(Child<QComboBox>(*window, "cbbPath")->count(), 2);
+    QCOMPARE(Child<QComboBox>(*window, "cbbPath")->currentText(),
+             QStringLiteral("d:\\data\\disk1.cfs"));
     QCOMPARE(settings.OutputDir, std::string("C:\\"));
     window->close();
 }
 
 void StartUpTest::settingsAreReadIntoThePathList() {
     test::TempDir dir;
-    QVERIFY(test::WriteFile(dir.File("korvex.ini"),
-                            "path1=/x/one.cfs\r\npath7=/x/two.cfs\r\nbuffer=-3\r\n"));
+    QVERIFY(
+        WriteFile(dir.File("korvex.ini"), "path1=/x/one.cfs\r\npath7=/x/two.cfs\r\nbuffer=-3\r\n"));
     Settings settings;
     test::FakePrompts prompts;
     const std::unique_ptr<frmMain> window = StartUp(dir.Path(), settings, prompts);
     QVERIFY(window != nullptr);
-    QCOMPARE(window->cbbPath->count(), 2);
-    QCOMPARE(window->cbbPath->itemText(1), QStringLiteral("/x/two.cfs"));
+    QCOMPARE(Child<QComboBox>(*window, "cbbPath")->count(), 2);
+    QCOMPARE(Child<QComboBox>(*window, "cbbPath")->itemText(1), QStringLiteral("/x/two.cfs"));
     QCOMPARE(settings.BufferSize, -3);
     QCOMPARE(settings.OutputDir, dir.Path());
     window->close();

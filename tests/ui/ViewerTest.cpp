@@ -1,3 +1,4 @@
+#include "Child.h"
 #include "GuiFixture.h"
 
 #include "ui/BlockListModel.h"
@@ -14,8 +15,10 @@
 #include <QTextBlock>
 
 using namespace korvex;
-using korvex::test::ArchiveBuilder;
+using korvex::ArchiveBuilder;
+using korvex::test::Child;
 using korvex::test::GuiFixture;
+using korvex::test::ModelOf;
 
 namespace {
 
@@ -45,7 +48,8 @@ struct Viewing {
         f.ClickGo();
     }
     frmText* View(int row) {
-        f.window->lstFiles->setCurrentIndex(f.window->Model()->index(row, 0));
+        Child<BlockListView>(*f.window, "lstFiles")
+            ->setCurrentIndex(ModelOf(*f.window)->index(row, 0));
         f.window->SetViewEnabled(true);
         f.window->mnuView_Click();
         frmText* viewer = f.window->Viewer();
@@ -86,15 +90,19 @@ void ViewerTest::showsTheBlockTextWithItsNameInTheCaption() {
     frmText* viewer = v.View(0);
     QVERIFY(viewer != nullptr);
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Korvex v1.1 - notes.txt"));
-    QCOMPARE(viewer->txtText->document()->blockCount(), 2);
-    QCOMPARE(viewer->txtText->document()->firstBlock().text(), QStringLiteral("ab"));
-    QCOMPARE(viewer->txtText->document()->lastBlock().text(), QStringLiteral("c"));
+    QCOMPARE(Child<QPlainTextEdit>(*viewer, "txtText")->document()->blockCount(), 2);
+    QCOMPARE(Child<QPlainTextEdit>(*viewer, "txtText")->document()->firstBlock().text(),
+             QStringLiteral("ab"));
+    QCOMPARE(Child<QPlainTextEdit>(*viewer, "txtText")->document()->lastBlock().text(),
+             QStringLiteral("c"));
     QCOMPARE(viewer->windowIcon().cacheKey(), Icons::Program().cacheKey());
     QCOMPARE(viewer->windowFlags() & Qt::WindowType_Mask, Qt::Window);
     QCOMPARE(viewer->size(), Twips::Size(7695, 5655));
-    QCOMPARE(viewer->txtText->geometry(), ExpectedBox(viewer));
-    QVERIFY(qAbs(viewer->frameGeometry().center().x() - v.f.window->frameGeometry().center().x()) <= 1);
-    QVERIFY(qAbs(viewer->frameGeometry().center().y() - v.f.window->frameGeometry().center().y()) <= 1);
+    QCOMPARE(Child<QPlainTextEdit>(*viewer, "txtText")->geometry(), ExpectedBox(viewer));
+    QVERIFY(qAbs(viewer->frameGeometry().center().x() - v.f.window->frameGeometry().center().x()) <=
+            1);
+    QVERIFY(qAbs(viewer->frameGeometry().center().y() - v.f.window->frameGeometry().center().y()) <=
+            1);
     // Not modal: the main window stays usable.
     QVERIFY(!viewer->isModal());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
@@ -104,7 +112,7 @@ void ViewerTest::showsTheBlockTextWithItsNameInTheCaption() {
 void ViewerTest::textBoxIsReadOnlyUnwrappedCourier() {
     Viewing v;
     frmText* viewer = v.View(5);
-    QPlainTextEdit* box = viewer->txtText;
+    QPlainTextEdit* box = Child<QPlainTextEdit>(*viewer, "txtText");
     QVERIFY(box->isReadOnly());
     QVERIFY(box->textInteractionFlags() & Qt::TextSelectableByMouse);
     QCOMPARE(box->lineWrapMode(), QPlainTextEdit::NoWrap);
@@ -131,7 +139,7 @@ void ViewerTest::emptyBlockOpensAnEmptyViewer() {
     frmText* viewer = v.View(2);
     QVERIFY(viewer != nullptr);
     QVERIFY(viewer->isVisible());
-    QVERIFY(viewer->txtText->toPlainText().isEmpty());
+    QVERIFY(Child<QPlainTextEdit>(*viewer, "txtText")->toPlainText().isEmpty());
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Korvex v1.1 - empty.txt"));
 }
 
@@ -145,7 +153,7 @@ void ViewerTest::viewingAgainReusesTheWindow() {
     frmText* second = v.View(1);
     QCOMPARE(second, first);
     QCOMPARE(second->geometry(), where);
-    QCOMPARE(second->txtText->toPlainText(), QStringLiteral("END"));
+    QCOMPARE(Child<QPlainTextEdit>(*second, "txtText")->toPlainText(), QStringLiteral("END"));
     QCOMPARE(second->windowTitle(), QStringLiteral("Korvex v1.1 - level1.ldf"));
 }
 
@@ -161,7 +169,8 @@ void ViewerTest::afterClosingANewWindowOpensCentred() {
     frmText* second = v.View(1);
     QVERIFY(second != nullptr);
     QCOMPARE(second->size(), Twips::Size(7695, 5655));
-    QVERIFY(qAbs(second->frameGeometry().center().x() - v.f.window->frameGeometry().center().x()) <= 1);
+    QVERIFY(qAbs(second->frameGeometry().center().x() - v.f.window->frameGeometry().center().x()) <=
+            1);
 }
 
 void ViewerTest::failedReadLeavesTheViewerAsItWas() {
@@ -172,7 +181,8 @@ void ViewerTest::failedReadLeavesTheViewerAsItWas() {
     frmText* viewer = v.View(0);
     QVERIFY(v.View(4) == viewer);
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Korvex v1.1 - notes.txt"));
-    QCOMPARE(viewer->txtText->document()->firstBlock().text(), QStringLiteral("ab"));
+    QCOMPARE(Child<QPlainTextEdit>(*viewer, "txtText")->document()->firstBlock().text(),
+             QStringLiteral("ab"));
     QCOMPARE(v.f.LogText().count(QStringLiteral("--- Error")), 2);
 }
 
@@ -189,28 +199,27 @@ void ViewerTest::resizeRule() {
     };
     const int h = viewer->frameGeometry().height();
     const int w = viewer->frameGeometry().width();
-    const QList<Case> cases = {
-        {QSize(Twips::ToPixels(3000), h), QSize(minimum.width(), h)},
-        {QSize(w, Twips::ToPixels(2000)), QSize(w, minimum.height())},
-        {minimum, minimum},
-        {minimum + QSize(50, 30), minimum + QSize(50, 30)},
-        {QSize(10, 10), minimum}};
+    const QList<Case> cases = {{QSize(Twips::ToPixels(3000), h), QSize(minimum.width(), h)},
+                               {QSize(w, Twips::ToPixels(2000)), QSize(w, minimum.height())},
+                               {minimum, minimum},
+                               {minimum + QSize(50, 30), minimum + QSize(50, 30)},
+                               {QSize(10, 10), minimum}};
     for (const Case& c : cases) {
         viewer->resize(c.request - frame);
         QTest::qWait(5);
         QCOMPARE(viewer->frameGeometry().size(), c.expected);
-        QCOMPARE(viewer->txtText->geometry(), ExpectedBox(viewer));
+        QCOMPARE(Child<QPlainTextEdit>(*viewer, "txtText")->geometry(), ExpectedBox(viewer));
     }
 
-    const QRect placed = viewer->txtText->geometry();
+    const QRect placed = Child<QPlainTextEdit>(*viewer, "txtText")->geometry();
     viewer->showMinimized();
     QTest::qWait(5);
-    QCOMPARE(viewer->txtText->geometry(), placed);
+    QCOMPARE(Child<QPlainTextEdit>(*viewer, "txtText")->geometry(), placed);
     viewer->showMaximized();
     QTRY_VERIFY(viewer->isMaximized());
-    QTRY_COMPARE(viewer->txtText->geometry(), ExpectedBox(viewer));
+    QTRY_COMPARE(Child<QPlainTextEdit>(*viewer, "txtText")->geometry(), ExpectedBox(viewer));
     viewer->showNormal();
-    QTRY_COMPARE(viewer->txtText->geometry(), ExpectedBox(viewer));
+    QTRY_COMPARE(Child<QPlainTextEdit>(*viewer, "txtText")->geometry(), ExpectedBox(viewer));
 }
 
 QTEST_MAIN(ViewerTest)

@@ -1,7 +1,7 @@
-#include "startup/StartUp.h"
+#include "app/StartUp.h"
 
-#include "startup/AppInfo.h"
-#include "startup/ReadINI.h"
+#include "settings/AppInfo.h"
+#include "settings/ReadINI.h"
 #include "ui/Prompts.h"
 #include "ui/frmMain.h"
 

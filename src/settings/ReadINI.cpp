@@ -1,9 +1,9 @@
 #include "ReadINI.h"
 
-#include "AppInfo.h"
 #include "BufferNumber.h"
+#include "DefaultSettings.h"
 
-#include "archive/StdioFile.h"
+#include "io/StdioFile.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -13,8 +13,6 @@
 namespace korvex {
 
 namespace {
-
-constexpr int32_t DefaultBufferSize = 2048;
 
 // Applies one line of the settings file. Returns false on a failure.
 bool ApplyLine(std::string_view line, Settings& settings, std::string& error) {
@@ -84,30 +82,17 @@ bool ReadSettings(const std::string& path, const std::string& programFolder, Set
         settings.OutputDir = programFolder;
     }
     if (settings.BufferSize == 0) {
-        settings.BufferSize = DefaultBufferSize;
+        settings.BufferSize = DefaultSettings::BufferSize;
     }
     return true;
 }
 
 bool WriteDefaultSettings(const std::string& path, Settings& settings, std::string& error) {
-    const std::string lines[] = {
-        "; " + AppInfo::TitleWithVersion(),
-        "; by Tavrin",
-        "; July 2002",
-        "",
-        "[paths]",
-        "path1=d:\\data\\disk1.cfs",
-        "path2=d:\\data\\disk2.cfs",
-        "outputdir=c:\\",
-        "",
-        "[memory]",
-        "buffer=2048",
-    };
     StdioFile file;
     if (!file.Open(path, "wbe", false, error)) {
         return false;
     }
-    for (const std::string& line : lines) {
+    for (const std::string& line : DefaultSettings::Lines()) {
         if (!file.Write(line, error) || !file.Write("\r\n", error)) {
             return false;
         }
@@ -115,9 +100,8 @@ bool WriteDefaultSettings(const std::string& path, Settings& settings, std::stri
     if (!file.Close(error)) {
         return false;
     }
-    settings.BufferSize = DefaultBufferSize;
-    settings.OutputDir = "C:\\";
-    settings.ArchivePaths = {"d:\\data\\disk1.cfs", "d:\\data\\disk2.cfs"};
+    // The file just written is not read back.
+    settings = DefaultSettings::Values();
     return true;
 }
 

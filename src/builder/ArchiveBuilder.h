@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace korvex::test {
+namespace korvex {
 
 // Writes archives in the real format, for tests, the demo and benchmarks.
 //
@@ -60,9 +60,4 @@ private:
     std::vector<Block> blocks_;
 };
 
-// Writes bytes to a file; returns false on failure.
-bool WriteFile(const std::string& path, const std::string& bytes);
-// The whole content of a file, or std::nullopt when it cannot be read.
-std::optional<std::string> ReadFile(const std::string& path);
-
-} // namespace korvex::test
+} // namespace korvex

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvex {
+
+// The entries the operations write to the log, and their fixed texts. Lines
+// of an entry are separated by CR LF.
+class LogEntry {
+public:
+    static constexpr std::string_view NewLine = "\r\n";
+    static constexpr std::string_view ErrorHeading = "--- Error --------------";
+    static constexpr std::string_view LoadedHeading = "--- File info loaded ---";
+    static constexpr std::string_view DoneHeading = "--- Done ---------------";
+    static constexpr std::string_view Blocks = " blocks";
+    static constexpr std::string_view LoadAborted = "Action aborted by user.";
+    static constexpr std::string_view ExtractionAborted = "Extraction was aborted by user.";
+    static constexpr std::string_view Extracted = " successfully extracted.";
+    static constexpr std::string_view Buffer = "Buffer: ";
+
+    // "--- Error --------------", CR LF, description.
+    static std::string Error(std::string_view description);
+    // The extraction's failure: Error(description), CR LF, "Buffer: " and the value.
+    static std::string ExtractionError(std::string_view description, int32_t bufferSize);
+    // The summary of a load that read all count blocks.
+    static std::string Loaded(int32_t count);
+    // "--- Done ---------------", CR LF, the path, " successfully extracted.".
+    static std::string Done(std::string_view outputPath);
+    // A heading with one line below it.
+    static std::string Entry(std::string_view heading, std::string_view line);
+};
+
+} // namespace korvex

@@ -1,0 +1,37 @@
+#include "DefaultSettings.h"
+
+#include "AppInfo.h"
+
+namespace korvex {
+
+namespace {
+
+constexpr const char* DefaultPaths[] = {"d:\\data\\disk1.cfs", "d:\\data\\disk2.cfs"};
+
+} // namespace
+
+std::array<std::string, 11> DefaultSettings::Lines() {
+    return {
+        "; " + AppInfo::TitleWithVersion(),
+        "; by Tavrin",
+        "; July 2002",
+        "",
+        "[paths]",
+        std::string("path1=") + DefaultPaths[0],
+        std::string("path2=") + DefaultPaths[1],
+        "outputdir=c:\\",
+        "",
+        "[memory]",
+        "buffer=" + std::to_string(BufferSize),
+    };
+}
+
+Settings DefaultSettings::Values() {
+    Settings settings;
+    settings.ArchivePaths = {DefaultPaths[0], DefaultPaths[1]};
+    settings.OutputDir = "C:\\";
+    settings.BufferSize = BufferSize;
+    return settings;
+}
+
+} // namespace korvex

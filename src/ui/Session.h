@@ -1,0 +1,49 @@
+#pragma once
+
+#include "archive/BlockTables.h"
+
+#include <QObject>
+
+namespace korvex {
+
+// The state the main window's commands share, apart from any widget: the
+// block tables of the last load, the cancel flag of the running operation,
+// whether an operation runs, and which block commands the last load and the
+// popup left enabled. Every change is announced by Changed(), from which the
+// window derives what its controls offer.
+class Session : public QObject {
+    Q_OBJECT
+public:
+    explicit Session(QObject* parent = nullptr);
+
+    BlockTables& Tables() { return tables_; }
+    const BlockTables& Tables() const { return tables_; }
+
+    // Set by the progress window's Cancel; cleared by each load and extraction.
+    bool Cancelled() const { return cancelled_; }
+    void ClearCancelled() { cancelled_ = false; }
+
+    // True while a load or an extraction runs.
+    bool IsBusy() const { return busy_; }
+    void SetBusy(bool busy);
+
+    bool ExtractEnabled() const { return extractEnabled_; }
+    void SetExtractEnabled(bool enabled);
+    bool ViewEnabled() const { return viewEnabled_; }
+    void SetViewEnabled(bool enabled);
+
+public slots:
+    void Cancel() { cancelled_ = true; }
+
+signals:
+    void Changed();
+
+private:
+    BlockTables tables_;
+    bool cancelled_ = false;
+    bool busy_ = false;
+    bool extractEnabled_ = false;
+    bool viewEnabled_ = false;
+};
+
+} // namespace korvex
