@@ -3,7 +3,13 @@
 # Usage: scripts/setup.sh [extra package ...]
 set -euo pipefail
 
-packages=(cmake make g++ qt6-base-dev libgtest-dev fonts-liberation "$@")
+packages=(cmake make g++ qt6-base-dev libgtest-dev fonts-liberation
+    # The desktop tests (tests/desktop): an X server, a window manager, the
+    # session and accessibility buses, real input through XTEST, and the
+    # Python bindings the tests of the real program use.
+    xvfb openbox dbus-daemon dbus-x11 at-spi2-core x11-utils procps libx11-dev libxtst-dev
+    python3 python3-xlib python3-gi gir1.2-atspi-2.0
+    "$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -36,6 +36,12 @@ std::string DesktopFixture::WriteArchive(const std::string& name, const ArchiveB
     return path;
 }
 
+void DesktopFixture::AddFiller(ArchiveBuilder& builder, int count) {
+    for (int i = 1; i <= count; ++i) {
+        builder.Add("filler" + std::to_string(i) + ".dat", "f");
+    }
+}
+
 bool DesktopFixture::OpenWindow(const std::vector<std::string>& archivePaths) {
     settings.ArchivePaths = archivePaths;
     window = std::make_unique<frmMain>(settings, prompts);

@@ -32,6 +32,10 @@ public:
     ~DesktopFixture();
 
     std::string WriteArchive(const std::string& name, const ArchiveBuilder& builder);
+    // Appends many one-byte blocks, so that loading the archive lasts long
+    // enough for the window manager to activate the progress window: for
+    // tests of something else than short operations.
+    static void AddFiller(ArchiveBuilder& builder, int count = 150000);
     // Shows the main window over the archive paths and waits until the window
     // manager has made it the active window. Returns false when it did not.
     bool OpenWindow(const std::vector<std::string>& archivePaths);

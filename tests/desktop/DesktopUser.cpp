@@ -46,9 +46,7 @@ bool DesktopUser::UntilGui(const std::function<bool()>& condition, const QString
 }
 
 bool DesktopUser::Fail(const QString& what) {
-    if (failure.isEmpty()) {
-        failure = what;
-    }
+    failure = failure.isEmpty() ? what : what + QStringLiteral("; ") + failure;
     return false;
 }
 

@@ -41,7 +41,7 @@ public:
     // The same for a condition on Qt's state, evaluated on the program's thread.
     bool UntilGui(const std::function<bool()>& condition, const QString& what,
                   int milliseconds = 5000);
-    // Records a failure; returns false.
+    // Records a failure, in front of any recorded before; returns false.
     bool Fail(const QString& what);
     void Pause(int milliseconds);
 

@@ -30,14 +30,6 @@ ArchiveBuilder SmallBlocks(int count) {
     return builder;
 }
 
-// Rows after the small ones, so that the load before the extractions lasts
-// long enough for the window manager to activate the progress window.
-void AddFiller(ArchiveBuilder& builder, int count) {
-    for (int i = 1; i <= count; ++i) {
-        builder.Add("filler" + std::to_string(i) + ".dat", "f");
-    }
-}
-
 } // namespace
 
 class FocusTest : public QObject {
@@ -89,7 +81,7 @@ void FocusTest::shortLoadsLeaveTheKeyboardOnTheList() {
 void FocusTest::shortExtractionsLeaveTheKeyboardOnTheList() {
     DesktopFixture f;
     ArchiveBuilder builder = SmallBlocks(Rounds + 1);
-    AddFiller(builder, 150000);
+    DesktopFixture::AddFiller(builder); // after the small rows
     const std::string path = f.WriteArchive("small.cfs", builder);
     QVERIFY2(f.OpenWindow({path}), qPrintable(f.Failure()));
     QWidget* list = f.List();

@@ -31,9 +31,7 @@ struct LongExtraction {
         big.name = "ending.smk";
         big.generatedSize = 48 * 1024 * 1024;
         builder.Add(big);
-        for (int i = 1; i <= 150000; ++i) {
-            builder.Add("filler" + std::to_string(i) + ".dat", "f");
-        }
+        DesktopFixture::AddFiller(builder);
         f.settings.BufferSize = 64;
         ready = f.OpenWindow({f.WriteArchive("long.cfs", builder)});
         if (ready) {

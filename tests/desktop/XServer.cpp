@@ -77,6 +77,13 @@ void XServer::Key(const char* keysym, const char* modifier) {
     XSync(display_, False);
 }
 
+void XServer::Type(const char* text) {
+    for (const char* c = text; *c != '\0'; ++c) {
+        const char name[2] = {*c, '\0'};
+        Key(name);
+    }
+}
+
 void XServer::MoveTo(QPoint global) {
     XTestFakeMotionEvent(display_, DefaultScreen(display_), global.x(), global.y(), CurrentTime);
     XSync(display_, False);

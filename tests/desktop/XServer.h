@@ -28,6 +28,8 @@ public:
     // "Menu", "space", "a"), holding the modifiers named ("Shift_L",
     // "Control_L", "Alt_L") meanwhile. Returns once the server has taken it.
     void Key(const char* keysym, const char* modifier = nullptr);
+    // Types letters and digits, one key each.
+    void Type(const char* text);
     void MoveTo(QPoint global);
     void Click(QPoint global, int button = 1);
 
