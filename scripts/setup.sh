@@ -4,6 +4,8 @@
 set -euo pipefail
 
 packages=(cmake make g++ qt6-base-dev libgtest-dev fonts-liberation
+    # X11 calls of the windows (the progress window's task-bar state).
+    libxcb1-dev
     # The desktop tests (tests/desktop): an X server, a window manager, the
     # session and accessibility buses, real input through XTEST, and the
     # Python bindings the tests of the real program use.

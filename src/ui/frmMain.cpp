@@ -1,10 +1,13 @@
 #include "frmMain.h"
 
+#include "ActiveWindowKeeper.h"
 #include "BlockListModel.h"
 #include "BlockListView.h"
 #include "ExtractCommand.h"
 #include "Fonts.h"
+#include "FrameWatcher.h"
 #include "Icons.h"
+#include "NamedComboBox.h"
 #include "Placement.h"
 #include "Prompts.h"
 #include "Session.h"
@@ -56,11 +59,12 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     setWindowIcon(Icons::Program());
     setFixedSize(Twips::Size(6495, 4980));
 
-    cbbPath = new QComboBox(this);
+    cbbPath = new NamedComboBox(this);
     cbbPath->setObjectName(QStringLiteral("cbbPath"));
     cbbPath->setEditable(false);
     cbbPath->setGeometry(Twips::Rect(75, 75, 5160, 345));
     cbbPath->setFont(Fonts::CourierNew9());
+    cbbPath->setAccessibleName(QStringLiteral("Archive"));
 
     cmdGo = new QPushButton(QStringLiteral("Go"), this);
     cmdGo->setObjectName(QStringLiteral("cmdGo"));
@@ -79,6 +83,7 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     lstFiles->setColumnWidth(BlockListModel::NameColumn, Twips::ToPixels(3960));
     lstFiles->setColumnWidth(BlockListModel::BlockColumn, Twips::ToPixels(585));
     lstFiles->setColumnWidth(BlockListModel::SizeColumn, Twips::ToPixels(1500));
+    lstFiles->setAccessibleName(QStringLiteral("Blocks"));
 
     txtLog = new QPlainTextEdit(this);
     txtLog->setObjectName(QStringLiteral("txtLog"));
@@ -90,6 +95,7 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     txtLog->setTabChangesFocus(true);
     txtLog->setFont(Fonts::CourierNew9());
     txtLog->setUndoRedoEnabled(false);
+    txtLog->setAccessibleName(QStringLiteral("Log"));
 
     mnuMain = new QMenu(QStringLiteral("Main"), this);
     mnuMain->setObjectName(QStringLiteral("mnuMain"));
@@ -112,6 +118,16 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     connect(lstFiles, &BlockListView::KeyboardMenu, this, &frmMain::lstFiles_KeyboardMenu);
     connect(mnuExtract, &QAction::triggered, this, &frmMain::mnuExtract_Click);
     connect(mnuView, &QAction::triggered, this, &frmMain::mnuView_Click);
+    // The whole path, which the list is often too narrow to show.
+    connect(cbbPath, &QComboBox::currentIndexChanged, this,
+            [this] { cbbPath->setToolTip(cbbPath->currentText()); });
+    // Centred with the frame, once the window manager has put one around it.
+    new FrameWatcher(*this, [this](const QMargins& frame) {
+        if (!frameKnown_ && !frame.isNull()) {
+            frameKnown_ = true;
+            CentreOnScreen();
+        }
+    });
 
     UpdateActions();
     Form_Load();
@@ -147,6 +163,7 @@ void frmMain::Form_Load() {
     for (const std::string& path : settings_.ArchivePaths) {
         cbbPath->addItem(FromPath(path),
                          QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+        cbbPath->setItemData(cbbPath->count() - 1, FromPath(path), Qt::ToolTipRole);
     }
     if (cbbPath->count() > 0) {
         cbbPath->setCurrentIndex(0);
@@ -214,7 +231,9 @@ void frmMain::cmdGo_Click() {
         return;
     }
     const std::string path = cbbPath->currentData().toByteArray().toStdString();
+    ActiveWindowKeeper keeper(*this);
     RunBusy([&] { LoadDirectory(path, session_->Tables(), *screen_); });
+    keeper.Restore();
     FinishOperation();
 }
 
@@ -258,6 +277,8 @@ void frmMain::mnuExtract_Click() {
         return;
     }
     const BlockTables& tables = session_->Tables();
+    // Active as the command begins; its dialogs take the activation meanwhile.
+    ActiveWindowKeeper keeper(*this);
     ExtractCommand command(
         prompts_, this, FromPath(settings_.OutputDir), FromPath(tables.ArchivePath),
         [this, &tables](int32_t block, const QString& path) {
@@ -265,6 +286,7 @@ void frmMain::mnuExtract_Click() {
                 [&] { ExtractBlock(block, ToPath(path), tables, settings_.BufferSize, *screen_); });
         });
     command.Run(model_->Name(row), row + 1);
+    keeper.Restore();
     FinishOperation();
 }
 

@@ -1,6 +1,7 @@
 #include "frmText.h"
 
 #include "Fonts.h"
+#include "FrameWatcher.h"
 #include "Icons.h"
 #include "Placement.h"
 #include "Twips.h"
@@ -10,6 +11,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextCursor>
 
 namespace korvex {
@@ -29,6 +31,11 @@ frmText::frmText() : QWidget(nullptr, Qt::Window) {
     txtText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtText->setFont(Fonts::CourierNew9());
     txtText->setUndoRedoEnabled(false);
+    txtText->setAccessibleName(QStringLiteral("Text"));
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    new FrameWatcher(*this, [this](const QMargins& frame) { FrameChanged(frame); });
     Form_Resize();
 }
 
@@ -47,8 +54,9 @@ void frmText::SetText(const QString& caption, const QString& text) {
 void frmText::ShowOver(QWidget* owner) {
     if (!placed_) {
         placed_ = true;
+        owner_ = owner;
         if (owner != nullptr) {
-            Placement::CentreOn(*this, owner->frameGeometry(), owner);
+            Placement::CentreOn(*this, Placement::OuterRect(*owner), owner);
         }
     }
     if (isMinimized()) {
@@ -62,11 +70,20 @@ void frmText::ShowOver(QWidget* owner) {
 
 void frmText::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // The frame is known once the window is on screen: a minimum client size
-    // lets the window manager keep the outer size from shrinking below the
-    // limit during a drag, and Form_Resize sets it back in any case.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    setMinimumSize((MinimumOuterSize() - frame).expandedTo(QSize(1, 1)));
+    Form_Resize();
+}
+
+void frmText::FrameChanged(const QMargins& frame) {
+    // A minimum client size of the smallest outer size less the frame lets
+    // the window manager stop a drag at the limit; Form_Resize sets a smaller
+    // size back in any case.
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    setMinimumSize((MinimumOuterSize() - frameSize).expandedTo(QSize(1, 1)));
+    // The first placement had to guess the frame from the owner's.
+    if (!centredWithFrame_ && !frame.isNull() && owner_) {
+        centredWithFrame_ = true;
+        Placement::CentreOn(*this, Placement::OuterRect(*owner_), owner_);
+    }
     Form_Resize();
 }
 
@@ -87,8 +104,10 @@ void frmText::Form_Resize() {
         return;
     }
     const QSize minimum = MinimumOuterSize();
-    const QRect outer = frameGeometry();
-    const QSize frame = outer.size() - size();
+    const QMargins frameMargins = FrameWatcher::FrameOf(*this);
+    const QSize frame(frameMargins.left() + frameMargins.right(),
+                      frameMargins.top() + frameMargins.bottom());
+    const QSize outer = size() + frame;
     if (!resizing_ && !isMaximized() && !isFullScreen() &&
         (outer.width() < minimum.width() || outer.height() < minimum.height())) {
         // Setting the size enters this handler again; that pass only places

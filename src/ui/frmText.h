@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+#include <QPointer>
 #include <QWidget>
 
 class QPlainTextEdit;
@@ -8,7 +10,8 @@ namespace korvex {
 
 // The text viewer: a read-only, unwrapped text box with both scroll bars that
 // follows the window's size, keeping a margin of 30 twips left and top and 15
-// right and bottom. The window is at least 5000 x 4000 twips outside.
+// right and bottom. The window is at least 5000 x 4000 twips outside, frame
+// included, and Escape closes it.
 class frmText : public QWidget {
     Q_OBJECT
 public:
@@ -31,8 +34,12 @@ protected:
 
 private:
     void Form_Resize();
+    // The window manager's frame became known or changed.
+    void FrameChanged(const QMargins& frame);
 
+    QPointer<QWidget> owner_;
     bool placed_ = false;
+    bool centredWithFrame_ = false;
     bool resizing_ = false;
 };
 

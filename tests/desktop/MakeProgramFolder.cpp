@@ -26,7 +26,8 @@ int main(int argc, char* argv[]) {
 
     std::string text;
     for (int i = 1; i <= 200; ++i) {
-        text += "Line " + std::to_string(i) + " of the notes, long enough to need a scroll bar "
+        text += "Line " + std::to_string(i) +
+                " of the notes, long enough to need a scroll bar "
                 "to the right of the window.\r\n";
     }
     korvex::ArchiveBuilder builder;
@@ -43,8 +44,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "cannot write %s\n", archive.c_str());
         return 1;
     }
-    const std::string settings = "path1=" + archive + "\r\noutputdir=" +
-                                 (folder / "out").string() + "\r\nbuffer=64\r\n";
+    const std::string settings =
+        "path1=" + archive + "\r\noutputdir=" + (folder / "out").string() + "\r\nbuffer=64\r\n";
     if (!korvex::WriteFile((folder / "korvex.ini").string(), settings)) {
         std::fprintf(stderr, "cannot write the settings in %s\n", folder.c_str());
         return 1;

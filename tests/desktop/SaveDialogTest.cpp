@@ -150,6 +150,7 @@ void SaveDialogTest::savesTheNameAsShown() {
                     ActiveDialog()->findChild<QLineEdit*>("fileNameEdit"));
             });
             u.x.Click(nameBox);
+            u.Pause(300);
             u.x.Key("End");
             // At a typist's pace: the dialog's completer acts on every key.
             for (qsizetype i = u.Gui(nameShown).size(); i > 0; --i) {

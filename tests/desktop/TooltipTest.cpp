@@ -67,11 +67,15 @@ void TooltipTest::elidedTextShowsInFullOnHover() {
                         "the main window is not active after the load")) {
             return false;
         }
-        const QPoint away = u.Gui([&] { return DesktopFixture::Global(f.window.get(), {5, 5}); });
+        // The log, which has no tooltips.
+        const QPoint away =
+            u.Gui([&] { return DesktopFixture::Global(f.Child<QWidget>("txtLog")); });
         for (const Hover& hover : hovers) {
+            const QString what = QString::fromLatin1(hover.what);
             u.x.MoveTo(away);
             if (!u.UntilGui([] { return !QToolTip::isVisible(); }, "a tooltip stayed up")) {
-                return false;
+                return u.Fail(what + ": before, the tooltip \"" +
+                              u.Gui([] { return QToolTip::text(); }) + "\" stayed up");
             }
             const QPoint point = u.Gui([&] {
                 if (hover.row < 0) {
@@ -81,7 +85,6 @@ void TooltipTest::elidedTextShowsInFullOnHover() {
                 return DesktopFixture::Global(list->viewport(), cell.center());
             });
             u.x.MoveTo(point);
-            const QString what = QString::fromLatin1(hover.what);
             if (hover.expected.isEmpty()) {
                 u.Pause(1500); // well past the tooltip delay
                 const QString shown =

@@ -173,16 +173,17 @@ class Program:
         self.root.send_event(message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
         self.x.sync()
 
-    def settled_outer_size(self, window):
-        """The outer size once it has not changed for 300 ms (at most 3 s)."""
+    def settled_frame(self, window):
+        """The outer rectangle once it has not changed for 300 ms (at most 3 s):
+        what the user sees after the window manager and the program are done."""
         deadline = time.monotonic() + 3
-        last = self.frame(window)[2:]
+        last = self.frame(window)
         since = time.monotonic()
         while time.monotonic() < deadline:
             time.sleep(0.05)
-            size = self.frame(window)[2:]
-            if size != last:
-                last, since = size, time.monotonic()
+            outer = self.frame(window)
+            if outer != last:
+                last, since = outer, time.monotonic()
             elif time.monotonic() - since >= 0.3:
                 break
         return last
@@ -279,7 +280,7 @@ def centre_offset(outer, area):
 
 def check_geometry(program, faults):
     main = program.window(MAIN_TITLE)
-    outer = program.frame(main)
+    outer = program.settled_frame(main)
     area = program.screen_area()
     dx, dy = centre_offset(outer, area)
     if abs(dx) > 2 or abs(dy) > 2:
@@ -288,9 +289,8 @@ def check_geometry(program, faults):
 
     program.load()
     viewer = program.open_viewer()
-    time.sleep(0.5)
+    placed = program.settled_frame(viewer)
     owner = program.frame(main)
-    placed = program.frame(viewer)
     dx, dy = centre_offset(placed, owner)
     if abs(dx) > 2 or abs(dy) > 2:
         faults.append(f"the viewer's frame {placed} is not centred on the main window's "
@@ -304,7 +304,7 @@ def check_geometry(program, faults):
         ((500, 150), (500, smallest[1])),           # only the height springs back
     ]:
         program.request_outer_size(viewer, *asked)
-        got = program.settled_outer_size(viewer)
+        got = program.settled_frame(viewer)[2:]
         if tuple(got) != tuple(expected):
             faults.append(f"the viewer asked for the outer size {asked[0]} x {asked[1]} became "
                           f"{got[0]} x {got[1]}, expected {expected[0]} x {expected[1]}")
