@@ -11,6 +11,7 @@
 // Every measurement runs in a child process of its own, so peak memory is
 // the measurement's alone.
 
+#include "BatchBench.h"
 #include "BenchPrompts.h"
 #include "Child.h"
 #include "Memory.h"
@@ -21,6 +22,7 @@
 #include "archive/ArchiveFile.h"
 #include "ui/BlockListModel.h"
 #include "ui/BlockListView.h"
+#include "ui/TextView.h"
 #include "ui/frmMain.h"
 #include "ui/frmText.h"
 
@@ -28,7 +30,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -260,14 +261,14 @@ int ChildView(const std::string& archive) {
     const auto shown = Clock::now() - start;
 
     // Scrolling: jump through the text and page down, repainting each time.
-    QScrollBar* bar = Child<QPlainTextEdit>(*viewer, "txtText")->verticalScrollBar();
+    QScrollBar* bar = Child<korvex::TextView>(*viewer, "txtText")->verticalScrollBar();
     Clock::duration slowest{};
     Clock::duration total{};
     int steps = 0;
     for (int i = 0; i <= 40; ++i) {
         const auto stepStart = Clock::now();
         bar->setValue(static_cast<int>(static_cast<int64_t>(bar->maximum()) * i / 40));
-        Child<QPlainTextEdit>(*viewer, "txtText")->viewport()->repaint();
+        Child<korvex::TextView>(*viewer, "txtText")->viewport()->repaint();
         const auto step = Clock::now() - stepStart;
         slowest = std::max(slowest, step);
         total += step;
@@ -276,7 +277,7 @@ int ChildView(const std::string& archive) {
     for (int i = 0; i < 40; ++i) {
         const auto stepStart = Clock::now();
         bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        Child<QPlainTextEdit>(*viewer, "txtText")->viewport()->repaint();
+        Child<korvex::TextView>(*viewer, "txtText")->viewport()->repaint();
         const auto step = Clock::now() - stepStart;
         slowest = std::max(slowest, step);
         total += step;
@@ -286,8 +287,7 @@ int ChildView(const std::string& archive) {
             {"scroll_ms_max", Seconds(slowest) * 1000.0},
             {"scroll_ms_mean", Seconds(total) * 1000.0 / steps},
             {"characters",
-             static_cast<double>(
-                 Child<QPlainTextEdit>(*viewer, "txtText")->document()->characterCount())}});
+             static_cast<double>(Child<korvex::TextView>(*viewer, "txtText")->Lines().Size())}});
     return 0;
 }
 
@@ -435,7 +435,8 @@ int Driver(const std::string& self, bool quick) {
         std::printf("  shown after %.2f s; scrolling repaints: mean %.2f ms, slowest %.2f ms\n",
                     shown, values["scroll_ms_mean"], values["scroll_ms_max"]);
     }
-    return 0;
+
+    return BatchBench::Run(self, dir.Path(), quick) ? 0 : 1;
 }
 
 } // namespace
@@ -445,6 +446,14 @@ int main(int argc, char* argv[]) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode.empty() || mode == "--quick") {
         return Driver(std::filesystem::absolute(self).string(), mode == "--quick");
+    }
+    if (mode == "batch") { // the batch case alone: korvex_bench batch [--quick]
+        const korvex::test::TempDir dir;
+        const bool quick = argc > 2 && std::string(argv[2]) == "--quick";
+        return BatchBench::Run(std::filesystem::absolute(self).string(), dir.Path(), quick) ? 0 : 1;
+    }
+    if (mode == "batch-baseline" && argc == 4) {
+        return BatchBench::Baseline(argv[2], argv[3]);
     }
     QApplication application(argc, argv);
     if (mode == "load" && argc == 4) {

@@ -4,15 +4,13 @@
 #include "FrameWatcher.h"
 #include "Icons.h"
 #include "Placement.h"
+#include "TextView.h"
 #include "Twips.h"
 
 #include <QEvent>
-#include <QPlainTextEdit>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QScrollBar>
-#include <QShortcut>
-#include <QTextCursor>
 
 namespace korvex {
 
@@ -22,19 +20,12 @@ frmText::frmText() : QWidget(nullptr, Qt::Window) {
     setWindowIcon(Icons::Program());
     resize(Twips::Size(7695, 5655));
 
-    txtText = new QPlainTextEdit(this);
+    // Read-only, unwrapped, both scroll bars always shown.
+    txtText = new TextView(this);
     txtText->setObjectName(QStringLiteral("txtText"));
-    txtText->setReadOnly(true);
-    txtText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    txtText->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txtText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtText->setAccessibleName(QStringLiteral("Block text"));
     txtText->setFont(Fonts::CourierNew9());
-    txtText->setUndoRedoEnabled(false);
-    txtText->setAccessibleName(QStringLiteral("Text"));
 
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
     new FrameWatcher(*this, [this](const QMargins& frame) { FrameChanged(frame); });
     Form_Resize();
 }
@@ -43,11 +34,8 @@ QSize frmText::MinimumOuterSize() {
     return Twips::Size(5000, 4000);
 }
 
-void frmText::SetText(const QString& caption, const QString& text) {
-    txtText->setPlainText(text);
-    txtText->moveCursor(QTextCursor::Start);
-    txtText->horizontalScrollBar()->setValue(0);
-    txtText->verticalScrollBar()->setValue(0);
+void frmText::SetText(const QString& caption, TextLines text) {
+    txtText->SetText(std::move(text));
     setWindowTitle(caption);
 }
 
@@ -85,6 +73,16 @@ void frmText::FrameChanged(const QMargins& frame) {
         Placement::CentreOn(*this, Placement::OuterRect(*owner_), owner_);
     }
     Form_Resize();
+}
+
+void frmText::keyPressEvent(QKeyEvent* event) {
+    // The text view passes on the keys it does not use.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmText::resizeEvent(QResizeEvent* event) {

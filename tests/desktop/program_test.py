@@ -390,7 +390,7 @@ def check_accessibility(program, faults):
     until(lambda: program.focused(main), "the main window did not get the keyboard back")
     time.sleep(0.3)
     program.open_viewer()
-    expect("text", "Text", program.accessible_window(VIEWER_TITLE))
+    expect("text", "Block text", program.accessible_window(VIEWER_TITLE))
 
 
 CHECKS = {

@@ -6,16 +6,16 @@ class QComboBox;
 
 namespace korvex {
 
-class NamedComboBox;
+class PathComboBox;
 
-// The accessible side of NamedComboBox: a combo box named by its accessible
+// The accessible side of PathComboBox: a combo box named by its accessible
 // name, its current entry as the value, the drop-down list as its one child,
 // and an action that opens the list.
-class NamedComboBoxAccessible : public QAccessibleWidget {
+class PathComboBoxAccessible : public QAccessibleWidget {
 public:
-    explicit NamedComboBoxAccessible(NamedComboBox* box);
+    explicit PathComboBoxAccessible(PathComboBox* box);
 
-    // Makes Qt's accessibility use this for every NamedComboBox; once is enough.
+    // Makes Qt's accessibility use this for every PathComboBox; once is enough.
     static void Install();
 
     QString text(QAccessible::Text kind) const override;

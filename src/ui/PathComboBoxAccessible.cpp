@@ -1,6 +1,6 @@
-#include "NamedComboBoxAccessible.h"
+#include "PathComboBoxAccessible.h"
 
-#include "NamedComboBox.h"
+#include "PathComboBox.h"
 
 #include <QAbstractItemView>
 
@@ -9,21 +9,21 @@ namespace korvex {
 namespace {
 
 QAccessibleInterface* Create(const QString& className, QObject* object) {
-    if (className == QLatin1String(NamedComboBox::staticMetaObject.className()) &&
+    if (className == QLatin1String(PathComboBox::staticMetaObject.className()) &&
         object != nullptr && object->isWidgetType()) {
-        return new NamedComboBoxAccessible(static_cast<NamedComboBox*>(object));
+        return new PathComboBoxAccessible(static_cast<PathComboBox*>(object));
     }
     return nullptr;
 }
 
 } // namespace
 
-NamedComboBoxAccessible::NamedComboBoxAccessible(NamedComboBox* box)
+PathComboBoxAccessible::PathComboBoxAccessible(PathComboBox* box)
     : QAccessibleWidget(box, QAccessible::ComboBox) {
     addControllingSignal(QStringLiteral("currentIndexChanged(int)"));
 }
 
-void NamedComboBoxAccessible::Install() {
+void PathComboBoxAccessible::Install() {
     static const bool installed = [] {
         QAccessible::installFactory(&Create);
         return true;
@@ -31,11 +31,11 @@ void NamedComboBoxAccessible::Install() {
     (void)installed;
 }
 
-QComboBox* NamedComboBoxAccessible::Box() const {
+QComboBox* PathComboBoxAccessible::Box() const {
     return static_cast<QComboBox*>(widget());
 }
 
-QString NamedComboBoxAccessible::text(QAccessible::Text kind) const {
+QString PathComboBoxAccessible::text(QAccessible::Text kind) const {
     if (kind == QAccessible::Value) {
         return Box()->currentText();
     }
@@ -45,27 +45,27 @@ QString NamedComboBoxAccessible::text(QAccessible::Text kind) const {
     return QAccessibleWidget::text(kind);
 }
 
-int NamedComboBoxAccessible::childCount() const {
+int PathComboBoxAccessible::childCount() const {
     return Box()->view() != nullptr ? 1 : 0;
 }
 
-QAccessibleInterface* NamedComboBoxAccessible::child(int index) const {
+QAccessibleInterface* PathComboBoxAccessible::child(int index) const {
     if (index != 0 || Box()->view() == nullptr) {
         return nullptr;
     }
     return QAccessible::queryAccessibleInterface(Box()->view());
 }
 
-int NamedComboBoxAccessible::indexOfChild(const QAccessibleInterface* child) const {
+int PathComboBoxAccessible::indexOfChild(const QAccessibleInterface* child) const {
     return child != nullptr && Box()->view() != nullptr && child->object() == Box()->view() ? 0
                                                                                             : -1;
 }
 
-QStringList NamedComboBoxAccessible::actionNames() const {
+QStringList PathComboBoxAccessible::actionNames() const {
     return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
 }
 
-void NamedComboBoxAccessible::doAction(const QString& action) {
+void PathComboBoxAccessible::doAction(const QString& action) {
     if (action == showMenuAction() || action == pressAction()) {
         Box()->showPopup();
         return;
