@@ -1,5 +1,7 @@
 #include "ActiveWindowKeeper.h"
 
+#include "FocusSettler.h"
+
 namespace korvex {
 
 ActiveWindowKeeper::ActiveWindowKeeper(QWidget& window)
@@ -14,14 +16,12 @@ void ActiveWindowKeeper::Restore() {
         window_->showNormal();
     }
     window_->raise();
-    // Also when Qt believes the window is active already: a progress window
-    // that was activated only after it had been hidden holds Qt's keyboard
-    // focus, while the window system gives the keys to this window. Asking
-    // for the activation again brings the two together.
     window_->activateWindow();
     if (QWidget* focus = window_->focusWidget()) {
         focus->setFocus(Qt::ActiveWindowFocusReason);
     }
+    // The window system's focus events of the operation may still be under way.
+    new FocusSettler(*window_);
 }
 
 } // namespace korvex

@@ -15,19 +15,22 @@ class ExposedActivation : public QObject {
 public:
     explicit ExposedActivation(QWidget& window);
 
-    // Activates the window now if it is on screen, else once it is.
+    // Activates the window now if it is on screen since it was last shown,
+    // else once it is.
     void Request();
-    // The window is being hidden: no activation is due any more.
-    void Cancel() { pending_ = false; }
+    // The window is being hidden: no activation is due any more, and what Qt
+    // says of its exposure is old news until the next expose.
+    void Cancel();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool OnScreen() const;
+    void ActivateIfDue();
 
     QWidget& window_;
     bool pending_ = false;
+    bool onScreen_ = false;
     bool watching_ = false;
 };
 

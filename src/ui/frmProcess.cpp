@@ -18,6 +18,7 @@ frmProcess::frmProcess(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::MSWindowsFixedSizeDialogHint),
       activation_(new ExposedActivation(*this)) {
+    new TaskBarHint(*this);
     setObjectName(QStringLiteral("frmProcess"));
     setWindowTitle(QStringLiteral("Processing"));
     setFixedSize(Twips::Size(4605, 900));
@@ -61,7 +62,6 @@ void frmProcess::ShowProgress() {
     // A window manager that draws a minimise button anyway may have
     // minimised it during an earlier operation: this one shows it normally.
     setWindowState(windowState() & ~Qt::WindowMinimized);
-    TaskBarHint::SkipTaskBar(*this);
     show();
     raise();
     activation_->Request();
