@@ -6,7 +6,15 @@ set -euo pipefail
 packages=(cmake make g++ qt6-base-dev libgtest-dev fonts-liberation
     libcli11-dev nlohmann-json3-dev
     scdoc dpkg-dev file desktop-file-utils appstream lintian librsvg2-bin
-    xvfb xauth x11-utils xdotool imagemagick "$@")
+    xvfb xauth x11-utils xdotool imagemagick
+    # X11 calls of the windows (the progress window's task-bar state).
+    libxcb1-dev
+    # The desktop tests (tests/desktop): a window manager, the session and
+    # accessibility buses, real input through XTEST, and the Python bindings
+    # the tests of the real program use.
+    openbox dbus-daemon dbus-x11 at-spi2-core procps libx11-dev libxtst-dev
+    python3 python3-xlib python3-gi gir1.2-atspi-2.0
+    "$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -9,7 +9,11 @@ bash scripts/setup.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 
 bash scripts/build.sh normal
-(cd build && ctest --output-on-failure --parallel "$jobs" --timeout 900)
+(cd build && ctest --output-on-failure --parallel "$jobs" --timeout 900 --label-exclude desktop)
+# The desktop tier, in the normal build only: each test starts its own X
+# server (on a free display), window manager and buses and stops them again,
+# so no display is needed. A few at a time, as they measure what a user sees.
+(cd build && ctest --output-on-failure --parallel 4 --label-regex desktop)
 
 bash scripts/build.sh sanitize
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1

@@ -1,8 +1,11 @@
 #include "BlockListView.h"
 
+#include <QAbstractItemDelegate>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 
 namespace korvex {
 
@@ -44,6 +47,31 @@ void BlockListView::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     event->accept();
+}
+
+bool BlockListView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) {
+        return QTreeView::viewportEvent(event);
+    }
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    if (index.isValid() && IsElided(index)) {
+        QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(), viewport(),
+                           visualRect(index));
+    } else {
+        QToolTip::hideText();
+    }
+    return true;
+}
+
+bool BlockListView::IsElided(const QModelIndex& index) const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    // The delegate asks for the room it would draw the icon and the whole
+    // text in, by the same measures it draws with.
+    const QAbstractItemDelegate* delegate = itemDelegateForIndex(index);
+    return delegate != nullptr && delegate->sizeHint(option, index).width() > option.rect.width();
 }
 
 } // namespace korvex

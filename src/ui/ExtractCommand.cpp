@@ -1,5 +1,7 @@
 #include "ExtractCommand.h"
 
+#include "PlainFileName.h"
+
 #include "archive/BlockKind.h"
 #include "io/PosixFile.h"
 
@@ -61,7 +63,8 @@ void ExtractCommand::Run(const QString& rowText, int32_t blockNumber) {
     setup.title = Title;
     setup.directory = outputDir_;
     setup.filters = FilterPairs();
-    setup.fileName = rowText;
+    // Always a file in the output folder, whatever the block's name holds.
+    setup.fileName = PlainFileName::Of(rowText);
     setup.filterIndex = FilterIndexFor(rowText);
     dialog->Prepare(setup);
 

@@ -1,14 +1,18 @@
 #include "PercentLabel.h"
 
+#include "PercentLabelAccessible.h"
 #include "RepaintThrottle.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QStyle>
 
 namespace korvex {
 
 PercentLabel::PercentLabel(const QString& text, QWidget* parent)
-    : QWidget(parent), text_(text), throttle_(new RepaintThrottle(*this)) {}
+    : QWidget(parent), text_(text), throttle_(new RepaintThrottle(*this)) {
+    PercentLabelAccessible::Install();
+}
 
 void PercentLabel::setText(const QString& text) {
     if (text == text_) {
@@ -16,6 +20,10 @@ void PercentLabel::setText(const QString& text) {
     }
     text_ = text;
     throttle_->Changed();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void PercentLabel::setAlignment(Qt::Alignment alignment) {

@@ -1,7 +1,9 @@
 #include "ProgressBar.h"
 
+#include "ProgressBarAccessible.h"
 #include "RepaintThrottle.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 #include <algorithm>
@@ -10,8 +12,9 @@
 
 namespace korvex {
 
-ProgressBar::ProgressBar(QWidget* parent)
-    : QWidget(parent), throttle_(new RepaintThrottle(*this)) {}
+ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent), throttle_(new RepaintThrottle(*this)) {
+    ProgressBarAccessible::Install();
+}
 
 void ProgressBar::setRange(int minimum, int maximum) {
     minimum_ = minimum;
@@ -29,6 +32,12 @@ void ProgressBar::setValue(float value) {
     }
     value_ = value;
     throttle_->Changed();
+    // At most once per whole percent during an operation, as the value
+    // changes no more often.
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, static_cast<double>(value_));
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QSize ProgressBar::sizeHint() const {

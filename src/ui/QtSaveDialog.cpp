@@ -1,5 +1,7 @@
 #include "QtSaveDialog.h"
 
+#include "SaveNameKeeper.h"
+
 #include <QDir>
 #include <QFileDialog>
 
@@ -11,6 +13,7 @@ QtSaveDialog::QtSaveDialog(QWidget* parent) : dialog_(new QFileDialog(parent)) {
     dialog_->setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog_->setAcceptMode(QFileDialog::AcceptSave);
     dialog_->setFileMode(QFileDialog::AnyFile);
+    new SaveNameKeeper(*dialog_);
 }
 
 QtSaveDialog::~QtSaveDialog() {

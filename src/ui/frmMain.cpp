@@ -1,12 +1,15 @@
 #include "frmMain.h"
 
+#include "ActiveWindowKeeper.h"
 #include "BlockListModel.h"
 #include "BlockListView.h"
 #include "DroppedFiles.h"
 #include "ExtractAllCommand.h"
 #include "ExtractCommand.h"
 #include "Fonts.h"
+#include "FrameWatcher.h"
 #include "Icons.h"
+#include "PathComboBox.h"
 #include "Placement.h"
 #include "Prompts.h"
 #include "Session.h"
@@ -62,11 +65,12 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     setWindowIcon(Icons::Program());
     setFixedSize(Twips::Size(6495, 4980));
 
-    cbbPath = new QComboBox(this);
+    cbbPath = new PathComboBox(this);
     cbbPath->setObjectName(QStringLiteral("cbbPath"));
     cbbPath->setEditable(false);
     cbbPath->setGeometry(Twips::Rect(75, 75, 5160, 345));
     cbbPath->setFont(Fonts::CourierNew9());
+    cbbPath->setAccessibleName(QStringLiteral("Archive"));
 
     cmdGo = new QPushButton(QStringLiteral("Go"), this);
     cmdGo->setObjectName(QStringLiteral("cmdGo"));
@@ -85,6 +89,7 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     lstFiles->setColumnWidth(BlockListModel::NameColumn, Twips::ToPixels(3960));
     lstFiles->setColumnWidth(BlockListModel::BlockColumn, Twips::ToPixels(585));
     lstFiles->setColumnWidth(BlockListModel::SizeColumn, Twips::ToPixels(1500));
+    lstFiles->setAccessibleName(QStringLiteral("Blocks"));
 
     txtLog = new QPlainTextEdit(this);
     txtLog->setObjectName(QStringLiteral("txtLog"));
@@ -96,6 +101,7 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     txtLog->setTabChangesFocus(true);
     txtLog->setFont(Fonts::CourierNew9());
     txtLog->setUndoRedoEnabled(false);
+    txtLog->setAccessibleName(QStringLiteral("Log"));
 
     mnuMain = new QMenu(QStringLiteral("Main"), this);
     mnuMain->setObjectName(QStringLiteral("mnuMain"));
@@ -123,6 +129,13 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     connect(mnuExtract, &QAction::triggered, this, &frmMain::mnuExtract_Click);
     connect(mnuView, &QAction::triggered, this, &frmMain::mnuView_Click);
     connect(mnuExtractAll, &QAction::triggered, this, &frmMain::mnuExtractAll_Click);
+    // Centred with the frame, once the window manager has put one around it.
+    new FrameWatcher(*this, [this](const QMargins& frame) {
+        if (!frameKnown_ && !frame.isNull()) {
+            frameKnown_ = true;
+            CentreOnScreen();
+        }
+    });
 
     UpdateActions();
     Form_Load();
@@ -227,7 +240,9 @@ void frmMain::cmdGo_Click() {
         return;
     }
     const std::string path = cbbPath->currentData().toByteArray().toStdString();
+    ActiveWindowKeeper keeper(*this);
     RunBusy([&] { LoadDirectory(path, session_->Tables(), *screen_); });
+    keeper.Restore();
     FinishOperation();
 }
 
@@ -271,6 +286,8 @@ void frmMain::mnuExtract_Click() {
         return;
     }
     const BlockTables& tables = session_->Tables();
+    // Active as the command begins; its dialogs take the activation meanwhile.
+    ActiveWindowKeeper keeper(*this);
     ExtractCommand command(
         prompts_, this, FromPath(settings_.OutputDir), FromPath(tables.ArchivePath),
         [this, &tables](int32_t block, const QString& path) {
@@ -278,6 +295,7 @@ void frmMain::mnuExtract_Click() {
                 [&] { ExtractBlock(block, ToPath(path), tables, settings_.BufferSize, *screen_); });
         });
     command.Run(model_->Name(row), row + 1);
+    keeper.Restore();
     FinishOperation();
 }
 
@@ -285,10 +303,12 @@ void frmMain::mnuExtractAll_Click() {
     if (session_->IsBusy() || !mnuExtractAll->isEnabled()) {
         return;
     }
+    ActiveWindowKeeper keeper(*this);
     ExtractAllCommand command(prompts_, this, FromPath(settings_.OutputDir), session_->Tables(),
                               settings_.BufferSize, *screen_,
                               [this](const std::function<void()>& batch) { RunBusy(batch); });
     command.Run();
+    keeper.Restore();
     FinishOperation();
 }
 

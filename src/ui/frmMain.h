@@ -94,6 +94,7 @@ private:
     QPointer<frmProcess> process_;
     QPointer<frmText> viewer_;
     bool placed_ = false;
+    bool frameKnown_ = false;
     bool closePending_ = false;
 };
 

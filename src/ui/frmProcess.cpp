@@ -1,9 +1,11 @@
 #include "frmProcess.h"
 
+#include "ExposedActivation.h"
 #include "Fonts.h"
 #include "PercentLabel.h"
 #include "Placement.h"
 #include "ProgressBar.h"
+#include "TaskBarHint.h"
 #include "Twips.h"
 
 #include <QCloseEvent>
@@ -14,7 +16,9 @@ namespace korvex {
 
 frmProcess::frmProcess(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::MSWindowsFixedSizeDialogHint) {
+                         Qt::MSWindowsFixedSizeDialogHint),
+      activation_(new ExposedActivation(*this)) {
+    new TaskBarHint(*this);
     setObjectName(QStringLiteral("frmProcess"));
     setWindowTitle(QStringLiteral("Processing"));
     setFixedSize(Twips::Size(4605, 900));
@@ -52,13 +56,21 @@ void frmProcess::SetBar(uint8_t percent) {
 
 void frmProcess::ShowProgress() {
     if (!placed_ && parentWidget() != nullptr) {
-        Placement::CentreOn(*this, parentWidget()->frameGeometry(), parentWidget());
+        Placement::CentreOn(*this, Placement::OuterRect(*parentWidget()), parentWidget());
         placed_ = true;
     }
+    // A window manager that draws a minimise button anyway may have
+    // minimised it during an earlier operation: this one shows it normally.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
-    activateWindow();
+    activation_->Request();
     cmdCancel->setFocus();
+}
+
+void frmProcess::hideEvent(QHideEvent* event) {
+    activation_->Cancel();
+    QWidget::hideEvent(event);
 }
 
 void frmProcess::cmdCancel_Click() {

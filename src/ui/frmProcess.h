@@ -8,6 +8,7 @@ class QPushButton;
 
 namespace korvex {
 
+class ExposedActivation;
 class PercentLabel;
 class ProgressBar;
 
@@ -22,8 +23,9 @@ public:
     explicit frmProcess(QWidget* owner);
 
     void SetBar(uint8_t percent);
-    // Shows the window without making it modal; centred on the owner the
-    // first time.
+    // Shows the window without making it modal, never minimised, and gives
+    // it the keyboard once it is on screen; centred on the owner the first
+    // time.
     void ShowProgress();
 
 signals:
@@ -32,6 +34,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private slots:
@@ -41,6 +44,7 @@ private:
     ProgressBar* pgbProcess;
     PercentLabel* labProcess;
     QPushButton* cmdCancel;
+    ExposedActivation* activation_;
     bool placed_ = false;
 };
 

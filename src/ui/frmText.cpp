@@ -1,12 +1,14 @@
 #include "frmText.h"
 
 #include "Fonts.h"
+#include "FrameWatcher.h"
 #include "Icons.h"
 #include "Placement.h"
 #include "TextView.h"
 #include "Twips.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScreen>
 
@@ -23,6 +25,8 @@ frmText::frmText() : QWidget(nullptr, Qt::Window) {
     txtText->setObjectName(QStringLiteral("txtText"));
     txtText->setAccessibleName(QStringLiteral("Block text"));
     txtText->setFont(Fonts::CourierNew9());
+
+    new FrameWatcher(*this, [this](const QMargins& frame) { FrameChanged(frame); });
     Form_Resize();
 }
 
@@ -38,8 +42,9 @@ void frmText::SetText(const QString& caption, TextLines text) {
 void frmText::ShowOver(QWidget* owner) {
     if (!placed_) {
         placed_ = true;
+        owner_ = owner;
         if (owner != nullptr) {
-            Placement::CentreOn(*this, owner->frameGeometry(), owner);
+            Placement::CentreOn(*this, Placement::OuterRect(*owner), owner);
         }
     }
     if (isMinimized()) {
@@ -53,12 +58,31 @@ void frmText::ShowOver(QWidget* owner) {
 
 void frmText::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // The frame is known once the window is on screen: a minimum client size
-    // lets the window manager keep the outer size from shrinking below the
-    // limit during a drag, and Form_Resize sets it back in any case.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    setMinimumSize((MinimumOuterSize() - frame).expandedTo(QSize(1, 1)));
     Form_Resize();
+}
+
+void frmText::FrameChanged(const QMargins& frame) {
+    // A minimum client size of the smallest outer size less the frame lets
+    // the window manager stop a drag at the limit; Form_Resize sets a smaller
+    // size back in any case.
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    setMinimumSize((MinimumOuterSize() - frameSize).expandedTo(QSize(1, 1)));
+    // The first placement had to guess the frame from the owner's.
+    if (!centredWithFrame_ && !frame.isNull() && owner_) {
+        centredWithFrame_ = true;
+        Placement::CentreOn(*this, Placement::OuterRect(*owner_), owner_);
+    }
+    Form_Resize();
+}
+
+void frmText::keyPressEvent(QKeyEvent* event) {
+    // The text view passes on the keys it does not use.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmText::resizeEvent(QResizeEvent* event) {
@@ -78,8 +102,10 @@ void frmText::Form_Resize() {
         return;
     }
     const QSize minimum = MinimumOuterSize();
-    const QRect outer = frameGeometry();
-    const QSize frame = outer.size() - size();
+    const QMargins frameMargins = FrameWatcher::FrameOf(*this);
+    const QSize frame(frameMargins.left() + frameMargins.right(),
+                      frameMargins.top() + frameMargins.bottom());
+    const QSize outer = size() + frame;
     if (!resizing_ && !isMaximized() && !isFullScreen() &&
         (outer.width() < minimum.width() || outer.height() < minimum.height())) {
         // Setting the size enters this handler again; that pass only places

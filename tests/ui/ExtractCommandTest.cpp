@@ -4,15 +4,19 @@
 #include "ui/BlockListModel.h"
 #include "ui/BlockListView.h"
 #include "ui/ExtractCommand.h"
+#include "ui/PlainFileName.h"
 #include "ui/QtPrompts.h"
 #include "ui/QtSaveDialog.h"
+#include "ui/SaveNameKeeper.h"
 #include "ui/frmProcess.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -89,6 +93,10 @@ private slots:
     void extractionReadsTheLoadedArchive();
     void realDialogIsQtsOwnWithoutItsOwnOverwriteQuestion();
     void realQuestionHasYesAndNoWithYesDefault();
+    void presetNameIsAPlainFileName_data();
+    void presetNameIsAPlainFileName();
+    void wildcardTypeKeepsTheNameAsShown_data();
+    void wildcardTypeKeepsTheNameAsShown();
 };
 
 void ExtractCommandTest::filterIndexByExtension_data() {
@@ -431,6 +439,107 @@ void ExtractCommandTest::realQuestionHasYesAndNoWithYesDefault() {
         QVERIFY(yesDefault);
         QVERIFY(noIcon);
     }
+}
+
+void ExtractCommandTest::presetNameIsAPlainFileName_data() {
+    QTest::addColumn<QString>("name"); // the block's cut name
+    QTest::addColumn<QString>("preset");
+    QTest::newRow("a plain name") << "hero.spr"
+                                  << "hero.spr";
+    QTest::newRow("a slash") << "sprites/hero.spr"
+                             << "sprites_hero.spr";
+    QTest::newRow("a backslash") << "sprites\\hero.spr"
+                                 << "sprites_hero.spr";
+    QTest::newRow("up and out") << "../../etc/hero.spr"
+                                << "___.._etc_hero.spr";
+    QTest::newRow("a leading ..") << "..hero.spr"
+                                  << "__hero.spr";
+    QTest::newRow("only ..") << ".."
+                             << "__";
+    QTest::newRow("only .") << "."
+                            << "_";
+    QTest::newRow("dots inside stay") << "hero..spr"
+                                      << "hero..spr";
+    QTest::newRow("a leading single dot stays") << ".hero"
+                                                << ".hero";
+    QTest::newRow("an absolute path") << "/tmp/hero.spr"
+                                      << "_tmp_hero.spr";
+}
+
+void ExtractCommandTest::presetNameIsAPlainFileName() {
+    QFETCH(QString, name);
+    QFETCH(QString, preset);
+    QCOMPARE(PlainFileName::Of(name), preset);
+
+    // The command presets it in the dialog; the filter still follows the
+    // row's own name, and the real dialog's path lies in the output folder.
+    GuiFixture f;
+    ArchiveBuilder builder;
+    builder.Add(name.toStdString(), "bytes");
+    f.OpenWindow({f.WriteArchive("names.cfs", builder)});
+    f.ClickGo();
+    Child<BlockListView>(*f.window, "lstFiles")->setCurrentIndex(ModelOf(*f.window)->index(0, 0));
+    f.window->mnuExtract_Click(); // cancelled: no answer is scripted
+    QCOMPARE(f.prompts.showings.size(), size_t(1));
+    const SaveDialogSetup& setup = f.prompts.showings[0].setup;
+    QCOMPARE(setup.fileName, preset);
+    QCOMPARE(setup.filterIndex, ExtractCommand::FilterIndexFor(name));
+    QVERIFY(f.LogText().endsWith(QStringLiteral("1 blocks\n")));
+
+    QtSaveDialog dialog(nullptr);
+    dialog.Prepare(setup);
+    const QString folder = QDir(setup.directory).absolutePath();
+    QCOMPARE(QFileInfo(dialog.Path()).absolutePath(), folder);
+    QCOMPARE(QFileInfo(dialog.Path()).fileName(), preset);
+}
+
+void ExtractCommandTest::wildcardTypeKeepsTheNameAsShown_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("type");     // chosen by the user
+    QTest::addColumn<QString>("expected"); // in the name box afterwards
+    QTest::newRow("All Files keeps the suffix") << "sound.aud"
+                                                << "All Files (*.*)"
+                                                << "sound.aud";
+    QTest::newRow("All Files keeps a name without one") << "readme"
+                                                        << "All Files (*.*)"
+                                                        << "readme";
+    QTest::newRow("a plain type shows its suffix") << "sound.aud"
+                                                   << "Text (*.txt)"
+                                                   << "sound.txt";
+}
+
+void ExtractCommandTest::wildcardTypeKeepsTheNameAsShown() {
+    QFETCH(QString, name);
+    QFETCH(QString, type);
+    QFETCH(QString, expected);
+    QVERIFY(SaveNameKeeper::HasWildcardSuffix(QStringLiteral("All Files (*.*)")));
+    QVERIFY(!SaveNameKeeper::HasWildcardSuffix(QStringLiteral("Text (*.txt)")));
+
+    test::TempDir dir;
+    QtSaveDialog dialog(nullptr);
+    SaveDialogSetup setup;
+    setup.title = ExtractCommand::Title;
+    setup.directory = QString::fromStdString(dir.Path());
+    setup.filters = ExtractCommand::FilterPairs();
+    setup.filterIndex = ExtractCommand::FilterIndexFor(name);
+    setup.fileName = name;
+    dialog.Prepare(setup);
+    QFileDialog* qt = dialog.Dialog();
+    auto* types = qt->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    auto* nameBox = qt->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(types != nullptr && nameBox != nullptr);
+    QCOMPARE(nameBox->text(), name);
+    // As the user picks it: the list's own activation of the entry.
+    const int index = types->findText(type);
+    QVERIFY(index >= 0);
+    types->setCurrentIndex(index);
+    emit types->activated(index);
+    emit types->textActivated(type);
+    QCOMPARE(nameBox->text(), expected);
+
+    QTimer::singleShot(100, qt, [&] { QMetaObject::invokeMethod(qt, "accept"); });
+    QCOMPARE(dialog.Show(), SaveDialog::Outcome::Chosen);
+    QCOMPARE(QFileInfo(dialog.Path()).fileName(), expected);
 }
 
 QTEST_MAIN(ExtractCommandTest)

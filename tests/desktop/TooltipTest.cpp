@@ -1,0 +1,111 @@
+// Text that does not fit is never lost: resting the real mouse pointer on an
+// elided cell of the block list or on the path list shows the whole text.
+
+#include "DesktopFixture.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QTest>
+#include <QToolTip>
+
+using namespace korvex;
+using korvex::ArchiveBuilder;
+using korvex::test::DesktopFixture;
+using korvex::test::DesktopUser;
+
+namespace {
+
+// 28 wide letters and ".spr": 32 characters, wider than the name column.
+const std::string LongName = std::string(28, 'W') + ".spr";
+constexpr int Blocks = 100001;
+
+} // namespace
+
+class TooltipTest : public QObject {
+    Q_OBJECT
+private slots:
+    void elidedTextShowsInFullOnHover();
+};
+
+void TooltipTest::elidedTextShowsInFullOnHover() {
+    DesktopFixture f;
+    ArchiveBuilder builder;
+    for (int i = 1; i < Blocks; ++i) {
+        builder.Add("b" + std::to_string(i) + ".dat", "d");
+    }
+    builder.Add(LongName, "sprite");
+    // A long path: the path list shows only its start.
+    const std::string folder = f.dir.File(
+        "a folder whose name is far too long to fit into the path list of the main window");
+    QVERIFY(QDir().mkpath(QString::fromStdString(folder)));
+    const std::string path = folder + "/archive.cfs";
+    QVERIFY(builder.WriteTo(path));
+    QVERIFY2(f.OpenWindow({path}), qPrintable(f.Failure()));
+    QAbstractItemView* list = f.List();
+    auto* paths = f.Child<QComboBox>("cbbPath");
+
+    struct Hover {
+        const char* what;
+        int row; // -1: the path list
+        int column;
+        QString expected; // empty: no tooltip
+    };
+    const QList<Hover> hovers = {
+        {"a 32-character name", Blocks - 1, 0, QString::fromStdString(LongName)},
+        {"block number 100000", Blocks - 2, 1, QStringLiteral("100000")},
+        {"block number 100001", Blocks - 1, 1, QStringLiteral("100001")},
+        {"a short name that fits", Blocks - 2, 0, QString()},
+        {"the path list", -1, 0, QString::fromStdString(path)},
+    };
+
+    const bool ok = f.Run([&](DesktopUser& u) {
+        u.x.Key("space"); // "Go"; the last row is selected and shown
+        if (!u.UntilGui([&] { return list->model()->rowCount() == Blocks; }, "no load", 60000) ||
+            !u.UntilGui([&] { return QApplication::activeWindow() == f.window.get(); },
+                        "the main window is not active after the load")) {
+            return false;
+        }
+        // The log, which has no tooltips.
+        const QPoint away =
+            u.Gui([&] { return DesktopFixture::Global(f.Child<QWidget>("txtLog")); });
+        for (const Hover& hover : hovers) {
+            const QString what = QString::fromLatin1(hover.what);
+            u.x.MoveTo(away);
+            if (!u.UntilGui([] { return !QToolTip::isVisible(); }, "a tooltip stayed up")) {
+                return u.Fail(what + ": before, the tooltip \"" +
+                              u.Gui([] { return QToolTip::text(); }) + "\" stayed up");
+            }
+            const QPoint point = u.Gui([&] {
+                if (hover.row < 0) {
+                    return DesktopFixture::Global(paths);
+                }
+                const QRect cell = list->visualRect(list->model()->index(hover.row, hover.column));
+                return DesktopFixture::Global(list->viewport(), cell.center());
+            });
+            u.x.MoveTo(point);
+            if (hover.expected.isEmpty()) {
+                u.Pause(1500); // well past the tooltip delay
+                const QString shown =
+                    u.Gui([] { return QToolTip::isVisible() ? QToolTip::text() : QString(); });
+                if (!shown.isEmpty()) {
+                    return u.Fail(what + ": a tooltip \"" + shown + "\" on text that fits");
+                }
+                continue;
+            }
+            if (!u.UntilGui([] { return QToolTip::isVisible(); }, what + ": no tooltip")) {
+                return false;
+            }
+            const QString shown = u.Gui([] { return QToolTip::text(); });
+            if (shown != hover.expected) {
+                return u.Fail(what + ": the tooltip shows \"" + shown + "\"");
+            }
+        }
+        return true;
+    });
+    QVERIFY2(ok, qPrintable(f.Failure()));
+}
+
+QTEST_MAIN(TooltipTest)
+#include "TooltipTest.moc"

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+
+// Xlib's Display, kept out of the tests' headers: its macros clash with Qt.
+struct _XDisplay;
+
+namespace korvex::test {
+
+// A second connection to the test session's X server, beside the program's
+// own: real input through the XTEST extension, as a user's keyboard and
+// mouse give it, and the window state as the server and the window manager
+// hold it.
+class XServer {
+public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool IsOpen() const { return display_ != nullptr; }
+
+    // Presses and releases a key by its X key-sym name ("Down", "Return",
+    // "Menu", "space", "a"), holding the modifiers named ("Shift_L",
+    // "Control_L", "Alt_L") meanwhile. Returns once the server has taken it.
+    void Key(const char* keysym, const char* modifier = nullptr);
+    // Types letters and digits, one key each.
+    void Type(const char* text);
+    void MoveTo(QPoint global);
+    void Click(QPoint global, int button = 1);
+
+    // ICCCM WM_STATE: 0 withdrawn (or none), 1 normal, 3 iconic.
+    enum class WmState { Withdrawn = 0, Normal = 1, Iconic = 3 };
+    WmState StateOf(uintptr_t window);
+    bool Viewable(uintptr_t window);
+    // Whether _NET_WM_STATE holds the named atom ("_NET_WM_STATE_SKIP_TASKBAR").
+    bool HasNetState(uintptr_t window, const char* atom);
+    // The client area in root coordinates, and the outer rectangle: the
+    // client area widened by the window manager's _NET_FRAME_EXTENTS.
+    QRect ClientRect(uintptr_t window);
+    QRect FrameRect(uintptr_t window);
+    QRect RootRect();
+    // The window holding the X input focus.
+    uintptr_t FocusedWindow();
+
+    // Asks the window manager, as a task bar or pager does: iconify
+    // (WM_CHANGE_STATE), close (_NET_CLOSE_WINDOW), activate
+    // (_NET_ACTIVE_WINDOW), resize the client area
+    // (_NET_MOVERESIZE_WINDOW, size only).
+    void RequestIconify(uintptr_t window);
+    void RequestClose(uintptr_t window);
+    // Activates (and restores) a window, as a click on its task-bar entry.
+    void RequestActivate(uintptr_t window);
+    void RequestClientSize(uintptr_t window, int width, int height);
+
+private:
+    unsigned long Intern(const char* name);
+    void SendToRoot(uintptr_t window, const char* type, const long (&data)[5]);
+
+    _XDisplay* display_ = nullptr;
+};
+
+} // namespace korvex::test

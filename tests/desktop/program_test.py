@@ -1,0 +1,424 @@
+#!/usr/bin/env python3
+"""The real program in a desktop session, as a user and a screen reader meet it.
+
+    program_test.py KORVEX FOLDER_MAKER CHECK
+
+KORVEX is the program, FOLDER_MAKER writes its archive and korvex.ini into a
+fresh folder (korvex_desktop_folder), CHECK one of: geometry, viewer-keys,
+accessibility. Runs inside tests/desktop/session.sh: keys go through the X
+server (XTEST), window geometry and state come from the X server and the
+window manager, names and roles from the accessibility bus (AT-SPI).
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
+from Xlib import X, XK, Xatom, display  # noqa: E402
+from Xlib.error import XError  # noqa: E402
+from Xlib.ext import xtest  # noqa: E402
+from Xlib.protocol import event  # noqa: E402
+
+MAIN_TITLE = "Korvex v1.1 - by Tavrin"
+VIEWER_TITLE = "Korvex v1.1 - notes.txt"
+DPI = 96  # Qt's logical dots per inch on an X server without Xft.dpi
+
+
+def twips(value):
+    return int(value * DPI / 1440 + 0.5)
+
+
+class Failure(Exception):
+    pass
+
+
+def until(condition, what, timeout=5.0):
+    """Polls condition until it returns something true; fails after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            value = condition()
+        except (XError, GLib.Error):
+            value = None
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"{what} (after {timeout:g} s)")
+        time.sleep(0.02)
+
+
+class Program:
+    """A copy of korvex in a folder of its own, started on the test session."""
+
+    def __init__(self, korvex, folder_maker):
+        self.folder = tempfile.mkdtemp(prefix="korvex-program-")
+        shutil.copy(korvex, os.path.join(self.folder, "korvex"))
+        subprocess.run([folder_maker, self.folder], check=True)
+        enable_accessibility()
+        environment = dict(os.environ, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
+        self.process = subprocess.Popen([os.path.join(self.folder, "korvex")], env=environment)
+        self.x = display.Display()
+        self.root = self.x.screen().root
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.x.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    # The X server and the window manager.
+
+    def atom(self, name):
+        return self.x.intern_atom(name)
+
+    def property(self, window, name, kind):
+        reply = window.get_full_property(self.atom(name), kind)
+        return None if reply is None else reply.value
+
+    def wm_state(self, window):
+        value = self.property(window, "WM_STATE", self.atom("WM_STATE"))
+        return value[0] if value else 0  # 0 withdrawn, 1 normal, 3 iconic
+
+    def title(self, window):
+        value = self.property(window, "_NET_WM_NAME", self.atom("UTF8_STRING"))
+        if value is None:
+            return None
+        return value.decode("utf-8", "replace") if isinstance(value, bytes) else value
+
+    def client_windows(self):
+        """The program's managed windows (clients inside the frames)."""
+        found = []
+
+        def walk(window, depth):
+            for child in window.query_tree().children:
+                pid = self.property(child, "_NET_WM_PID", Xatom.CARDINAL)
+                if pid and pid[0] == self.process.pid and self.wm_state(child):
+                    found.append(child)
+                elif depth < 3:
+                    walk(child, depth + 1)
+
+        walk(self.root, 0)
+        return found
+
+    def find_window(self, title):
+        for window in self.client_windows():
+            if self.title(window) == title and self.wm_state(window) == 1:
+                if window.get_attributes().map_state == X.IsViewable:
+                    return window
+        return None
+
+    def window(self, title, timeout=10.0):
+        """The named window once it is on screen with its frame known."""
+        return until(
+            lambda: (w := self.find_window(title)) and self.extents(w) and w,
+            f'no window "{title}" on screen',
+            timeout,
+        )
+
+    def extents(self, window):
+        value = self.property(window, "_NET_FRAME_EXTENTS", Xatom.CARDINAL)
+        return tuple(value) if value is not None and len(value) == 4 else None
+
+    def frame(self, window):
+        """The outer rectangle (x, y, width, height): client area and frame."""
+        geometry = window.get_geometry()
+        origin = window.translate_coords(self.root, 0, 0)
+        left, right, top, bottom = self.extents(window)
+        return (-origin.x - left, -origin.y - top,
+                geometry.width + left + right, geometry.height + top + bottom)
+
+    def screen_area(self):
+        area = self.property(self.root, "_NET_WORKAREA", Xatom.CARDINAL)
+        if area:
+            return tuple(area[:4])
+        geometry = self.root.get_geometry()
+        return (0, 0, geometry.width, geometry.height)
+
+    def focused(self, window):
+        focus = self.x.get_input_focus().focus
+        return focus == window or (hasattr(focus, "id") and focus.id == window.id)
+
+    def key(self, name, modifier=None):
+        code = self.x.keysym_to_keycode(XK.string_to_keysym(name))
+        held = self.x.keysym_to_keycode(XK.string_to_keysym(modifier)) if modifier else 0
+        if held:
+            xtest.fake_input(self.x, X.KeyPress, held)
+        xtest.fake_input(self.x, X.KeyPress, code)
+        xtest.fake_input(self.x, X.KeyRelease, code)
+        if held:
+            xtest.fake_input(self.x, X.KeyRelease, held)
+        self.x.sync()
+        time.sleep(0.05)
+
+    def request_outer_size(self, window, width, height):
+        """Asks the window manager, as a user's drag does, for an outer size."""
+        left, right, top, bottom = self.extents(window)
+        flags = (1 << 10) | (1 << 11) | (2 << 12)  # width, height, from a pager
+        message = event.ClientMessage(
+            window=window, client_type=self.atom("_NET_MOVERESIZE_WINDOW"),
+            data=(32, [flags, 0, 0, width - left - right, height - top - bottom]))
+        self.root.send_event(message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        self.x.sync()
+
+    def settled_frame(self, window):
+        """The outer rectangle once it has not changed for 300 ms (at most 3 s):
+        what the user sees after the window manager and the program are done."""
+        deadline = time.monotonic() + 3
+        last = self.frame(window)
+        since = time.monotonic()
+        while time.monotonic() < deadline:
+            time.sleep(0.05)
+            outer = self.frame(window)
+            if outer != last:
+                last, since = outer, time.monotonic()
+            elif time.monotonic() - since >= 0.3:
+                break
+        return last
+
+    # The accessibility bus.
+
+    def application(self):
+        def find():
+            desktop = Atspi.get_desktop(0)
+            for i in range(desktop.get_child_count()):
+                app = desktop.get_child_at_index(i)
+                if app is not None and app.get_process_id() == self.process.pid:
+                    return app
+            return None
+
+        return until(find, "the program is not on the accessibility bus", 10)
+
+    def accessible_window(self, title, timeout=10.0):
+        def find():
+            app = self.application()
+            for i in range(app.get_child_count()):
+                child = app.get_child_at_index(i)
+                if child is not None and child.get_name() == title:
+                    return child
+            return None
+
+        return until(find, f'no window "{title}" on the accessibility bus', timeout)
+
+    def log_text(self):
+        log = find_all(self.accessible_window(MAIN_TITLE), lambda a: a.get_role_name() == "text")
+        return text_of(log[0]) if log else ""
+
+    # Steps of a user.
+
+    def load(self):
+        """ "Go" from the keyboard (it has the focus at start); waits for the
+        summary in the log and for the keyboard to be back on the list."""
+        main = self.window(MAIN_TITLE)
+        until(lambda: self.focused(main), "the main window does not have the keyboard")
+        self.key("space")
+        until(lambda: "--- File info loaded ---" in self.log_text(), "the load did not end", 60)
+        until(lambda: self.focused(main), "the main window did not get the keyboard back")
+        time.sleep(0.3)
+        return main
+
+    def open_viewer(self):
+        """The first row (notes.txt), the menu key, "View block as text..."."""
+        self.key("Home")
+        self.key("Menu")
+        time.sleep(0.3)
+        self.key("Down")
+        self.key("Return")
+        return self.window(VIEWER_TITLE)
+
+
+def enable_accessibility():
+    """What a screen reader does on start: turn the accessibility bus on."""
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                  GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", True))),
+                  None, Gio.DBusCallFlags.NONE, 5000, None)
+
+
+def find_all(accessible, test, depth=0):
+    found = []
+    if accessible is None or depth > 8:
+        return found
+    try:
+        if test(accessible):
+            found.append(accessible)
+        count = accessible.get_child_count()
+    except GLib.Error:
+        return found
+    for i in range(min(count, 50)):
+        found += find_all(accessible.get_child_at_index(i), test, depth + 1)
+    return found
+
+
+def text_of(accessible):
+    if "Text" not in accessible.get_interfaces():
+        return accessible.get_name() or ""
+    return Atspi.Text.get_text(accessible, 0, Atspi.Text.get_character_count(accessible))
+
+
+def describe(accessible):
+    return f'{accessible.get_role_name()} "{accessible.get_name()}"'
+
+
+def centre_offset(outer, area):
+    """Twice the offset of outer's centre from area's centre, per axis."""
+    return ((2 * outer[0] + outer[2]) - (2 * area[0] + area[2]),
+            (2 * outer[1] + outer[3]) - (2 * area[1] + area[3]))
+
+
+def check_geometry(program, faults):
+    main = program.window(MAIN_TITLE)
+    outer = program.settled_frame(main)
+    area = program.screen_area()
+    dx, dy = centre_offset(outer, area)
+    if abs(dx) > 2 or abs(dy) > 2:
+        faults.append(f"the main window's frame {outer} is not centred on the screen {area}: "
+                      f"its centre is off by ({dx / 2:g}, {dy / 2:g}) px")
+
+    program.load()
+    viewer = program.open_viewer()
+    placed = program.settled_frame(viewer)
+    owner = program.frame(main)
+    dx, dy = centre_offset(placed, owner)
+    if abs(dx) > 2 or abs(dy) > 2:
+        faults.append(f"the viewer's frame {placed} is not centred on the main window's "
+                      f"frame {owner}: off by ({dx / 2:g}, {dy / 2:g}) px")
+
+    smallest = (twips(5000), twips(4000))  # 333 x 267
+    for asked, expected in [
+        (smallest, smallest),                       # exactly the smallest: unchanged
+        ((200, 150), smallest),                     # both too small: back to the smallest
+        ((200, 400), (smallest[0], 400)),           # only the width springs back
+        ((500, 150), (500, smallest[1])),           # only the height springs back
+    ]:
+        program.request_outer_size(viewer, *asked)
+        got = program.settled_frame(viewer)[2:]
+        if tuple(got) != tuple(expected):
+            faults.append(f"the viewer asked for the outer size {asked[0]} x {asked[1]} became "
+                          f"{got[0]} x {got[1]}, expected {expected[0]} x {expected[1]}")
+
+
+def check_viewer_keys(program, faults):
+    main = program.load()
+    viewer = program.open_viewer()
+    until(lambda: program.focused(viewer), "the viewer did not get the keyboard")
+    program.key("Escape")
+    try:
+        until(lambda: program.find_window(VIEWER_TITLE) is None, "Escape did not close the viewer",
+              3)
+    except Failure as failure:
+        faults.append(str(failure))
+    if program.wm_state(main) != 1:
+        faults.append("the main window is not on screen after the viewer closed")
+
+
+def check_accessibility(program, faults):
+    window = program.accessible_window(MAIN_TITLE)
+
+    def expect(role, name, where, roles=None):
+        roles = roles or (role,)
+        matches = find_all(where, lambda a: a.get_role_name() in roles)
+        if not any(a.get_name() == name for a in matches):
+            seen = ", ".join(describe(a) for a in matches) or "none"
+            faults.append(f'no {role} named "{name}" (seen: {seen})')
+
+    expect("combo box", "Archive", window)
+    expect("push button", "Go", window)
+    expect("list", "Blocks", window, ("tree", "tree table", "table", "list"))
+    expect("text", "Log", window)
+
+    # The progress window during a long extraction of row 2.
+    program.load()
+    program.key("Home")
+    program.key("Down")
+    program.key("Menu")
+    time.sleep(0.3)
+    program.key("Return")
+    dialog = program.window("Extract block to file")
+    until(lambda: program.focused(dialog), "the save dialog did not get the keyboard")
+    program.key("Return")
+    progress = program.accessible_window("Processing", 15)
+    try:
+        bars = until(lambda: find_all(progress, lambda a: a.get_role_name() == "progress bar"),
+                     "no progress bar", 3)
+    except Failure:
+        bars = []
+    if not bars:
+        seen = ", ".join(describe(a) for a in find_all(progress, lambda a: True))
+        faults.append(f"no progress bar in the progress window (seen: {seen})")
+    else:
+        value = bars[0]
+        if "Value" not in value.get_interfaces():
+            faults.append("the progress bar has no value")
+        else:
+            first = Atspi.Value.get_current_value(value)
+            labels = find_all(progress, lambda a: a.get_role_name() == "label"
+                              and re.fullmatch(r"\d+%", text_of(a) or ""))
+            second = Atspi.Value.get_current_value(value)
+            if not labels:
+                seen = ", ".join(describe(a) for a in find_all(progress, lambda a: True))
+                faults.append(f'no label with the percentage in the progress window (seen: {seen})')
+            else:
+                shown = int(text_of(labels[0])[:-1])
+                if not int(first) <= shown <= int(second):
+                    faults.append(f"the label says {shown}% while the bar's value went from "
+                                  f"{first} to {second}")
+            if Atspi.Value.get_maximum_value(value) != 100 or Atspi.Value.get_minimum_value(value) != 0:
+                faults.append("the progress bar's range is not 0 to 100")
+            try:
+                until(lambda: Atspi.Value.get_current_value(value) > second,
+                      "the progress bar's value does not move", 10)
+            except Failure as failure:
+                faults.append(str(failure))
+    # Cancel, so the viewer can be opened.
+    program.key("Escape")
+    until(lambda: "aborted" in program.log_text(), "Escape did not cancel the extraction", 30)
+
+    main = program.window(MAIN_TITLE)
+    until(lambda: program.focused(main), "the main window did not get the keyboard back")
+    time.sleep(0.3)
+    program.open_viewer()
+    expect("text", "Block text", program.accessible_window(VIEWER_TITLE))
+
+
+CHECKS = {
+    "geometry": check_geometry,
+    "viewer-keys": check_viewer_keys,
+    "accessibility": check_accessibility,
+}
+
+
+def main():
+    if len(sys.argv) != 4 or sys.argv[3] not in CHECKS:
+        print(__doc__, file=sys.stderr)
+        return 2
+    korvex, folder_maker, check = sys.argv[1:]
+    program = Program(korvex, folder_maker)
+    faults = []
+    try:
+        CHECKS[check](program, faults)
+    except Failure as failure:
+        faults.append(f"stopped: {failure}")
+    finally:
+        program.close()
+    for fault in faults:
+        print(f"FAIL: {check}: {fault}")
+    if not faults:
+        print(f"PASS: {check}")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Screenshots of every window of the real program in a desktop session.
+
+    tests/desktop/session.sh /usr/bin/python3 tests/desktop/screenshots.py \\
+        KORVEX FOLDER_MAKER OUTPUT_FOLDER
+
+Takes the whole screen (ImageMagick's import) with the main window after a
+load, the progress window during an extraction, the save dialog, the replace
+question and the viewer, into OUTPUT_FOLDER as main.png, progress.png,
+save-dialog.png, replace-question.png and viewer.png. QT_SCALE_FACTOR in the
+environment scales the program. A tool for looking at the windows, not a
+test: it checks nothing beyond reaching each window.
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import program_test  # noqa: E402
+from program_test import MAIN_TITLE, Failure, Program  # noqa: E402
+
+
+def shoot(folder, name):
+    time.sleep(0.7)  # painted and settled
+    subprocess.run(["import", "-window", "root", os.path.join(folder, name)], check=True)
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    korvex, folder_maker, output = sys.argv[1:]
+    os.makedirs(output, exist_ok=True)
+    program = Program(korvex, folder_maker)
+    try:
+        main_window = program.load()
+        shoot(output, "main.png")
+
+        # The first row saved once, so that saving it again asks.
+        program.key("Home")
+        program.key("Menu")
+        time.sleep(0.3)
+        program.key("Return")
+        dialog = program.window("Extract block to file")
+        program_test.until(lambda: program.focused(dialog), "no save dialog")
+        shoot(output, "save-dialog.png")
+        program.key("Return")
+        program_test.until(lambda: program.focused(main_window), "the extraction did not end", 30)
+        program.key("Menu")
+        time.sleep(0.3)
+        program.key("Return")
+        dialog = program.window("Extract block to file")
+        program_test.until(lambda: program.focused(dialog), "no save dialog")
+        program.key("Return")
+        time.sleep(0.5)
+        shoot(output, "replace-question.png")
+        program.key("Escape")  # No
+        time.sleep(0.3)
+        program.key("Escape")  # the dialog again: cancel
+        program_test.until(lambda: program.focused(main_window), "the dialog did not close")
+
+        # The large second row, in 64-byte pieces: seconds of progress.
+        program.key("Down")
+        program.key("Menu")
+        time.sleep(0.3)
+        program.key("Return")
+        dialog = program.window("Extract block to file")
+        program_test.until(lambda: program.focused(dialog), "no save dialog")
+        program.key("Return")
+        program.window("Processing")
+        shoot(output, "progress.png")
+        program.key("Escape")  # Cancel
+        program_test.until(lambda: "aborted" in program.log_text(), "no cancel", 30)
+        program_test.until(lambda: program.focused(main_window), "no keyboard after the cancel")
+
+        program.window(MAIN_TITLE)
+        time.sleep(0.3)
+        program.open_viewer()
+        shoot(output, "viewer.png")
+    except Failure as failure:
+        print(f"stopped: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        program.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# Runs one command inside a private desktop session: an Xvfb server on a free
+# display number, the openbox window manager, a D-Bus session bus and the
+# accessibility bus. Everything started here is stopped again on every way
+# out (normal end, failure, timeout signal).
+#
+#   tests/desktop/session.sh [--size WxH] [--timeout SECONDS] command [argument ...]
+#
+# The command is stopped after SECONDS (default 240) and then fails.
+# The command sees DISPLAY, DBUS_SESSION_BUS_ADDRESS and a private
+# XDG_RUNTIME_DIR, XDG_CONFIG_HOME and XDG_CACHE_HOME; its exit status is the
+# script's. Needs xvfb, openbox, dbus (dbus-daemon) and at-spi2-core.
+set -euo pipefail
+
+size=1280x1024
+limit=240
+while (($# > 0)); do
+    case $1 in
+    --size) size=$2; shift 2 ;;
+    --timeout) limit=$2; shift 2 ;;
+    *) break ;;
+    esac
+done
+if (($# == 0)); then
+    echo "usage: $0 [--size WxH] [--timeout SECONDS] command [argument ...]" >&2
+    exit 2
+fi
+
+for tool in Xvfb openbox dbus-daemon; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "session.sh: $tool is not installed (scripts/setup.sh installs it)" >&2
+        exit 1
+    fi
+done
+launcher=
+for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
+    if [[ -x $candidate ]]; then
+        launcher=$candidate
+        break
+    fi
+done
+
+session=$(mktemp -d "${TMPDIR:-/tmp}/korvex-desktop.XXXXXX")
+chmod 700 "$session"
+pids=()
+
+# The process ids of pid's descendants, deepest first.
+descendants() {
+    local child
+    for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
+        descendants "$child"
+        echo "$child"
+    done
+}
+
+stop_session() {
+    local status=$?
+    trap - EXIT INT TERM HUP
+    local all=() pid
+    # Newest first: the buses' helpers, openbox, then the X server.
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        pid=${pids[i]}
+        all+=($(descendants "$pid") "$pid")
+    done
+    for pid in "${all[@]}"; do
+        kill -TERM "$pid" 2>/dev/null || true
+    done
+    for _ in $(seq 50); do
+        local alive=0
+        for pid in "${all[@]}"; do
+            if kill -0 "$pid" 2>/dev/null; then
+                alive=1
+            fi
+        done
+        ((alive)) || break
+        sleep 0.1
+    done
+    for pid in "${all[@]}"; do
+        kill -KILL "$pid" 2>/dev/null || true
+    done
+    rm -rf "$session"
+    exit "$status"
+}
+trap stop_session EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+# Waits up to 20 s for a file to have content.
+wait_for_file() {
+    for _ in $(seq 200); do
+        if [[ -s $1 ]]; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "session.sh: $2 did not start" >&2
+    return 1
+}
+
+# Xvfb picks a free display itself and writes its number once it accepts
+# connections.
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
+    3>"$session/display" >"$session/xvfb.log" 2>&1 &
+pids+=($!)
+wait_for_file "$session/display" "Xvfb" || {
+    cat "$session/xvfb.log" >&2
+    exit 1
+}
+export DISPLAY=":$(head -n1 "$session/display")"
+
+export XDG_RUNTIME_DIR="$session/runtime"
+export XDG_CONFIG_HOME="$session/config"
+export XDG_CACHE_HOME="$session/cache"
+export XDG_DATA_HOME="$session/data"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
+unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+
+dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$session/bus" \
+    >"$session/dbus.log" 2>&1 &
+pids+=($!)
+wait_for_file "$session/bus" "the D-Bus session bus" || exit 1
+DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$session/bus")
+export DBUS_SESSION_BUS_ADDRESS
+
+if [[ -n $launcher ]]; then
+    # Started here rather than on demand, so it is stopped with the session.
+    "$launcher" --launch-immediately >"$session/atspi.log" 2>&1 &
+    pids+=($!)
+fi
+
+openbox --sm-disable >"$session/openbox.log" 2>&1 &
+pids+=($!)
+# The window manager is up once it owns the screen's WM_S0 selection.
+for _ in $(seq 200); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+        break
+    fi
+    sleep 0.1
+done
+if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    echo "session.sh: openbox did not start" >&2
+    cat "$session/openbox.log" >&2
+    exit 1
+fi
+
+# In the background, so a signal to this script stops the session at once.
+# The time limit keeps a hanging test from holding the session forever.
+timeout --signal=TERM --kill-after=10 "$limit" "$@" &
+command_pid=$!
+pids+=("$command_pid")
+set +e
+wait "$command_pid"
+status=$?
+set -e
+if ((status == 124)); then
+    echo "session.sh: the command ran longer than $limit s and was stopped" >&2
+fi
+exit "$status"
