@@ -29,10 +29,12 @@ void MainScreen::AddFileItem(int32_t blockNumber, std::string_view, int32_t) {
     // The model draws the name and size from the block tables, which hold
     // this block by now.
     parts_.model.AddFileItem(blockNumber);
+    selectPending_ = true;
 }
 
 void MainScreen::ClearList() {
     parts_.model.Clear();
+    selectPending_ = false;
     sinceFlush_.start();
     flushInterval_ = MinimumFlushInterval;
 }
@@ -80,7 +82,10 @@ void MainScreen::DoEvents() {
         (!sinceFlush_.isValid() || sinceFlush_.elapsed() >= flushInterval_)) {
         QElapsedTimer cost;
         cost.start();
-        FlushRows();
+        // The view learns of the new rows and lays them out in this pass;
+        // the selection waits for the end of the load, since moving it lays
+        // out and scrolls the view at once.
+        parts_.model.Flush();
         QCoreApplication::processEvents();
         // The pass after a batch lays out and paints the list; keep that to
         // a small share of the load.
@@ -102,10 +107,14 @@ void MainScreen::ClearCancelled() {
 
 void MainScreen::FlushRows() {
     BlockListModel& model = parts_.model;
-    if (!model.Flush()) {
+    model.Flush();
+    if (!selectPending_ || model.rowCount() == 0) {
         return;
     }
-    // The newest row is the selected one.
+    // Each new row becomes the selected one, so once the rows are in the
+    // last one read is selected; doing that once, here, rather than per
+    // batch keeps a batch's cost independent of the rows already shown.
+    selectPending_ = false;
     const QModelIndex last = model.index(model.rowCount() - 1, 0);
     parts_.list.selectionModel()->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect |
                                                             QItemSelectionModel::Rows);

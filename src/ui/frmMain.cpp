@@ -289,7 +289,7 @@ void frmMain::mnuView_Click() {
             }
             const QString caption = QString::fromStdString(AppInfo::TitleWithVersion()) +
                                     QStringLiteral(" - ") +
-                                    TextCodec::Decode(tables.DirEntryOf(block).CutName());
+                                    TextCodec::Decode(tables.NameOf(block));
             viewer_->SetText(caption, text);
             viewer_->ShowOver(this);
             return true;

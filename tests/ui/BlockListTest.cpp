@@ -179,7 +179,7 @@ void BlockListTest::modelShowsTheTablesAndPassesTheTester() {
     QVERIFY(!model.data(model.index(1, 1), Qt::DecorationRole).isValid());
 
     // Emptied tables (the first step of a new load) never give stale rows.
-    tables.Entries.clear();
+    tables.Clear();
     QVERIFY(!model.data(model.index(0, 0)).isValid());
     model.Clear();
     QCOMPARE(model.rowCount(), 0);

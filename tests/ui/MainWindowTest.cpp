@@ -451,7 +451,7 @@ void MainWindowTest::closingDuringALoadCancelsItAndThenCloses() {
     QVERIFY(!w.isVisible());
     QCOMPARE(test::OpenDescriptorCount(), descriptors);
     QCOMPARE(f.RowCount(), 0); // the tables are erased
-    QVERIFY(w.CurrentSession().Tables().Entries.empty());
+    QCOMPARE(w.CurrentSession().Tables().Count(), 0);
 }
 
 void MainWindowTest::cancelDuringAnExtraction() {
@@ -556,7 +556,7 @@ void MainWindowTest::unloadClosesTheOtherWindowsAndErasesTheTables() {
     GuiFixture::Settle();
     QVERIFY(!viewer);
     QVERIFY(!progress);
-    QVERIFY(w.CurrentSession().Tables().Entries.empty());
+    QCOMPARE(w.CurrentSession().Tables().Count(), 0);
     QCOMPARE(f.RowCount(), 0);
     const QWidgetList windows = QApplication::topLevelWidgets();
     QVERIFY(std::none_of(windows.begin(), windows.end(),
