@@ -30,8 +30,9 @@ BlockListView::BlockListView(QWidget* parent)
         viewport()->update();
     });
     connect(header_, &QHeaderView::geometriesChanged, this, &BlockListView::updateGeometries);
+    // The row height follows the font and the icon size; it is worked out
+    // when first needed, after the window has set both.
     connect(this, &QAbstractItemView::iconSizeChanged, this, &BlockListView::UpdateRowHeight);
-    UpdateRowHeight();
 }
 
 void BlockListView::setModel(QAbstractItemModel* model) {
@@ -57,32 +58,43 @@ int BlockListView::FirstRow() const {
 }
 
 int BlockListView::WholeRows() const {
-    return std::max(1, viewport()->height() / rowHeight_);
+    return std::max(1, viewport()->height() / RowHeight());
 }
 
 int BlockListView::RowAt(int y) const {
     // Rounded down, also above the viewport.
-    const int steps = y >= 0 ? y / rowHeight_ : -((-y + rowHeight_ - 1) / rowHeight_);
+    const int steps = y >= 0 ? y / RowHeight() : -((-y + RowHeight() - 1) / RowHeight());
     return FirstRow() + steps;
 }
 
 QRect BlockListView::RowsRect(int first, int last) const {
     const int left = -horizontalOffset();
     const int width = std::max(header_->length(), viewport()->width() + horizontalOffset());
-    return QRect(left, (first - FirstRow()) * rowHeight_, width, (last - first + 1) * rowHeight_);
+    return QRect(left, (first - FirstRow()) * RowHeight(), width, (last - first + 1) * RowHeight());
+}
+
+int BlockListView::RowHeight() const {
+    if (rowHeight_ == 0) {
+        // The height the item delegate gives a row with text and an icon.
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+        option.text = QStringLiteral("Xg");
+        if (!option.decorationSize.isValid()) {
+            option.decorationSize = QSize(16, 16);
+        }
+        const QSize size =
+            style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
+        rowHeight_ = std::max(1, size.height());
+    }
+    return rowHeight_;
 }
 
 void BlockListView::UpdateRowHeight() {
-    // The height the item delegate gives a row with text and an icon.
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
-    option.text = QStringLiteral("Xg");
-    if (!option.decorationSize.isValid()) {
-        option.decorationSize = QSize(16, 16);
+    rowHeight_ = 0;
+    if (!isVisible()) {
+        return; // worked out when needed
     }
-    const QSize size = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
-    rowHeight_ = std::max(1, size.height());
     UpdateScrollBars();
     viewport()->update();
 }
@@ -100,11 +112,24 @@ void BlockListView::UpdateScrollBars() {
     const int width = viewport()->width();
     horizontal->setRange(0, std::max(0, header_->length() - width));
     horizontal->setPageStep(width);
-    horizontal->setSingleStep(std::max(1, rowHeight_));
+    horizontal->setSingleStep(std::max(1, RowHeight()));
+}
+
+int BlockListView::HeaderHeight() const {
+    // The header's size hint, but measured in the header's own font: the
+    // hint measures in bold, for highlighted sections this header never
+    // shows, and loading that font costs a noticeable part of the start-up.
+    QStyleOptionHeader option;
+    option.initFrom(header_);
+    option.orientation = Qt::Horizontal;
+    option.fontMetrics = header_->fontMetrics();
+    option.text = model() != nullptr ? model()->headerData(0, Qt::Horizontal).toString()
+                                     : QStringLiteral("Xg");
+    return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header_).height();
 }
 
 void BlockListView::updateGeometries() {
-    const int height = header_->isHidden() ? 0 : header_->sizeHint().height();
+    const int height = header_->isHidden() ? 0 : HeaderHeight();
     setViewportMargins(0, height, 0, 0);
     const QRect area = viewport()->geometry();
     header_->setGeometry(area.left(), area.top() - height, area.width(), height);
@@ -147,8 +172,8 @@ QRect BlockListView::visualRect(const QModelIndex& index) const {
         return {};
     }
     return QRect(header_->sectionViewportPosition(index.column()),
-                 (index.row() - FirstRow()) * rowHeight_, header_->sectionSize(index.column()),
-                 rowHeight_);
+                 (index.row() - FirstRow()) * RowHeight(), header_->sectionSize(index.column()),
+                 RowHeight());
 }
 
 QModelIndex BlockListView::indexAt(const QPoint& point) const {
@@ -249,7 +274,7 @@ int BlockListView::horizontalOffset() const {
 }
 
 int BlockListView::verticalOffset() const {
-    return FirstRow() * rowHeight_;
+    return FirstRow() * RowHeight();
 }
 
 bool BlockListView::isIndexHidden(const QModelIndex&) const {

@@ -28,7 +28,7 @@ public:
     QHeaderView* header() const { return header_; }
     void setColumnWidth(int column, int width);
     int columnWidth(int column) const;
-    int RowHeight() const { return rowHeight_; }
+    int RowHeight() const;
 
     void setModel(QAbstractItemModel* model) override;
     QRect visualRect(const QModelIndex& index) const override;
@@ -67,11 +67,13 @@ private:
     int RowAt(int y) const;
     // The rectangle of rows first to last across all columns, in viewport coordinates.
     QRect RowsRect(int first, int last) const;
+    int HeaderHeight() const;
     void UpdateRowHeight();
     void UpdateScrollBars();
 
     QHeaderView* header_;
-    int rowHeight_ = 1;
+    // 0 until worked out.
+    mutable int rowHeight_ = 0;
 };
 
 } // namespace korvex

@@ -11,7 +11,8 @@ PercentLabel::PercentLabel(const QString& text, QWidget* parent)
     : QWidget(parent), text_(text), throttle_(new RepaintThrottle(*this)) {}
 
 void PercentLabel::setText(const QString& text) {
-    if (text == text_) {
+    // The same shared text, as from one table, is told at once.
+    if ((text.constData() == text_.constData() && text.size() == text_.size()) || text == text_) {
         return;
     }
     text_ = text;

@@ -288,8 +288,7 @@ void frmMain::mnuView_Click() {
                 viewer_ = new frmText();
             }
             const QString caption = QString::fromStdString(AppInfo::TitleWithVersion()) +
-                                    QStringLiteral(" - ") +
-                                    TextCodec::Decode(tables.NameOf(block));
+                                    QStringLiteral(" - ") + TextCodec::Decode(tables.NameOf(block));
             viewer_->SetText(caption, text);
             viewer_->ShowOver(this);
             return true;
