@@ -12,6 +12,7 @@
 
 #include "BenchOptions.h"
 #include "BenchRegistry.h"
+#include "ChildRun.h"
 #include "Report.h"
 
 #include "TempDir.h"
@@ -200,6 +201,7 @@ int Driver(int argc, char* argv[]) {
         }
     }
     report.Summary();
+    korvex::bench::ChildRun::Cleanup();
     const double minutes =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / 60.0;
     std::fprintf(heading, "\nwhole run: %.1f minutes; load average at the end %s\n", minutes,

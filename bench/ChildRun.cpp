@@ -1,6 +1,7 @@
 #include "ChildRun.h"
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -71,6 +72,11 @@ int Run(const std::vector<std::string>& command, const std::vector<std::string>&
 }
 
 } // namespace
+
+void ChildRun::Cleanup() {
+    std::error_code ignored;
+    std::filesystem::remove_all(RuntimeFolder(), ignored);
+}
 
 double ChildRun::Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())

@@ -31,6 +31,9 @@ public:
 
     // The steady clock in seconds, the same in every process of the machine.
     static double Now();
+
+    // Removes the runtime folder the children shared.
+    static void Cleanup();
 };
 
 } // namespace korvex::bench

@@ -98,6 +98,29 @@ int KorvexLoad(const std::vector<std::string>& arguments) {
     return 0;
 }
 
+// The baseline's walk, a function of its own for the profiler as above
+// (--toggle-collect='*MeasuredWalk*'). Returns the blocks walked, or -1.
+[[gnu::noinline]] int32_t MeasuredWalk(const std::string& archive) {
+    ArchiveFile file;
+    ArchiveHeader header;
+    std::string error;
+    if (!file.Open(archive, error) || !file.ReadArchiveHeader(header, error)) {
+        return -1;
+    }
+    int32_t position = ArchiveHeader::DirectoryStart;
+    for (int32_t block = 1; block <= header.BlockCount; ++block) {
+        DirEntry entry;
+        BlockHeader blockHeader;
+        if (!file.ReadDirEntry(position, entry, error) ||
+            !file.ReadBlockHeader(entry.Offset, blockHeader, error)) {
+            return -1;
+        }
+        position += entry.Length + 4;
+        QCoreApplication::processEvents();
+    }
+    return header.BlockCount;
+}
+
 int BaselineLoad(const std::vector<std::string>& arguments) {
     const std::string& archive = arguments.at(0);
     const int blocks = std::stoi(arguments.at(1));
@@ -107,27 +130,10 @@ int BaselineLoad(const std::vector<std::string>& arguments) {
     QElapsedTimer clock;
     responsiveness.Start();
     clock.start();
-    ArchiveFile file;
-    ArchiveHeader header;
-    std::string error;
-    if (!file.Open(archive, error) || !file.ReadArchiveHeader(header, error)) {
-        return 1;
-    }
-    int32_t position = ArchiveHeader::DirectoryStart;
-    for (int32_t block = 1; block <= header.BlockCount; ++block) {
-        DirEntry entry;
-        BlockHeader blockHeader;
-        if (!file.ReadDirEntry(position, entry, error) ||
-            !file.ReadBlockHeader(entry.Offset, blockHeader, error)) {
-            return 1;
-        }
-        position += entry.Length + 4;
-        QCoreApplication::processEvents();
-    }
-    file.Close();
+    const int32_t walked = MeasuredWalk(archive);
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const double gap = responsiveness.LongestGapMs();
-    if (header.BlockCount != blocks) {
+    if (walked != blocks) {
         return 1;
     }
     ChildRun::Report({{"seconds", seconds}, {"longest_gap_ms", gap}});
@@ -147,7 +153,7 @@ void DriveLoad(const BenchOptions& options, Report& report) {
         }
         const std::vector<std::string> arguments = {archive, std::to_string(blocks)};
         // Small loads take milliseconds: more runs for a steady median.
-        const int runs = blocks <= 10000 ? std::max(options.runs, 15) : options.runs;
+        const int runs = blocks <= 100000 ? std::max(options.runs, 15) : options.runs;
         ReportRow row;
         row.kase = "load";
         row.size = blocks;

@@ -74,7 +74,7 @@ bool WalkDirectory(const std::string& archivePath, BlockTables& tables, ArchiveS
             return false;
         }
 
-        screen.AddFileItem(block, entry.CutName(), tables.RangeOf(block).Size);
+        screen.AddFileItem(block, tables.NameOf(block), tables.RangeOf(block).Size);
         screen.SetBar(RoundPercent(100.0 / count * block));
         screen.DoEvents();
         if (screen.Cancelled()) {

@@ -20,6 +20,8 @@ constexpr qint64 MinimumFlushInterval = 50;
 constexpr qint64 MaximumFlushInterval = 1000;
 // A batch may cost the view at most one part in this many of the time.
 constexpr qint64 FlushShare = 10;
+// Event passes between two looks at the clock.
+constexpr int PassesPerClockRead = 32;
 
 } // namespace
 
@@ -35,6 +37,7 @@ void MainScreen::AddFileItem(int32_t blockNumber, std::string_view, int32_t) {
 void MainScreen::ClearList() {
     parts_.model.Clear();
     selectPending_ = false;
+    passesUntilClock_ = 0;
     sinceFlush_.start();
     flushInterval_ = MinimumFlushInterval;
 }
@@ -69,7 +72,11 @@ void MainScreen::HideProgress() {
 }
 
 void MainScreen::SetBar(uint8_t percent) {
-    parts_.progress().SetBar(percent);
+    // Once a step: the window is looked up once.
+    if (process_.isNull()) {
+        process_ = &parts_.progress();
+    }
+    process_->SetBar(percent);
 }
 
 void MainScreen::AddLog(const std::string& text) {
@@ -78,7 +85,9 @@ void MainScreen::AddLog(const std::string& text) {
 }
 
 void MainScreen::DoEvents() {
-    if (parts_.model.PendingRows() > 0 &&
+    // The clock is read every few passes only: a pass takes about a
+    // microsecond, a batch waits tens of milliseconds.
+    if (--passesUntilClock_ <= 0 && parts_.model.PendingRows() > 0 &&
         (!sinceFlush_.isValid() || sinceFlush_.elapsed() >= flushInterval_)) {
         QElapsedTimer cost;
         cost.start();
@@ -93,6 +102,9 @@ void MainScreen::DoEvents() {
             std::clamp(cost.elapsed() * FlushShare, MinimumFlushInterval, MaximumFlushInterval);
         sinceFlush_.start();
         return;
+    }
+    if (passesUntilClock_ <= 0) {
+        passesUntilClock_ = PassesPerClockRead;
     }
     QCoreApplication::processEvents();
 }

@@ -3,6 +3,7 @@
 #include "archive/ArchiveScreen.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -62,6 +63,8 @@ private:
     QElapsedTimer sinceFlush_;
     qint64 flushInterval_ = 0;
     bool selectPending_ = false;
+    int passesUntilClock_ = 0;
+    QPointer<frmProcess> process_;
 };
 
 } // namespace korvex

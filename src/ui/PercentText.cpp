@@ -4,7 +4,7 @@
 
 namespace korvex {
 
-const QString& PercentText::Of(uint8_t percent) {
+const QString* PercentText::Texts() {
     static const std::array<QString, Maximum + 1> texts = [] {
         std::array<QString, Maximum + 1> made;
         for (int value = 0; value <= Maximum; ++value) {
@@ -12,7 +12,7 @@ const QString& PercentText::Of(uint8_t percent) {
         }
         return made;
     }();
-    return texts[percent];
+    return texts.data();
 }
 
 } // namespace korvex

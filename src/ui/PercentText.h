@@ -13,7 +13,10 @@ public:
     static constexpr uint8_t Maximum = 100;
 
     // percent must be at most Maximum.
-    static const QString& Of(uint8_t percent);
+    static const QString& Of(uint8_t percent) { return Texts()[percent]; }
+
+private:
+    static const QString* Texts();
 };
 
 } // namespace korvex
