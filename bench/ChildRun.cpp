@@ -1,9 +1,9 @@
 #include "ChildRun.h"
 
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -124,9 +124,10 @@ std::optional<Values> ChildRun::Child(const BenchOptions& options, const std::st
     return values;
 }
 
-std::optional<double> ChildRun::Command(const std::vector<std::string>& command) {
+std::optional<double> ChildRun::Command(const std::vector<std::string>& command, bool quiet) {
+    std::string dropped;
     const double start = Now();
-    if (Run(command, {}, nullptr) != 0) {
+    if (Run(command, {}, quiet ? &dropped : nullptr) != 0) {
         std::fprintf(stderr, "command failed: %s\n", command.front().c_str());
         return std::nullopt;
     }

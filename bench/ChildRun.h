@@ -24,7 +24,9 @@ public:
                                        const std::vector<std::string>& arguments);
 
     // Runs a command and returns the seconds it took; nothing when it failed.
-    static std::optional<double> Command(const std::vector<std::string>& command);
+    // Its standard output is dropped when quiet.
+    static std::optional<double> Command(const std::vector<std::string>& command,
+                                         bool quiet = false);
 
     // Prints the RESULT line of a child.
     static void Report(const Values& values);

@@ -3,7 +3,10 @@
 # Usage: scripts/setup.sh [extra package ...]
 set -euo pipefail
 
-packages=(cmake make g++ qt6-base-dev libgtest-dev fonts-liberation "$@")
+packages=(cmake make g++ qt6-base-dev libgtest-dev fonts-liberation
+    libcli11-dev nlohmann-json3-dev
+    scdoc dpkg-dev file desktop-file-utils appstream lintian librsvg2-bin
+    xvfb xauth x11-utils xdotool imagemagick "$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -26,6 +26,9 @@ public:
     virtual void ShowProgress() = 0;
     virtual void HideProgress() = 0;
     virtual void SetBar(uint8_t percent) = 0;
+    // After every piece of an extraction: the bytes copied so far and the
+    // block's data size, for a caller that weighs its progress by bytes.
+    virtual void PieceCopied(int32_t /*copied*/, int32_t /*size*/) {}
     // Lets pending window events run; a click on Cancel arrives here.
     virtual void DoEvents() = 0;
     // The shared cancel flag, set only by the progress window's Cancel button.

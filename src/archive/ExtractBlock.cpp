@@ -80,6 +80,7 @@ bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables&
             return false;
         }
         copied += length;
+        screen.PieceCopied(copied, total);
         screen.SetBar(RoundPercent(100.0 * copied / total));
         screen.DoEvents();
     }

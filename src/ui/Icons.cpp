@@ -6,6 +6,12 @@
 
 #include <array>
 
+// The program icon's PNGs are embedded from the icon theme's files; a static
+// library's resources are registered by hand, outside any namespace.
+static void InitProgramIconResource() {
+    Q_INIT_RESOURCE(ProgramIcon);
+}
+
 namespace korvex {
 
 namespace {
@@ -90,41 +96,6 @@ QPixmap DrawPage(BlockKind::Icon kind) {
     return pixmap;
 }
 
-QIcon DrawProgramIcon() {
-    QIcon icon;
-    for (const int size : {16, 32, 48, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(size / 32.0, size / 32.0);
-        // A chest of drawers seen from the front: an archive of many blocks.
-        painter.setPen(QPen(QColor(60, 40, 20), 1.5));
-        painter.setBrush(QColor(190, 130, 60));
-        painter.drawRoundedRect(QRectF(3, 3, 26, 26), 3, 3);
-        painter.setBrush(QColor(235, 200, 140));
-        for (int drawer = 0; drawer < 3; ++drawer) {
-            painter.drawRect(QRectF(6, 6 + drawer * 7.5, 20, 5.5));
-        }
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(60, 40, 20));
-        for (int drawer = 0; drawer < 3; ++drawer) {
-            painter.drawRect(QRectF(13.5, 8 + drawer * 7.5, 5, 1.5));
-        }
-        // A page drawn out of the top drawer.
-        painter.setPen(QPen(QColor(80, 80, 80), 1));
-        painter.setBrush(Qt::white);
-        painter.drawRect(QRectF(18, 1, 9, 11));
-        painter.setPen(QPen(QColor(40, 90, 200), 1));
-        for (int y = 4; y <= 9; y += 2) {
-            painter.drawLine(QPointF(20, y), QPointF(25, y));
-        }
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
 } // namespace
 
 BlockKind::Icon Icons::KindOf(const QString& name) {
@@ -144,7 +115,15 @@ const QIcon& Icons::Page(BlockKind::Icon kind) {
 }
 
 const QIcon& Icons::Program() {
-    static const QIcon icon = DrawProgramIcon();
+    static const QIcon icon = [] {
+        InitProgramIconResource();
+        QIcon sizes;
+        for (const int size : {16, 32, 48, 64, 128, 256}) {
+            sizes.addFile(QStringLiteral(":/korvex/icons/korvex-%1.png").arg(size),
+                          QSize(size, size));
+        }
+        return sizes;
+    }();
     return icon;
 }
 

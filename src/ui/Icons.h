@@ -7,8 +7,8 @@
 
 namespace korvex {
 
-// The small page icons of the block list and the program's icon, drawn once
-// and then shared.
+// The small page icons of the block list, drawn once and then shared, and the
+// program's icon, loaded from the icon theme's PNGs embedded in the program.
 class Icons {
 public:
     // The icon number of the block list for a name, by its kind.

@@ -10,6 +10,10 @@ public:
     std::unique_ptr<SaveDialog> NewSaveDialog(QWidget* parent) override;
     bool AskYesNo(QWidget* parent, const QString& title, const QString& text) override;
     void ShowCritical(const QString& title, const QString& text) override;
+    std::optional<QString> ChooseFolder(QWidget* parent, const QString& title,
+                                        const QString& startFolder) override;
+    int AskChoice(QWidget* parent, const QString& title, const QString& text,
+                  const QStringList& buttons, int defaultButton) override;
 };
 
 } // namespace korvex

@@ -2,6 +2,8 @@
 
 #include "BlockListModel.h"
 #include "BlockListView.h"
+#include "DroppedFiles.h"
+#include "ExtractAllCommand.h"
 #include "ExtractCommand.h"
 #include "Fonts.h"
 #include "Icons.h"
@@ -9,6 +11,7 @@
 #include "Prompts.h"
 #include "Session.h"
 #include "TextCodec.h"
+#include "TextLines.h"
 #include "Twips.h"
 #include "frmProcess.h"
 #include "frmText.h"
@@ -23,7 +26,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -97,6 +103,10 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     mnuExtract->setObjectName(QStringLiteral("mnuExtract"));
     mnuView = mnuMain->addAction(QStringLiteral("View block as text..."));
     mnuView->setObjectName(QStringLiteral("mnuView"));
+    mnuMain->addSeparator();
+    mnuExtractAll = mnuMain->addAction(QStringLiteral("Extract all blocks to folder..."));
+    mnuExtractAll->setObjectName(QStringLiteral("mnuExtractAll"));
+    setAcceptDrops(true);
 
     screen_ = std::make_unique<MainScreen>(MainScreen::Parts{
         *session_, *model_, *lstFiles, *this, [this](const QString& text) { AddLog(text); },
@@ -112,6 +122,7 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     connect(lstFiles, &BlockListView::KeyboardMenu, this, &frmMain::lstFiles_KeyboardMenu);
     connect(mnuExtract, &QAction::triggered, this, &frmMain::mnuExtract_Click);
     connect(mnuView, &QAction::triggered, this, &frmMain::mnuView_Click);
+    connect(mnuExtractAll, &QAction::triggered, this, &frmMain::mnuExtractAll_Click);
 
     UpdateActions();
     Form_Load();
@@ -179,6 +190,8 @@ void frmMain::UpdateActions() {
     cbbPath->setEnabled(idle);
     mnuExtract->setEnabled(idle && session_->ExtractEnabled());
     mnuView->setEnabled(idle && session_->ViewEnabled());
+    // Every row a load listed, also one that failed or was cancelled later.
+    mnuExtractAll->setEnabled(idle && session_->Tables().Count() > 0);
     if (!idle) {
         mnuMain->hide();
     }
@@ -268,6 +281,17 @@ void frmMain::mnuExtract_Click() {
     FinishOperation();
 }
 
+void frmMain::mnuExtractAll_Click() {
+    if (session_->IsBusy() || !mnuExtractAll->isEnabled()) {
+        return;
+    }
+    ExtractAllCommand command(prompts_, this, FromPath(settings_.OutputDir), session_->Tables(),
+                              settings_.BufferSize, *screen_,
+                              [this](const std::function<void()>& batch) { RunBusy(batch); });
+    command.Run();
+    FinishOperation();
+}
+
 void frmMain::mnuView_Click() {
     if (session_->IsBusy() || !mnuView->isEnabled()) {
         return;
@@ -282,14 +306,15 @@ void frmMain::mnuView_Click() {
     std::string error;
     const bool shown = RunGuarded(
         [&] {
-            const QString text = TextCodec::Decode(bytes);
-            bytes = std::string();
+            // The lines are indexed before the viewer is touched, so a
+            // failure here leaves it as it was.
+            TextLines text(std::move(bytes));
             if (!viewer_) {
                 viewer_ = new frmText();
             }
             const QString caption = QString::fromStdString(AppInfo::TitleWithVersion()) +
                                     QStringLiteral(" - ") + TextCodec::Decode(tables.NameOf(block));
-            viewer_->SetText(caption, text);
+            viewer_->SetText(caption, std::move(text));
             viewer_->ShowOver(this);
             return true;
         },
@@ -304,6 +329,47 @@ void frmMain::FinishOperation() {
         closePending_ = false;
         close();
     }
+}
+
+void frmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!session_->IsBusy() && !DroppedFiles::Of(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void frmMain::dropEvent(QDropEvent* event) {
+    const QStringList files = DroppedFiles::Of(event->mimeData());
+    if (session_->IsBusy() || files.isEmpty()) {
+        return;
+    }
+    AddDroppedArchives(files);
+    event->acceptProposedAction();
+}
+
+void frmMain::AddDroppedArchives(const QStringList& files) {
+    int first = -1;
+    for (const QString& file : files) {
+        // An archive the list holds already, however it is spelled there, is
+        // selected rather than added again.
+        const QString identity = QFileInfo(file).canonicalFilePath();
+        int index = -1;
+        for (int i = 0; i < cbbPath->count() && index < 0; ++i) {
+            const QString listed = FromPath(cbbPath->itemData(i).toByteArray().toStdString());
+            if (listed == file ||
+                (!identity.isEmpty() && QFileInfo(listed).canonicalFilePath() == identity)) {
+                index = i;
+            }
+        }
+        if (index < 0) {
+            const QByteArray path = QFile::encodeName(file);
+            cbbPath->addItem(file, path);
+            index = cbbPath->count() - 1;
+        }
+        if (first < 0) {
+            first = index;
+        }
+    }
+    cbbPath->setCurrentIndex(first);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

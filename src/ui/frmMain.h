@@ -49,12 +49,15 @@ public slots:
     void cmdGo_Click();
     void mnuExtract_Click();
     void mnuView_Click();
+    void mnuExtractAll_Click();
     void lstFiles_MouseUp(Qt::MouseButton button, QPoint position);
     void lstFiles_KeyboardMenu();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void Form_Load();
@@ -70,6 +73,8 @@ private:
     void RunBusy(Operation&& operation);
     // Closes the window when the user asked for it during an operation.
     void FinishOperation();
+    // Adds dropped archives to the path list for this run and selects the first.
+    void AddDroppedArchives(const QStringList& files);
 
     const Settings& settings_;
     Prompts& prompts_;
@@ -83,6 +88,7 @@ private:
     QMenu* mnuMain;
     QAction* mnuExtract;
     QAction* mnuView;
+    QAction* mnuExtractAll;
 
     std::unique_ptr<MainScreen> screen_;
     QPointer<frmProcess> process_;

@@ -3,14 +3,12 @@
 #include "Fonts.h"
 #include "Icons.h"
 #include "Placement.h"
+#include "TextView.h"
 #include "Twips.h"
 
 #include <QEvent>
-#include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QScrollBar>
-#include <QTextCursor>
 
 namespace korvex {
 
@@ -20,15 +18,11 @@ frmText::frmText() : QWidget(nullptr, Qt::Window) {
     setWindowIcon(Icons::Program());
     resize(Twips::Size(7695, 5655));
 
-    txtText = new QPlainTextEdit(this);
+    // Read-only, unwrapped, both scroll bars always shown.
+    txtText = new TextView(this);
     txtText->setObjectName(QStringLiteral("txtText"));
-    txtText->setReadOnly(true);
-    txtText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    txtText->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txtText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtText->setAccessibleName(QStringLiteral("Block text"));
     txtText->setFont(Fonts::CourierNew9());
-    txtText->setUndoRedoEnabled(false);
     Form_Resize();
 }
 
@@ -36,11 +30,8 @@ QSize frmText::MinimumOuterSize() {
     return Twips::Size(5000, 4000);
 }
 
-void frmText::SetText(const QString& caption, const QString& text) {
-    txtText->setPlainText(text);
-    txtText->moveCursor(QTextCursor::Start);
-    txtText->horizontalScrollBar()->setValue(0);
-    txtText->verticalScrollBar()->setValue(0);
+void frmText::SetText(const QString& caption, TextLines text) {
+    txtText->SetText(std::move(text));
     setWindowTitle(caption);
 }
 

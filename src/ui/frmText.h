@@ -1,10 +1,12 @@
 #pragma once
 
+#include "TextLines.h"
+
 #include <QWidget>
 
-class QPlainTextEdit;
-
 namespace korvex {
+
+class TextView;
 
 // The text viewer: a read-only, unwrapped text box with both scroll bars that
 // follows the window's size, keeping a margin of 30 twips left and top and 15
@@ -15,14 +17,14 @@ public:
     frmText();
 
     // Replaces the text, shown from its beginning, and the caption.
-    void SetText(const QString& caption, const QString& text);
+    void SetText(const QString& caption, TextLines text);
     // Shows the window, centred on owner the first time.
     void ShowOver(QWidget* owner);
 
     // The smallest outer size, in pixels.
     static QSize MinimumOuterSize();
 
-    QPlainTextEdit* txtText;
+    TextView* txtText;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -10,7 +10,8 @@ if(NOT DEFINED SOURCE)
 endif()
 
 # For each folder: the include patterns it must not use.
-set(qt_include "#[ \t]*include[ \t]*[<\"](Q[A-Za-z]*|Qt[A-Za-z]*/)")
+# Qt's headers: <QString>, <QtCore/QString>, <QtWidgets> ...
+set(qt_include "#[ \t]*include[ \t]*<Q[A-Za-z]*[>/]")
 set(forbidden_io       "${qt_include}" "\"(archive|settings|builder|cli|ui|app)/")
 set(forbidden_archive  "${qt_include}" "\"(settings|builder|cli|ui|app)/")
 set(forbidden_settings "${qt_include}" "\"(archive|builder|cli|ui|app)/")

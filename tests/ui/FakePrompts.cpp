@@ -62,4 +62,26 @@ void FakePrompts::ShowCritical(const QString& title, const QString& text) {
     criticalTexts << text;
 }
 
+std::optional<QString> FakePrompts::ChooseFolder(QWidget*, const QString& title,
+                                                 const QString& startFolder) {
+    folderShowings.push_back({title, startFolder});
+    if (folderAnswers.empty()) {
+        return std::nullopt;
+    }
+    const std::optional<QString> answer = folderAnswers.front();
+    folderAnswers.pop_front();
+    return answer;
+}
+
+int FakePrompts::AskChoice(QWidget*, const QString& title, const QString& text,
+                           const QStringList& buttons, int defaultButton) {
+    choices.push_back({title, text, buttons, defaultButton});
+    if (choiceAnswers.empty()) {
+        return -1;
+    }
+    const int answer = choiceAnswers.front();
+    choiceAnswers.pop_front();
+    return answer;
+}
+
 } // namespace korvex::test

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace korvex::test {
@@ -26,11 +27,19 @@ public:
     std::unique_ptr<SaveDialog> NewSaveDialog(QWidget* parent) override;
     bool AskYesNo(QWidget* parent, const QString& title, const QString& text) override;
     void ShowCritical(const QString& title, const QString& text) override;
+    std::optional<QString> ChooseFolder(QWidget* parent, const QString& title,
+                                        const QString& startFolder) override;
+    int AskChoice(QWidget* parent, const QString& title, const QString& text,
+                  const QStringList& buttons, int defaultButton) override;
 
     // The answers, used in order; a dialog with no answer left is cancelled,
     // a question with no answer left gets No.
     std::deque<DialogAnswer> dialogAnswers;
     std::deque<bool> yesNoAnswers;
+    // A folder dialog with no answer left is cancelled (std::nullopt); a
+    // choice with no answer left gets -1.
+    std::deque<std::optional<QString>> folderAnswers;
+    std::deque<int> choiceAnswers;
     // Runs while the dialog is "open", to act as the user would meanwhile.
     std::function<void()> whileDialogOpen;
 
@@ -39,6 +48,18 @@ public:
     QStringList questions;
     QStringList questionTitles;
     QStringList criticalTitles;
+    struct FolderShowing {
+        QString title;
+        QString startFolder;
+    };
+    std::vector<FolderShowing> folderShowings;
+    struct Choice {
+        QString title;
+        QString text;
+        QStringList buttons;
+        int defaultButton;
+    };
+    std::vector<Choice> choices;
     QStringList criticalTexts;
 };
 

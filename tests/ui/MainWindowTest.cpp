@@ -7,6 +7,7 @@
 #include "ui/Icons.h"
 #include "ui/PercentLabel.h"
 #include "ui/ProgressBar.h"
+#include "ui/TextView.h"
 #include "ui/Twips.h"
 #include "ui/frmProcess.h"
 #include "ui/frmText.h"
@@ -530,7 +531,7 @@ void MainWindowTest::keyboardAloneExtractsAndViews() {
     QTest::keyClick(Child<QMenu>(w, "mnuMain"), Qt::Key_Return);
     QTRY_VERIFY(w.Viewer() != nullptr);
     QCOMPARE(w.Viewer()->windowTitle(), QStringLiteral("Korvex v1.1 - README.TXT"));
-    QCOMPARE(Child<QPlainTextEdit>(*w.Viewer(), "txtText")->toPlainText(), QString(1024, 'r'));
+    QCOMPARE(Child<TextView>(*w.Viewer(), "txtText")->Text(), QString(1024, 'r'));
 }
 
 void MainWindowTest::hundredThousandBlocksLoadWithTheLastSelected() {

@@ -4,15 +4,23 @@
 #include "ui/BlockListModel.h"
 #include "ui/BlockListView.h"
 #include "ui/Icons.h"
+#include "ui/TextCodec.h"
+#include "ui/TextLines.h"
+#include "ui/TextView.h"
 #include "ui/Twips.h"
 #include "ui/frmText.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
-#include <QPlainTextEdit>
+#include <QClipboard>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QWheelEvent>
 
 using namespace korvex;
 using korvex::ArchiveBuilder;
@@ -22,18 +30,16 @@ using korvex::test::ModelOf;
 
 namespace {
 
+std::string Numbered(int lines) {
+    std::string text;
+    for (int i = 1; i <= lines; ++i) {
+        text += "Line " + std::to_string(i) + " of the list\r\n";
+    }
+    return text;
+}
+
 struct Viewing {
     Viewing() {
-        ArchiveBuilder builder;
-        builder.Add("notes.txt", "ab\r\nc")
-            .Add("level1.ldf", "END")
-            .Add("empty.txt", "")
-            .Add("prices.txt", "\x80 5, caf\xE9")
-            .Add("bad.txt", "abc")
-            .Add("long.txt", std::string(3000, 'w') + "\r\n" + std::string(200, 'h'));
-        ArchiveBuilder::Layout probe;
-        builder.Build(&probe);
-        builder.Add("spare", "x");
         // Block 5's end lies before its start: a negative size.
         ArchiveBuilder damaged;
         damaged.Add("notes.txt", "ab\r\nc")
@@ -42,7 +48,9 @@ struct Viewing {
             .Add("prices.txt", "\x80 5, caf\xE9")
             .Add("bad.txt", "abc");
         damaged.LastBlock().endOverride = 10;
-        damaged.Add("long.txt", std::string(3000, 'w') + "\r\n" + std::string(200, 'h'));
+        damaged.Add("long.txt", std::string(3000, 'w') + "\r\n" + std::string(200, 'h'))
+            .Add("many.txt", Numbered(500))
+            .Add("words.txt", "one two_three\r\nfour five\r\nsix");
         archive = f.WriteArchive("texts.cfs", damaged);
         f.OpenWindow({archive});
         f.ClickGo();
@@ -60,6 +68,16 @@ struct Viewing {
         }
         return viewer;
     }
+    // Views row and gives its text view the focus.
+    TextView* Focused(int row) {
+        TextView* view = Child<TextView>(*View(row), "txtText");
+        view->window()->activateWindow();
+        view->setFocus(Qt::OtherFocusReason);
+        if (!QTest::qWaitForWindowActive(view->window())) {
+            qWarning("the viewer was not activated");
+        }
+        return view;
+    }
     GuiFixture f;
     std::string archive;
 };
@@ -70,19 +88,103 @@ QRect ExpectedBox(const QWidget* window) {
     return {left, left, window->width() - margins, window->height() - margins};
 }
 
+TextView* Box(const QWidget* viewer) {
+    return Child<TextView>(*viewer, "txtText");
+}
+
+// The middle of position's cell, in the viewport.
+QPoint CellCentre(const TextView* view, uint32_t position) {
+    return view->PointOf(position) +
+           QPoint(static_cast<int>(view->CellWidth() / 2), view->LineHeight() / 2);
+}
+
+// Just inside the left edge of position's cell: a click there puts the caret
+// before that character.
+QPoint CellLeft(const TextView* view, uint32_t position) {
+    return view->PointOf(position) + QPoint(1, view->LineHeight() / 2);
+}
+
+// The lines a QTextDocument makes of the same characters: the line breaks a
+// plain text box has always shown.
+QStringList DocumentLines(const std::string& bytes) {
+    QTextDocument document;
+    document.setPlainText(TextCodec::Decode(bytes));
+    QStringList lines;
+    for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
+        lines << block.text();
+    }
+    return lines;
+}
+
+QStringList ViewLines(const TextLines& lines) {
+    QStringList result;
+    for (int32_t i = 0; i < lines.LineCount(); ++i) {
+        result << TextCodec::Decode(lines.Line(i));
+    }
+    return result;
+}
+
+// The column of every position of a line, counted the plain way.
+std::vector<int64_t> NaiveColumns(std::string_view line) {
+    std::vector<int64_t> columns{0};
+    for (const char c : line) {
+        const int64_t at = columns.back();
+        columns.push_back(c == '\t' ? (at / 8 + 1) * 8 : at + 1);
+    }
+    return columns;
+}
+
+// Notes whether a key press reached the object it watches.
+class KeySeen : public QObject {
+public:
+    explicit KeySeen(int key) : key_(key) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == key_) {
+            seen = true;
+        }
+        return false;
+    }
+    bool seen = false;
+
+private:
+    int key_;
+};
+
+bool CellIsBlank(const QImage& image, const QRect& cell, QRgb base) {
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            if (image.pixel(x, y) != base) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 class ViewerTest : public QObject {
     Q_OBJECT
 private slots:
     void showsTheBlockTextWithItsNameInTheCaption();
-    void textBoxIsReadOnlyUnwrappedCourier();
+    void linesBreakAsAPlainTextBoxBreaksThem();
+    void tabsReachTheNextEighthColumnInLinesOfAnyLength();
     void decodesWindows1252AndKeepsTheLastByte();
+    void controlCharactersAndZeroBytesShowAsBoxes();
     void emptyBlockOpensAnEmptyViewer();
     void viewingAgainReusesTheWindow();
     void afterClosingANewWindowOpensCentred();
     void failedReadLeavesTheViewerAsItWas();
     void resizeRule();
+    void marginsAroundTheTextBox();
+    void bothScrollBarsAreAlwaysShown();
+    void longLinesAreNotWrapped();
+    void selectionWithTheMouseAndCopy();
+    void selectionWithTheKeyboard();
+    void keyboardAndWheelScrolling();
+    void typingChangesNothing();
+    void focusIsShownByTheFrame();
+    void accessibleAsReadOnlyText();
 };
 
 void ViewerTest::showsTheBlockTextWithItsNameInTheCaption() {
@@ -90,15 +192,18 @@ void ViewerTest::showsTheBlockTextWithItsNameInTheCaption() {
     frmText* viewer = v.View(0);
     QVERIFY(viewer != nullptr);
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Korvex v1.1 - notes.txt"));
-    QCOMPARE(Child<QPlainTextEdit>(*viewer, "txtText")->document()->blockCount(), 2);
-    QCOMPARE(Child<QPlainTextEdit>(*viewer, "txtText")->document()->firstBlock().text(),
-             QStringLiteral("ab"));
-    QCOMPARE(Child<QPlainTextEdit>(*viewer, "txtText")->document()->lastBlock().text(),
-             QStringLiteral("c"));
+    TextView* box = Box(viewer);
+    QCOMPARE(box->LineCount(), 2);
+    QCOMPARE(box->LineText(0), QStringLiteral("ab"));
+    QCOMPARE(box->LineText(1), QStringLiteral("c"));
+    QCOMPARE(box->Text(), QStringLiteral("ab\r\nc")); // the break as it is
+    QCOMPARE(box->VisibleText(), QStringLiteral("ab\nc"));
+    QVERIFY(box->font().families().contains(QStringLiteral("Courier New")));
+    QCOMPARE(box->font().pointSizeF(), 9.0);
     QCOMPARE(viewer->windowIcon().cacheKey(), Icons::Program().cacheKey());
     QCOMPARE(viewer->windowFlags() & Qt::WindowType_Mask, Qt::Window);
     QCOMPARE(viewer->size(), Twips::Size(7695, 5655));
-    QCOMPARE(Child<QPlainTextEdit>(*viewer, "txtText")->geometry(), ExpectedBox(viewer));
+    QCOMPARE(box->geometry(), ExpectedBox(viewer));
     QVERIFY(qAbs(viewer->frameGeometry().center().x() - v.f.window->frameGeometry().center().x()) <=
             1);
     QVERIFY(qAbs(viewer->frameGeometry().center().y() - v.f.window->frameGeometry().center().y()) <=
@@ -106,32 +211,145 @@ void ViewerTest::showsTheBlockTextWithItsNameInTheCaption() {
     // Not modal: the main window stays usable.
     QVERIFY(!viewer->isModal());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    QCOMPARE(v.f.LogText(), QStringLiteral("--- File info loaded ---\n6 blocks\n"));
+    QCOMPARE(v.f.LogText(), QStringLiteral("--- File info loaded ---\n8 blocks\n"));
+
+    // A new text is shown from its beginning, whatever was scrolled or selected.
+    box->SetCaretPosition(box->Lines().Size());
+    TextView* many = Box(v.View(6));
+    QCOMPARE(many, box);
+    QCOMPARE(many->CaretPosition(), 0u);
+    QVERIFY(!many->HasSelection());
+    QCOMPARE(many->FirstVisibleLine(), 0);
+    QCOMPARE(many->horizontalScrollBar()->value(), 0);
+    QCOMPARE(many->LineText(0), QStringLiteral("Line 1 of the list"));
 }
 
-void ViewerTest::textBoxIsReadOnlyUnwrappedCourier() {
-    Viewing v;
-    frmText* viewer = v.View(5);
-    QPlainTextEdit* box = Child<QPlainTextEdit>(*viewer, "txtText");
-    QVERIFY(box->isReadOnly());
-    QVERIFY(box->textInteractionFlags() & Qt::TextSelectableByMouse);
-    QCOMPARE(box->lineWrapMode(), QPlainTextEdit::NoWrap);
-    QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QVERIFY(box->font().families().contains(QStringLiteral("Courier New")));
-    QCOMPARE(box->font().pointSizeF(), 9.0);
-    QVERIFY(box->horizontalScrollBar()->maximum() > 0); // a long line is not wrapped
-    QCOMPARE(box->horizontalScrollBar()->value(), 0);
-    QCOMPARE(box->textCursor().position(), 0);
-    QTest::keyClicks(box, "typed");
-    QCOMPARE(box->document()->firstBlock().text(), QString(3000, 'w'));
+void ViewerTest::linesBreakAsAPlainTextBoxBreaksThem() {
+    // CR LF, a CR alone and an LF alone each end a line.
+    struct Case {
+        std::string text;
+        QStringList lines;
+    };
+    const QList<Case> cases = {
+        {"", {""}},
+        {"a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+        {"x\n\ry", {"x", "", "y"}},
+        {"p\r\r\nq", {"p", "", "q"}},
+        {"end\r\n", {"end", ""}},
+        {"\r", {"", ""}},
+        {"\n\n", {"", "", ""}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+    };
+    for (const Case& c : cases) {
+        const TextLines lines(c.text);
+        QCOMPARE(ViewLines(lines), c.lines);
+        QCOMPARE(DocumentLines(c.text), c.lines);
+    }
+    // Many short mixes of breaks, tabs and zero bytes, against the document.
+    QRandomGenerator random(11);
+    const char alphabet[] = {'a', '\r', '\n', '\t', '\0', 'b'};
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int length = random.bounded(40);
+        for (int i = 0; i < length; ++i) {
+            text += alphabet[random.bounded(6)];
+        }
+        const TextLines lines(text);
+        QCOMPARE(ViewLines(lines), DocumentLines(text));
+        // Every position belongs to the line whose span holds it.
+        for (uint32_t p = 0; p <= lines.Size(); ++p) {
+            const int32_t line = lines.LineOf(p);
+            QVERIFY(lines.LineStart(line) <= p);
+            QVERIFY(line + 1 == lines.LineCount() || p < lines.LineStart(line + 1));
+        }
+    }
+}
+
+void ViewerTest::tabsReachTheNextEighthColumnInLinesOfAnyLength() {
+    const TextLines short_("a\tbc\t\td\r\n\t");
+    QCOMPARE(short_.ColumnOf(0, 2), 8);  // b
+    QCOMPARE(short_.ColumnOf(0, 5), 16); // the second tab
+    QCOMPARE(short_.ColumnOf(0, 7), 25); // after d
+    QCOMPARE(short_.LongestColumns(), 25);
+    QCOMPARE(short_.PositionAt(0, 5), 1u); // inside the first tab's cells
+    QCOMPARE(short_.PositionAt(0, 8), 2u);
+    QCOMPARE(short_.PositionAt(0, 99), 7u); // past the end: the end
+    QCOMPARE(short_.ColumnOf(1, short_.Size()), 8);
+
+    // Lines across several index chunks, against a plain count.
+    QRandomGenerator random(5);
+    std::string text = "head\r\n";
+    const std::size_t firstLong = text.size();
+    for (int i = 0; i < 200000; ++i) {
+        text += random.bounded(9) == 0 ? '\t' : 'x';
+    }
+    text += "\n";
+    const std::size_t secondLong = text.size();
+    for (int i = 0; i < 140000; ++i) {
+        text += random.bounded(3) == 0 ? '\t' : 'y';
+    }
+    const TextLines lines(text);
+    QCOMPARE(lines.LineCount(), 3);
+    const struct {
+        int32_t line;
+        std::size_t start;
+    } longLines[] = {{1, firstLong}, {2, secondLong}};
+    for (const auto& l : longLines) {
+        QCOMPARE(lines.LineStart(l.line), static_cast<uint32_t>(l.start));
+        const std::vector<int64_t> columns = NaiveColumns(lines.Line(l.line));
+        QCOMPARE(lines.ColumnOf(l.line, lines.LineEnd(l.line)), columns.back());
+        std::vector<std::size_t> offsets;
+        for (std::size_t chunk = TextLines::ChunkSize; chunk < text.size();
+             chunk += TextLines::ChunkSize) {
+            for (const std::size_t near : {chunk - 1, chunk, chunk + 1}) {
+                if (near >= l.start && near - l.start < columns.size()) {
+                    offsets.push_back(near - l.start);
+                }
+            }
+        }
+        for (int i = 0; i < 300; ++i) {
+            offsets.push_back(random.bounded(static_cast<quint32>(columns.size())));
+        }
+        for (const std::size_t offset : offsets) {
+            const uint32_t position = static_cast<uint32_t>(l.start + offset);
+            QCOMPARE(lines.ColumnOf(l.line, position), columns[offset]);
+            // The position at a column is the last whose column is not beyond it.
+            const int64_t column = columns[offset] + random.bounded(8);
+            const auto after = std::upper_bound(columns.begin(), columns.end(), column);
+            QCOMPARE(lines.PositionAt(l.line, column),
+                     static_cast<uint32_t>(l.start + (after - columns.begin()) - 1));
+        }
+    }
+    QCOMPARE(lines.LongestColumns(),
+             std::max(NaiveColumns(lines.Line(1)).back(), NaiveColumns(lines.Line(2)).back()));
 }
 
 void ViewerTest::decodesWindows1252AndKeepsTheLastByte() {
     Viewing v;
-    QCOMPARE(v.View(3)->txtText->toPlainText(), QStringLiteral("\u20AC 5, caf\u00E9"));
-    QCOMPARE(v.View(1)->txtText->toPlainText(), QStringLiteral("END"));
+    QCOMPARE(Box(v.View(3))->Text(), QStringLiteral("\u20AC 5, caf\u00E9"));
+    QCOMPARE(Box(v.View(3))->VisibleText(), QStringLiteral("\u20AC 5, caf\u00E9"));
+    QCOMPARE(Box(v.View(1))->Text(), QStringLiteral("END"));
     QCOMPARE(v.View(1)->windowTitle(), QStringLiteral("Korvex v1.1 - level1.ldf"));
+}
+
+void ViewerTest::controlCharactersAndZeroBytesShowAsBoxes() {
+    TextView view;
+    view.resize(300, 120);
+    view.SetText(std::string("z\0w \x01x", 6));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.LineText(0), QString::fromUtf16(u"z\0w \x01x", 6)); // kept in the text
+    const QImage image = view.viewport()->grab().toImage();
+    const QRgb base = view.palette().color(QPalette::Base).rgb();
+    const auto cell = [&](uint32_t position) {
+        return QRect(view.PointOf(position),
+                     QSize(static_cast<int>(view.CellWidth()) - 1, view.LineHeight() - 1));
+    };
+    QCOMPARE(view.PointOf(2).x() - view.PointOf(1).x(), qRound(view.CellWidth())); // one cell
+    QVERIFY(!CellIsBlank(image, cell(0), base));                                   // z
+    QVERIFY(!CellIsBlank(image, cell(1), base));                                   // the zero byte
+    QVERIFY(CellIsBlank(image, cell(3), base));                                    // a space
+    QVERIFY(!CellIsBlank(image, cell(4), base)); // another control character
 }
 
 void ViewerTest::emptyBlockOpensAnEmptyViewer() {
@@ -139,7 +357,8 @@ void ViewerTest::emptyBlockOpensAnEmptyViewer() {
     frmText* viewer = v.View(2);
     QVERIFY(viewer != nullptr);
     QVERIFY(viewer->isVisible());
-    QVERIFY(Child<QPlainTextEdit>(*viewer, "txtText")->toPlainText().isEmpty());
+    QVERIFY(Box(viewer)->Text().isEmpty());
+    QCOMPARE(Box(viewer)->LineCount(), 1);
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Korvex v1.1 - empty.txt"));
 }
 
@@ -153,7 +372,7 @@ void ViewerTest::viewingAgainReusesTheWindow() {
     frmText* second = v.View(1);
     QCOMPARE(second, first);
     QCOMPARE(second->geometry(), where);
-    QCOMPARE(Child<QPlainTextEdit>(*second, "txtText")->toPlainText(), QStringLiteral("END"));
+    QCOMPARE(Box(second)->Text(), QStringLiteral("END"));
     QCOMPARE(second->windowTitle(), QStringLiteral("Korvex v1.1 - level1.ldf"));
 }
 
@@ -181,8 +400,7 @@ void ViewerTest::failedReadLeavesTheViewerAsItWas() {
     frmText* viewer = v.View(0);
     QVERIFY(v.View(4) == viewer);
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Korvex v1.1 - notes.txt"));
-    QCOMPARE(Child<QPlainTextEdit>(*viewer, "txtText")->document()->firstBlock().text(),
-             QStringLiteral("ab"));
+    QCOMPARE(Box(viewer)->Text(), QStringLiteral("ab\r\nc"));
     QCOMPARE(v.f.LogText().count(QStringLiteral("--- Error")), 2);
 }
 
@@ -208,18 +426,280 @@ void ViewerTest::resizeRule() {
         viewer->resize(c.request - frame);
         QTest::qWait(5);
         QCOMPARE(viewer->frameGeometry().size(), c.expected);
-        QCOMPARE(Child<QPlainTextEdit>(*viewer, "txtText")->geometry(), ExpectedBox(viewer));
+        QCOMPARE(Box(viewer)->geometry(), ExpectedBox(viewer));
     }
 
-    const QRect placed = Child<QPlainTextEdit>(*viewer, "txtText")->geometry();
+    const QRect placed = Box(viewer)->geometry();
     viewer->showMinimized();
     QTest::qWait(5);
-    QCOMPARE(Child<QPlainTextEdit>(*viewer, "txtText")->geometry(), placed);
+    QCOMPARE(Box(viewer)->geometry(), placed);
     viewer->showMaximized();
     QTRY_VERIFY(viewer->isMaximized());
-    QTRY_COMPARE(Child<QPlainTextEdit>(*viewer, "txtText")->geometry(), ExpectedBox(viewer));
+    QTRY_COMPARE(Box(viewer)->geometry(), ExpectedBox(viewer));
     viewer->showNormal();
-    QTRY_COMPARE(Child<QPlainTextEdit>(*viewer, "txtText")->geometry(), ExpectedBox(viewer));
+    QTRY_COMPARE(Box(viewer)->geometry(), ExpectedBox(viewer));
+}
+
+void ViewerTest::marginsAroundTheTextBox() {
+    // 30 twips left and top, 15 right and bottom, at every size.
+    Viewing v;
+    frmText* viewer = v.View(5);
+    for (const QSize size : {viewer->size(), QSize(900, 700), QSize(641, 533)}) {
+        viewer->resize(size);
+        QTest::qWait(5);
+        const QRect box = Box(viewer)->geometry();
+        QCOMPARE(box.left(), Twips::ToPixels(30));
+        QCOMPARE(box.top(), Twips::ToPixels(30));
+        QCOMPARE(viewer->width() - box.left() - box.width(),
+                 Twips::ToPixels(45) - Twips::ToPixels(30));
+        QCOMPARE(viewer->height() - box.top() - box.height(),
+                 Twips::ToPixels(45) - Twips::ToPixels(30));
+        QVERIFY(qAbs(viewer->width() - box.right() - 1 - Twips::ToPixels(15)) <= 1);
+    }
+}
+
+void ViewerTest::bothScrollBarsAreAlwaysShown() {
+    Viewing v;
+    for (const int row : {0, 2, 5, 6}) { // short, empty, long lines, many lines
+        TextView* box = Box(v.View(row));
+        QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QVERIFY(box->horizontalScrollBar()->isVisible());
+        QVERIFY(box->verticalScrollBar()->isVisible());
+    }
+    // Their ranges follow the text: nothing to scroll in a short one.
+    TextView* box = Box(v.View(0));
+    QCOMPARE(box->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(box->horizontalScrollBar()->maximum(), 0);
+    box = Box(v.View(6));
+    QCOMPARE(box->verticalScrollBar()->maximum(), box->LineCount() - box->VisibleLineCount());
+}
+
+void ViewerTest::longLinesAreNotWrapped() {
+    Viewing v;
+    TextView* box = Box(v.View(5));
+    QCOMPARE(box->LineCount(), 2);
+    QCOMPARE(box->LineText(0), QString(3000, 'w'));
+    QCOMPARE(box->LineText(1), QString(200, 'h'));
+    // The horizontal extent is that of the longest line.
+    const int extent = box->horizontalScrollBar()->maximum() + box->viewport()->width();
+    QVERIFY(qAbs(extent - (2 * TextView::Margin + qCeil(3000 * box->CellWidth()) + 1)) <= 1);
+    QCOMPARE(box->horizontalScrollBar()->value(), 0);
+    QCOMPARE(box->CaretPosition(), 0u);
+    // The second line is drawn just below the first, not several rows down.
+    QCOMPARE(box->PointOf(3002).y() - box->PointOf(0).y(), box->LineHeight());
+}
+
+void ViewerTest::selectionWithTheMouseAndCopy() {
+    Viewing v;
+    TextView* box = v.Focused(7); // "one two_three", "four five", "six"
+    QWidget* port = box->viewport();
+
+    // Press before "one", drag over the first line to after "fo" on the second.
+    QTest::mousePress(port, Qt::LeftButton, {}, CellLeft(box, 0));
+    QTest::mouseMove(port, CellLeft(box, 9));
+    QCOMPARE(box->SelectedText(), QStringLiteral("one two_t"));
+    QTest::mouseMove(port, CellLeft(box, 17));
+    QTest::mouseRelease(port, Qt::LeftButton, {}, CellLeft(box, 17));
+    QCOMPARE(box->SelectedText(), QStringLiteral("one two_three\r\nfo"));
+
+    // Shift-click extends the selection from its anchor.
+    QTest::mouseClick(port, Qt::LeftButton, Qt::ShiftModifier, CellLeft(box, 27));
+    QCOMPARE(box->SelectedText(), QStringLiteral("one two_three\r\nfour five\r\ns"));
+
+    // A click anywhere else ends it; a double-click takes the word.
+    QTest::mouseClick(port, Qt::LeftButton, {}, CellCentre(box, 5));
+    QVERIFY(!box->HasSelection());
+    QTest::mouseDClick(port, Qt::LeftButton, {}, CellCentre(box, 6));
+    QCOMPARE(box->SelectedText(), QStringLiteral("two_three"));
+
+    // Copy puts the selected characters on the clipboard.
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("two_three"));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("one two_three\r\nfour five\r\nsix"));
+    QCOMPARE(box->Text(), QStringLiteral("one two_three\r\nfour five\r\nsix"));
+
+    // The selection is painted: a selected cell is not the plain background.
+    const QImage image = port->grab().toImage();
+    QCOMPARE(image.pixel(CellCentre(box, 3)), box->palette().color(QPalette::Highlight).rgb());
+}
+
+void ViewerTest::selectionWithTheKeyboard() {
+    Viewing v;
+    TextView* box = v.Focused(7);
+    QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(box->SelectedText(), QStringLiteral("on"));
+    QTest::keyClick(box, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(box->SelectedText(), QStringLiteral("one two_three\r\nfo"));
+    QTest::keyClick(box, Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
+    QCOMPARE(box->SelectedText(), QStringLiteral("one two_three\r\nfour five\r\nsix"));
+    QTest::keyClick(box, Qt::Key_Left);
+    QVERIFY(!box->HasSelection());
+    QCOMPARE(box->CaretPosition(), 28u);
+    QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier);
+    QCOMPARE(box->SelectedText(), QStringLiteral("one two_three\r\nfour five\r\nsi"));
+    QCOMPARE(box->CaretPosition(), 0u);
+    QTest::keyClick(box, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(box->CaretPosition(), 4u); // the next word
+    QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
+    QCOMPARE(box->SelectedText(), QStringLiteral("two_three\r\n"));
+
+    // Page Down with Shift selects a page of lines.
+    TextView* many = v.Focused(6);
+    const int page = many->VisibleLineCount();
+    QVERIFY(page > 3);
+    QTest::keyClick(many, Qt::Key_PageDown, Qt::ShiftModifier);
+    QCOMPARE(many->Lines().LineOf(many->CaretPosition()), page);
+    QCOMPARE(many->SelectedText(), many->Text(0, many->Lines().LineStart(page)));
+    QTest::keyClick(many, Qt::Key_PageUp, Qt::ShiftModifier);
+    QVERIFY(!many->HasSelection());
+    // Select all takes in everything and leaves the text where it is.
+    QTest::keyClick(many, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(many->SelectionStart(), 0u);
+    QCOMPARE(many->SelectionEnd(), many->Lines().Size());
+    QCOMPARE(many->FirstVisibleLine(), 0);
+}
+
+void ViewerTest::keyboardAndWheelScrolling() {
+    Viewing v;
+    TextView* box = v.Focused(6); // 500 numbered lines and an empty last one
+    const int page = box->VisibleLineCount();
+    const int last = box->LineCount() - 1;
+    QCOMPARE(box->FirstVisibleLine(), 0);
+
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int caretLine;
+        int firstLine;
+    };
+    const QList<Step> steps = {
+        {Qt::Key_Down, {}, 1, 0},
+        {Qt::Key_PageDown, {}, 1 + page, page},
+        {Qt::Key_Up, {}, page, page},
+        {Qt::Key_Up, {}, page - 1, page - 1}, // the caret pulls the text along
+        {Qt::Key_PageUp, {}, 0, 0},
+        {Qt::Key_End, Qt::ControlModifier, last, last - page + 1},
+        {Qt::Key_Home, Qt::ControlModifier, 0, 0},
+    };
+    for (const Step& s : steps) {
+        QTest::keyClick(box, s.key, s.modifiers);
+        QCOMPARE(box->Lines().LineOf(box->CaretPosition()), s.caretLine);
+        QCOMPARE(box->FirstVisibleLine(), s.firstLine);
+    }
+    // Up and down keep the column where the lines are long enough.
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_End); // "Line 2 of the list": column 18
+    QCOMPARE(box->Lines().ColumnOf(1, box->CaretPosition()), 18);
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(box, Qt::Key_Down); // line 10 is one longer
+    }
+    QCOMPARE(box->Lines().ColumnOf(9, box->CaretPosition()), 18);
+    QTest::keyClick(box, Qt::Key_Home);
+    QCOMPARE(box->CaretPosition(), box->Lines().LineStart(9));
+
+    // The wheel scrolls three lines a notch, without moving the caret.
+    const uint32_t caret = box->CaretPosition();
+    const int before = box->FirstVisibleLine();
+    const QPoint inside = box->viewport()->rect().center();
+    QWheelEvent wheel(inside, box->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box->viewport(), &wheel);
+    QCOMPARE(box->FirstVisibleLine(), before + QApplication::wheelScrollLines());
+    QCOMPARE(box->CaretPosition(), caret);
+
+    // End and Home on a long line scroll sideways to the caret.
+    TextView* wide = v.Focused(5);
+    QTest::keyClick(wide, Qt::Key_End);
+    QCOMPARE(wide->CaretPosition(), 3000u);
+    QVERIFY(wide->horizontalScrollBar()->value() > 0);
+    const QPoint caretAt = wide->PointOf(wide->CaretPosition());
+    QVERIFY(wide->viewport()->rect().contains(caretAt));
+    QTest::keyClick(wide, Qt::Key_Home);
+    QCOMPARE(wide->horizontalScrollBar()->value(), 0);
+}
+
+void ViewerTest::typingChangesNothing() {
+    Viewing v;
+    TextView* box = v.Focused(0);
+    QTest::keyClicks(box, "typed");
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Tab}) {
+        QTest::keyClick(box, key);
+    }
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(box->Text(), QStringLiteral("ab\r\nc"));
+    QCOMPARE(box->LineCount(), 2);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("pasted")); // no cut
+    // A key the view does not use goes on to its window.
+    KeySeen escape(Qt::Key_Escape);
+    box->window()->installEventFilter(&escape);
+    QTest::keyClick(box, Qt::Key_Escape);
+    QVERIFY(escape.seen);
+}
+
+void ViewerTest::focusIsShownByTheFrame() {
+    Viewing v;
+    TextView* box = v.Focused(0);
+    QVERIFY(box->hasFocus());
+    const QImage focused = box->grab().toImage();
+    box->clearFocus();
+    QVERIFY(!box->hasFocus());
+    const QImage plain = box->grab().toImage();
+    QCOMPARE(focused.size(), plain.size());
+    // The frame's pixels differ; the text inside is drawn the same.
+    bool frameDiffers = false;
+    for (int x = 0; x < plain.width() && !frameDiffers; ++x) {
+        frameDiffers = focused.pixel(x, 0) != plain.pixel(x, 0) ||
+                       focused.pixel(x, plain.height() - 1) != plain.pixel(x, plain.height() - 1);
+    }
+    QVERIFY(frameDiffers);
+    // A click gives it the focus back.
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, CellLeft(box, 1));
+    QVERIFY(box->hasFocus());
+    QCOMPARE(box->CaretPosition(), 1u);
+}
+
+void ViewerTest::accessibleAsReadOnlyText() {
+    Viewing v;
+    TextView* box = v.Focused(7);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->role(), QAccessible::EditableText);
+    QVERIFY(!box->accessibleName().isEmpty());
+    QCOMPARE(accessible->text(QAccessible::Name), box->accessibleName());
+    QVERIFY(accessible->state().readOnly);
+    QVERIFY(accessible->state().multiLine);
+    QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("one two_three\nfour five\nsix"));
+
+    QAccessibleTextInterface* text = accessible->textInterface();
+    QVERIFY(text != nullptr);
+    QCOMPARE(text->characterCount(), 29);
+    QCOMPARE(text->text(4, 13), QStringLiteral("two_three"));
+    int start = 0;
+    int end = 0;
+    QCOMPARE(text->textAtOffset(16, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("four five\r\n"));
+    QCOMPARE(start, 15);
+    QCOMPARE(end, 26);
+    QCOMPARE(text->textAtOffset(6, QAccessible::WordBoundary, &start, &end),
+             QStringLiteral("two_three"));
+    QCOMPARE(text->textAfterOffset(16, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("six"));
+    QCOMPARE(text->textBeforeOffset(16, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("one two_three\r\n"));
+    QTest::keyClick(box, Qt::Key_Down);
+    QCOMPARE(text->cursorPosition(), static_cast<int>(box->CaretPosition()));
+    text->setSelection(0, 0, 3);
+    QCOMPARE(box->SelectedText(), QStringLiteral("one"));
+    QCOMPARE(text->selectionCount(), 1);
 }
 
 QTEST_MAIN(ViewerTest)

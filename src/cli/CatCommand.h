@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace korvex::cli {
+
+// korvex-cli cat ARCHIVE BLOCK|NAME: the data bytes of one block to standard
+// output, read through the same reader and range checks as an extraction.
+class CatCommand {
+public:
+    static int Run(const std::string& archivePath, const std::string& block);
+
+    // The bytes read and written per step.
+    static constexpr int32_t PieceSize = 64 * 1024;
+};
+
+} // namespace korvex::cli

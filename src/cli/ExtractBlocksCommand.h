@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ExtractOptions.h"
+
+namespace korvex::cli {
+
+// korvex-cli extract: the chosen blocks (or all) into a folder through the
+// batch extraction, each file written by ExtractBlock, with the progress line
+// on a terminal and a summary line on standard output.
+class ExtractBlocksCommand {
+public:
+    static int Run(const ExtractOptions& options);
+};
+
+} // namespace korvex::cli

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "archive/OverwriteMode.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korvex::cli {
+
+// The arguments of korvex-cli extract.
+struct ExtractOptions {
+    // The bytes per piece when --buffer is not given: the default of the
+    // program's buffer setting.
+    static constexpr int32_t DefaultBuffer = 2048;
+
+    std::string archive;
+    std::vector<std::string> blocks; // numbers, names or patterns
+    bool all = false;
+    std::string folder = ".";
+    OverwriteMode overwrite = OverwriteMode::Never;
+    int32_t buffer = DefaultBuffer;
+};
+
+} // namespace korvex::cli

@@ -1,0 +1,427 @@
+#include "CliProcess.h"
+
+#include "archive/BlockTables.h"
+#include "archive/LoadDirectory.h"
+#include "settings/Version.h"
+
+#include "ArchiveBuilder.h"
+#include "FakeScreen.h"
+#include "FileBytes.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace korvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = CliProcess::Result;
+
+Outcome Cli(const std::vector<std::string>& arguments) {
+    return CliProcess::Run(arguments);
+}
+
+std::string Hex(const std::string& bytes) {
+    std::ostringstream hex;
+    for (const unsigned char b : bytes) {
+        hex << "0123456789abcdef"[b >> 4] << "0123456789abcdef"[b & 15];
+    }
+    return hex.str();
+}
+
+// An archive of the builder with the names a batch must make safe, and its
+// layout to check every byte against.
+class CliTest : public ::testing::Test {
+protected:
+    struct Named {
+        std::string cutName;
+        std::string utf8;     // the name decoded from Windows-1252
+        std::string fileName; // the file extract gives it
+    };
+
+    void Write(const ArchiveBuilder& builder) {
+        ASSERT_TRUE(builder.WriteTo(archive, &layout));
+        bytes = ReadFile(archive).value();
+    }
+
+    void WriteHostile() {
+        ArchiveBuilder builder;
+        for (std::size_t i = 0; i < hostile.size(); ++i) {
+            ArchiveBuilder::Block block;
+            block.name = hostile[i].cutName;
+            block.generatedSize = 100 + 977 * static_cast<int64_t>(i);
+            builder.Add(block);
+        }
+        Write(builder);
+    }
+
+    std::string BlockBytes(std::size_t block) const {
+        const auto start = static_cast<std::size_t>(layout.dataStarts[block - 1]);
+        const auto end = static_cast<std::size_t>(layout.dataEnds[block - 1]);
+        return bytes.substr(start, end - start);
+    }
+
+    std::set<std::string> Listing(const std::string& folder) const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    std::string Out(const std::string& name) const {
+        return ReadFile((fs::path(output) / name).string()).value_or("<missing>");
+    }
+
+    TempDir dir;
+    std::string archive = dir.File("game.cfs");
+    std::string output = dir.File("out");
+    ArchiveBuilder::Layout layout;
+    std::string bytes;
+    const std::vector<Named> hostile = {
+        {"MUSIC.AUD", "MUSIC.AUD", "MUSIC.AUD"},
+        {"../x.spr", "../x.spr", ".._x.spr"},
+        {"/abs.spr", "/abs.spr", "_abs.spr"},
+        {"a\\b", "a\\b", "a_b"},
+        {"", "", "5"},
+        {"MUSIC.AUD", "MUSIC.AUD", "MUSIC (2).AUD"},
+        {"caf\xe9 \x80.txt", "caf\xc3\xa9 \xe2\x82\xac.txt", "caf\xc3\xa9 \xe2\x82\xac.txt"},
+        {"bell\x07.pal", "bell\x07.pal", "bell_.pal"},
+        {"..", "..", "9"},
+    };
+};
+
+TEST_F(CliTest, ListGivesTheBuildersTableAsText) {
+    WriteHostile();
+    const Outcome run = Cli({"list", archive});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+
+    std::istringstream lines(run.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_TRUE(std::regex_match(line, std::regex(" *Block +Size  Name"))) << line;
+    const std::regex row(" *([0-9]+) +(-?[0-9]+)  (.*)");
+    std::size_t block = 0;
+    while (std::getline(lines, line)) {
+        ++block;
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(line, match, row)) << line;
+        ASSERT_LE(block, hostile.size());
+        EXPECT_EQ(std::stoul(match[1]), block);
+        EXPECT_EQ(std::stoll(match[2]), layout.dataEnds[block - 1] - layout.dataStarts[block - 1]);
+        const std::string shown = block == 8 ? "bell\\x07.pal" : hostile[block - 1].utf8;
+        EXPECT_EQ(match[3], shown) << "control characters are shown escaped";
+    }
+    EXPECT_EQ(block, hostile.size());
+}
+
+TEST_F(CliTest, ListJsonGivesEveryBlocksNameBytesAndRange) {
+    WriteHostile();
+    const Outcome run = Cli({"list", archive, "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json list = nlohmann::json::parse(run.out);
+    ASSERT_TRUE(list.is_array());
+    ASSERT_EQ(list.size(), hostile.size());
+    for (std::size_t i = 0; i < hostile.size(); ++i) {
+        const nlohmann::json& block = list[i];
+        EXPECT_EQ(block["block"], i + 1);
+        EXPECT_EQ(block["name"], hostile[i].utf8);
+        EXPECT_EQ(block["name_bytes"], Hex(hostile[i].cutName));
+        EXPECT_EQ(block["offset"], layout.dataStarts[i]);
+        EXPECT_EQ(block["end"], layout.dataEnds[i]);
+        EXPECT_EQ(block["size"], layout.dataEnds[i] - layout.dataStarts[i]);
+        EXPECT_EQ(block.size(), 6u);
+    }
+}
+
+TEST_F(CliTest, ExtractAllWritesExactBytesUnderSafeUniqueNamesOnly) {
+    WriteHostile();
+    const Outcome run = Cli({"extract", archive, "--all", "-o", output});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "no progress when standard error is no terminal";
+    EXPECT_EQ(run.out, "Blocks extracted to " + output + ": 9 of 9; skipped: 0; failed: 0.\n");
+
+    std::set<std::string> expected;
+    for (std::size_t i = 0; i < hostile.size(); ++i) {
+        expected.insert(hostile[i].fileName);
+        EXPECT_EQ(Out(hostile[i].fileName), BlockBytes(i + 1)) << hostile[i].fileName;
+    }
+    EXPECT_EQ(Listing(output), expected);
+    EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"game.cfs", "out"}))
+        << "nothing is written beside the folder";
+    EXPECT_FALSE(fs::exists("/abs.spr"));
+    EXPECT_EQ(ReadFile(archive).value(), bytes) << "the archive is never changed";
+}
+
+TEST_F(CliTest, ExistingFilesAreSkippedByDefaultReplacedOrRenamedOnRequest) {
+    Write(ArchiveBuilder().Add("a.aud", "first").Add("b.spr", "second"));
+    fs::create_directory(output);
+    ASSERT_TRUE(WriteFile(output + "/a.aud", "old"));
+
+    Outcome run = Cli({"extract", archive, "--all", "-o", output});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "korvex-cli: skipped: Block 1 (a.aud): \"" + output + "/a.aud\" already exists.\n");
+    EXPECT_EQ(Out("a.aud"), "old");
+    EXPECT_EQ(Out("b.spr"), "second");
+
+    run = Cli({"extract", archive, "--all", "-o", output, "--overwrite=rename"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Listing(output), (std::set<std::string>{"a.aud", "b.spr", "a (2).aud", "b (2).spr"}));
+    EXPECT_EQ(Out("a (2).aud"), "first");
+    EXPECT_EQ(Out("a.aud"), "old");
+
+    run = Cli({"extract", archive, "--all", "-o", output, "--overwrite", "always"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Out("a.aud"), "first");
+    EXPECT_EQ(Listing(output).size(), 4u);
+}
+
+TEST_F(CliTest, ExtractChoosesBlocksByNumberNameAndPattern) {
+    Write(ArchiveBuilder()
+              .Add("one.spr", "1")
+              .Add("two.aud", "2")
+              .Add("three.spr", "3")
+              .Add("four.txt", "4")
+              .Add("[x].txt", "5"));
+    struct Case {
+        std::vector<std::string> blocks;
+        std::set<std::string> files;
+    };
+    const std::vector<Case> cases = {
+        {{"2"}, {"two.aud"}},
+        {{"four.txt"}, {"four.txt"}},
+        {{"*.spr"}, {"one.spr", "three.spr"}},
+        {{"t*", "4", "2"}, {"two.aud", "three.spr", "four.txt"}},
+        {{"[x].txt"}, {"[x].txt"}}, // an exact name before the pattern
+        {{"???.txt"}, {"[x].txt"}},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = dir.File("sel" + std::to_string(&c - cases.data()));
+        const Outcome run = [&] {
+            std::vector<std::string> arguments = {"extract", archive, "-o", folder};
+            arguments.insert(arguments.end(), c.blocks.begin(), c.blocks.end());
+            return Cli(arguments);
+        }();
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Listing(folder), c.files) << c.blocks[0];
+    }
+}
+
+TEST_F(CliTest, AFailedBlockGivesExitOneWithItsDescriptionAndTheOthersAreExtracted) {
+    ArchiveBuilder builder;
+    builder.Add("good.spr", "good");
+    ArchiveBuilder::Block bad;
+    bad.name = "bad.spr";
+    bad.data = "bad";
+    bad.endOverride = 50000000;
+    builder.Add(bad).Add("later.spr", "later");
+    Write(builder);
+
+    Outcome run = Cli({"extract", archive, "--all", "-o", output});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("korvex-cli: Block 2 (bad.spr): Block 2: Its data from offset ", 0), 0u)
+        << run.err;
+    EXPECT_EQ(Listing(output), (std::set<std::string>{"good.spr", "later.spr"}));
+    EXPECT_EQ(run.out, "Blocks extracted to " + output + ": 2 of 3; skipped: 0; failed: 1.\n");
+
+    run = Cli({"extract", archive, "-o", dir.File("some"), "later.spr", "nothing*", "7"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("korvex-cli: no block is named \"nothing*\"\n"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("korvex-cli: there is no block 7 (the archive lists 3)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(Listing(dir.File("some")), (std::set<std::string>{"later.spr"}));
+}
+
+TEST_F(CliTest, AnArchiveThatCannotBeLoadedIsReportedWithTheLoadsDescription) {
+    for (const std::string& path : {dir.File("missing.cfs"), dir.Path()}) {
+        BlockTables tables;
+        FakeScreen screen;
+        LoadDirectory(path, tables, screen);
+        ASSERT_EQ(screen.log.size(), 1u);
+        const std::string description = screen.log[0].substr(screen.log[0].find("\r\n") + 2);
+
+        for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+                 {"list", path}, {"extract", path, "--all", "-o", output}, {"cat", path, "1"}}) {
+            const Outcome run = Cli(command);
+            EXPECT_EQ(run.status, 1) << command[0];
+            EXPECT_EQ(run.err, "korvex-cli: " + description + "\n") << command[0];
+        }
+    }
+    EXPECT_FALSE(fs::exists(output) && !fs::is_empty(output));
+}
+
+TEST_F(CliTest, CatWritesExactlyTheBlocksBytes) {
+    ArchiveBuilder builder;
+    ArchiveBuilder::Block big;
+    big.name = "big.smk";
+    big.generatedSize = 3 * 65536 + 17; // several pieces
+    builder.Add("note.txt", "hello\r\n").Add(big).Add("empty.udf", "").Add("note.txt", "again");
+    Write(builder);
+
+    EXPECT_EQ(Cli({"cat", archive, "2"}).out, BlockBytes(2));
+    EXPECT_EQ(Cli({"cat", archive, "big.smk"}).out, BlockBytes(2));
+    EXPECT_EQ(Cli({"cat", archive, "1"}).out, "hello\r\n");
+    const Outcome empty = Cli({"cat", archive, "empty.udf"});
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    EXPECT_EQ(empty.out, "");
+
+    const Outcome twice = Cli({"cat", archive, "note.txt"});
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_EQ(twice.out, "");
+    EXPECT_EQ(twice.err, "korvex-cli: \"note.txt\" names 2 blocks (1, 4); give one block number\n");
+    EXPECT_EQ(Cli({"cat", archive, "5"}).status, 1);
+}
+
+TEST(CliUsage, HelpVersionAndUsageErrors) {
+    Outcome run = Cli({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string("korvex-cli ") + KORVEX_VERSION_STRING + "\n");
+    run = Cli({"--help"});
+    EXPECT_EQ(run.status, 0);
+    for (const char* word : {"Usage:", "list", "extract", "cat"}) {
+        EXPECT_NE(run.out.find(word), std::string::npos) << word;
+    }
+    run = Cli({"extract", "--help"});
+    EXPECT_EQ(run.status, 0);
+    for (const char* word : {"--all", "--overwrite", "--buffer", "-o"}) {
+        EXPECT_NE(run.out.find(word), std::string::npos) << word;
+    }
+
+    const std::vector<std::vector<std::string>> wrong = {
+        {},
+        {"unpack", "a.cfs"},
+        {"list"},
+        {"list", "a.cfs", "--xml"},
+        {"extract", "a.cfs"},
+        {"extract", "a.cfs", "--all", "3"},
+        {"extract", "a.cfs", "--all", "--overwrite=maybe"},
+        {"extract", "a.cfs", "--all", "--buffer", "0"},
+        {"extract", "a.cfs", "--all", "--buffer", "-5"},
+        {"extract", "a.cfs", "--all", "--buffer", "2147483648"},
+        {"cat", "a.cfs"},
+        {"cat", "a.cfs", "1", "2"},
+    };
+    for (const auto& arguments : wrong) {
+        run = Cli(arguments);
+        std::string shown;
+        for (const auto& a : arguments) {
+            shown += a + " ";
+        }
+        EXPECT_EQ(run.status, 2) << shown;
+        EXPECT_NE(run.err, "") << shown;
+        EXPECT_EQ(run.out, "") << shown;
+    }
+}
+
+// A terminal for standard error: the master side is read by the test.
+class PseudoTerminal {
+public:
+    PseudoTerminal() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) {
+            slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+        }
+    }
+    ~PseudoTerminal() {
+        if (slave_ >= 0) {
+            ::close(slave_);
+        }
+        if (master_ >= 0) {
+            ::close(master_);
+        }
+    }
+    bool Ok() const { return slave_ >= 0; }
+    int Slave() const { return slave_; }
+    // Everything written so far.
+    std::string Drain() {
+        std::string text;
+        char buffer[4096];
+        pollfd ready{master_, POLLIN, 0};
+        while (::poll(&ready, 1, 200) > 0 && (ready.revents & POLLIN) != 0) {
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0) {
+                break;
+            }
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        return text;
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+};
+
+TEST_F(CliTest, ProgressLineAppearsOnATerminal) {
+    Write(ArchiveBuilder().Add("MUSIC.AUD", std::string(5000, 'm')));
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.Ok());
+    CliProcess process({"extract", archive, "--all", "-o", output}, terminal.Slave());
+    const Outcome run = process.Wait();
+    const std::string shown = terminal.Drain();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(shown.find("% ["), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" / 4.9 KiB"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("B/s"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\r\x1b[K"), std::string::npos) << "the line is erased at the end";
+    EXPECT_EQ(Out("MUSIC.AUD"), std::string(5000, 'm'));
+}
+
+TEST_F(CliTest, CtrlCDuringALargeBlockExitsWith130AndLeavesNoPartialFile) {
+    ArchiveBuilder builder;
+    builder.Add("before.txt", "done before");
+    ArchiveBuilder::Block large;
+    large.name = "large.smk";
+    large.generatedSize = 192LL << 20;
+    builder.Add(large).Add("after.txt", "never reached");
+    Write(builder);
+    fs::create_directory(output);
+
+    CliProcess process({"extract", archive, "--all", "-o", output, "--buffer", "512"});
+    // Wait until the large block's copy is under way: a second entry in the
+    // folder with some bytes in it, whatever its name.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool started = false;
+    while (!started && std::chrono::steady_clock::now() < deadline) {
+        for (const auto& entry : fs::directory_iterator(output)) {
+            std::error_code ec;
+            const auto size = fs::file_size(entry.path(), ec);
+            if (!ec && entry.path().filename() != "before.txt" && size > 0) {
+                EXPECT_LT(size, static_cast<std::uintmax_t>(large.generatedSize / 2))
+                    << "the copy ran too far before the signal";
+                started = true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(started) << "the large block's copy never began";
+    ASSERT_EQ(::kill(process.Pid(), SIGINT), 0);
+    const Outcome run = process.Wait();
+
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_NE(run.err.find("Extraction was aborted by user."), std::string::npos) << run.err;
+    EXPECT_EQ(Out("before.txt"), "done before");
+    EXPECT_EQ(Listing(output), (std::set<std::string>{"before.txt"}))
+        << "no partial file of the large block, no file of a later one";
+}
+
+} // namespace
+} // namespace korvex::test
