@@ -1,5 +1,8 @@
 #include "BlockListView.h"
 
+#include "BlockListAccessible.h"
+
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -15,6 +18,7 @@ namespace korvex {
 
 BlockListView::BlockListView(QWidget* parent)
     : QAbstractItemView(parent), header_(new QHeaderView(Qt::Horizontal, this)) {
+    BlockListAccessible::Install();
     header_->setObjectName(QStringLiteral("lstFilesHeader"));
     header_->setSectionsClickable(false);
     header_->setHighlightSections(false);
@@ -163,6 +167,12 @@ void BlockListView::currentChanged(const QModelIndex& current, const QModelIndex
         if (index.isValid()) {
             viewport()->update(RowsRect(index.row(), index.row()));
         }
+    }
+    // Assistive technology follows the current cell.
+    if (QAccessible::isActive() && current.isValid() && hasFocus() && model() != nullptr) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(current.row() * model()->columnCount(rootIndex()) + current.column());
+        QAccessible::updateAccessibility(&event);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "ui/TextCodec.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QHeaderView>
 #include <QLocale>
 #include <QScrollBar>
@@ -32,6 +33,7 @@ private slots:
     void viewPlacesHitsAndScrollsRows();
     void viewKeysMoveTheSelectedRow();
     void viewRepaintsOnlyForRowsItShows();
+    void viewIsATableForAssistiveTechnology();
 };
 
 namespace {
@@ -338,6 +340,74 @@ void BlockListTest::viewRepaintsOnlyForRowsItShows() {
     QCOMPARE(paints.count, 0);
     QCOMPARE(view.verticalScrollBar()->maximum(), 1005);
     QCOMPARE(view.verticalScrollBar()->value(), 0);
+}
+
+void BlockListTest::viewIsATableForAssistiveTechnology() {
+    ShownList list(300, 200);
+    BlockListView& view = list.view;
+    view.setAccessibleName(QStringLiteral("Blocks"));
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view);
+    QVERIFY(table != nullptr);
+    QCOMPARE(table->role(), QAccessible::Table);
+    QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Blocks"));
+    QAccessibleTableInterface* cells = table->tableInterface();
+    QVERIFY(cells != nullptr);
+    QCOMPARE(cells->rowCount(), 200);
+    QCOMPARE(cells->columnCount(), 3);
+    QCOMPARE(table->childCount(), 600);
+    QCOMPARE(cells->columnDescription(2), QStringLiteral("File Size"));
+
+    QAccessibleInterface* name = cells->cellAt(6, 0);
+    QVERIFY(name != nullptr);
+    QCOMPARE(name->role(), QAccessible::Cell);
+    QCOMPARE(name->text(QAccessible::Name), QStringLiteral("row7.dat"));
+    QCOMPARE(cells->cellAt(6, 1)->text(QAccessible::Name), QStringLiteral("7"));
+    QCOMPARE(cells->cellAt(6, 2)->text(QAccessible::Name), QStringLiteral("2 bytes"));
+    QCOMPARE(name->tableCellInterface()->rowIndex(), 6);
+    QCOMPARE(name->parent(), table);
+    QCOMPARE(table->indexOfChild(name), 18);
+    QCOMPARE(table->child(18), name);
+    QVERIFY(cells->cellAt(200, 0) == nullptr);
+    // Where a cell is on the screen, and back.
+    const QRect place = name->rect();
+    QCOMPARE(place.topLeft(),
+             view.viewport()->mapToGlobal(view.visualRect(list.model.index(6, 0)).topLeft()));
+    QCOMPARE(table->childAt(place.center().x(), place.center().y()), name);
+    QVERIFY(!name->state().invisible);
+    QVERIFY(cells->cellAt(199, 0)->state().invisible);
+
+    // Selection both ways.
+    QVERIFY(cells->selectRow(6));
+    QCOMPARE(view.selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(view.currentIndex().row(), 6);
+    QCOMPARE(cells->selectedRows(), QList<int>{6});
+    QVERIFY(cells->isRowSelected(6));
+    QVERIFY(name->tableCellInterface()->isSelected());
+    QCOMPARE(cells->selectedCellCount(), 3);
+    view.setCurrentIndex(list.model.index(9, 0));
+    QCOMPARE(cells->selectedRows(), QList<int>{9});
+    QVERIFY(!name->state().selected);
+    QVERIFY(cells->unselectRow(9));
+    QCOMPARE(cells->selectedRowCount(), 0);
+
+    // Rows added at the end keep the cells; after a reset the cells are
+    // made anew.
+    list.Add(100);
+    QCOMPARE(cells->rowCount(), 300);
+    QAccessibleTableModelChangeEvent appended(&view,
+                                              QAccessibleTableModelChangeEvent::RowsInserted);
+    appended.setFirstRow(200);
+    appended.setLastRow(299);
+    cells->modelChange(&appended);
+    QCOMPARE(cells->cellAt(6, 0), name);
+    QCOMPARE(cells->cellAt(299, 0)->text(QAccessible::Name), QStringLiteral("row300.dat"));
+    list.model.Clear();
+    QAccessibleTableModelChangeEvent reset(&view, QAccessibleTableModelChangeEvent::ModelReset);
+    cells->modelChange(&reset);
+    QCOMPARE(cells->rowCount(), 0);
+    QVERIFY(cells->cellAt(6, 0) == nullptr);
+    list.Add(10);
+    QCOMPARE(cells->cellAt(6, 0)->text(QAccessible::Name), QStringLiteral("row7.dat"));
 }
 
 QTEST_MAIN(BlockListTest)
