@@ -39,6 +39,12 @@ BlockListView::BlockListView(QWidget* parent)
     connect(this, &QAbstractItemView::iconSizeChanged, this, &BlockListView::UpdateRowHeight);
 }
 
+BlockListView::~BlockListView() {
+    // The header goes with the widget's children, after this object has
+    // stopped being a block list; it must not call back into it.
+    disconnect(header_, nullptr, this, nullptr);
+}
+
 void BlockListView::setModel(QAbstractItemModel* model) {
     QAbstractItemView::setModel(model);
     header_->setModel(model);

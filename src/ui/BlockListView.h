@@ -23,6 +23,7 @@ class BlockListView : public QAbstractItemView {
     Q_OBJECT
 public:
     explicit BlockListView(QWidget* parent = nullptr);
+    ~BlockListView() override;
 
     // The column header.
     QHeaderView* header() const { return header_; }
