@@ -1,7 +1,10 @@
-// libFuzzer target: the input is an archive file. It is loaded, and every
-// listed block is extracted at several buffer sizes and viewed as text;
+// libFuzzer target: the input is an archive file. It is loaded, and the
+// listed blocks are extracted at several buffer sizes and viewed as text;
 // OperationAudit holds every outcome to the operations' rules, and any broken
-// rule aborts the run so libFuzzer keeps the input.
+// rule aborts the run so libFuzzer keeps the input. The input's last byte
+// also picks a Cancel at a step of the load or of each extraction, and
+// whether each extraction goes over a file already there (the byte stays part
+// of the archive: the walk rarely reaches it).
 
 #include "ArchiveBuilder.h"
 #include "FileBytes.h"
@@ -37,8 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fprintf(stderr, "cannot write %s\n", archivePath.c_str());
         std::abort();
     }
+    korvex::test::OperationAudit::Options options;
+    options.bufferSizes = BufferSizes;
+    const uint8_t last = size > 0 ? data[size - 1] : 0;
+    options.existingOutput = (last & 0x01) != 0;
+    options.extractCancelAt = (last >> 1) & 0x07;                 // 0 (none) to 7
+    options.loadCancelAt = (last >> 4) < 4 ? (last >> 4) + 1 : 0; // 1 to 4, or none
+    // Inputs past the read-ahead window may list thousands of blocks.
+    options.maxBlocks = 24;
+    options.maxPieces = 20000;
     korvex::test::OperationAudit audit(archivePath, outputPath);
-    audit.Run(BufferSizes);
+    audit.Run(options);
     if (korvex::ReadFile(archivePath) != bytes) {
         std::fprintf(stderr, "the archive no longer holds the input\n");
         std::abort();

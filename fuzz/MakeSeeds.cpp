@@ -55,6 +55,21 @@ std::vector<std::pair<std::string, std::string>> ArchiveSeeds() {
 
     const std::string cut = plain.Build();
     seeds.emplace_back("cut", cut.substr(0, cut.size() / 2));
+
+    // Larger than the read-ahead window: a directory of 66 KB (108 KB in
+    // all), and a block of 150 KiB that spans several windows.
+    ArchiveBuilder many;
+    for (int i = 0; i < 1500; ++i) {
+        many.Add("m" + std::to_string(i) + ".txt",
+                 std::string(static_cast<std::size_t>(i % 3), 'm'));
+    }
+    seeds.emplace_back("many-blocks", many.Build());
+    ArchiveBuilder large;
+    ArchiveBuilder::Block big;
+    big.name = "big.smk";
+    big.generatedSize = 150 * 1024;
+    large.Add("first.txt", "first").Add(big).Add("last.txt", "last");
+    seeds.emplace_back("large-block", large.Build());
     return seeds;
 }
 
@@ -67,7 +82,23 @@ std::vector<std::pair<std::string, std::string>> SettingsSeeds() {
     const std::string smallNumber = "0." + std::string(322, '0') + "1";
     const std::string large = largeNumber + "\r\nbuffer=" + largeNumber + "\r\n";
     const std::string small = smallNumber + "\r\nbuffer=" + smallNumber + "\r\n";
+    // Past the reader's 64 KiB chunks: 255 paths, then comments.
+    std::string longFile;
+    for (int i = 1; i <= 255; ++i) {
+        longFile +=
+            "path" + std::to_string(i) + "=d:\\data\\archive" + std::to_string(i) + ".cfs\r\n";
+    }
+    while (longFile.size() < 120 * 1024) {
+        longFile += "; a comment line that fills the file past a read chunk\r\n";
+    }
+    longFile += "outputdir=e:\\out\r\nbuffer=4096\r\n";
     return {
+        {"long-file", longFile},
+        {"write-default", "\xF0"},
+        {"dangling-link", "\xF1"},
+        {"fifo", "\xF2"},
+        {"folder", "\xF3"},
+        {"link-to-file", "\xF4path1=x\r\nbuffer=12\r\n"},
         {"large-number", large},
         {"small-number", small},
         {"default", "; Korvex v1.1\r\n; by Tavrin\r\n; July 2002\r\n\r\n[paths]\r\n"

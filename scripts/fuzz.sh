@@ -22,7 +22,8 @@ build-fuzz/fuzz/korvex_fuzz_seeds "$out/archive/seeds" "$out/settings/seeds"
 run() {
     local target=$1
     shift
-    local options=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1
+    # Inputs up to 256 KiB: past the read-ahead window and the largest seeds.
+    local options=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1 -max_len=262144
         -artifact_prefix="$out/$target/crashes/")
     if ((processes > 1)); then
         options+=(-fork="$processes")

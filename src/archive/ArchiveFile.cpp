@@ -2,9 +2,23 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 namespace korvex {
+
+namespace {
+
+int64_t bytesReadByAll = 0;
+
+} // namespace
+
+int64_t ArchiveFile::BytesReadByAll() {
+    return bytesReadByAll;
+}
+
+void ArchiveFile::Count(int64_t bytes) {
+    bytesRead_ += bytes;
+    bytesReadByAll += bytes;
+}
 
 ArchiveFile::ArchiveFile() = default;
 
@@ -15,34 +29,26 @@ ArchiveFile::~ArchiveFile() {
 bool ArchiveFile::Open(const std::string& path, std::string& error) {
     Close();
     path_ = path;
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = "Cannot open the archive \"" + path + "\": it is a folder.";
-        return false;
-    }
     std::string reason;
-    // Reads are sized by this class; stdio's own buffer would only copy twice.
-    if (!file_.Open(path, "rbe", true, reason)) {
+    if (!file_.OpenForReading(path, reason)) {
         error = "Cannot open the archive \"" + path + "\": " + reason + ".";
         return false;
     }
-    int64_t length = 0;
-    if (!file_.Length(length, reason)) {
-        file_.Discard();
-        error = ReadFailure(reason);
-        return false;
-    }
-    size_ = length;
-    position_ = -1;
+    size_ = file_.Size();
     readCalls_ = 0;
-    windows_ = {};
+    bytesRead_ = 0;
     return true;
 }
 
 void ArchiveFile::Close() {
+    mapping_.Detach();
+    mappingTried_ = false;
     file_.Discard();
-    windowBuffer_.reset();
-    windows_ = {};
+    window_.reset();
+    windowStart_ = -1;
+    windowLength_ = 0;
+    lastEntry_ = -1;
+    directoryLimit_ = INT64_MAX;
 }
 
 std::string ArchiveFile::ReadFailure(const std::string& reason) const {
@@ -56,7 +62,7 @@ std::string ArchiveFile::EndedEarly(int64_t offset) const {
 
 bool ArchiveFile::ReadArchiveHeader(ArchiveHeader& header, std::string& error) {
     unsigned char bytes[ArchiveHeader::RecordSize];
-    if (!ReadRecord(0, sizeof bytes, bytes, "The archive header", error)) {
+    if (!ReadDirectoryRecord(0, sizeof bytes, bytes, "The archive header", error)) {
         return false;
     }
     header = ArchiveHeader::Decode(bytes);
@@ -65,24 +71,18 @@ bool ArchiveFile::ReadArchiveHeader(ArchiveHeader& header, std::string& error) {
 
 bool ArchiveFile::ReadDirEntry(int32_t offset, DirEntry& entry, std::string& error) {
     unsigned char bytes[DirEntry::RecordSize];
-    if (!ReadRecord(offset, sizeof bytes, bytes, "The directory entry", error)) {
+    lastEntry_ = offset;
+    if (directoryLimit_ <= offset) {
+        directoryLimit_ = INT64_MAX; // the walk has passed it: no longer known
+    }
+    if (!ReadDirectoryRecord(offset, sizeof bytes, bytes, "The directory entry", error)) {
         return false;
     }
     entry = DirEntry::Decode(bytes);
     return true;
 }
 
-bool ArchiveFile::ReadBlockHeader(int32_t offset, BlockHeader& header, std::string& error) {
-    unsigned char bytes[BlockHeader::RecordSize];
-    if (!ReadRecord(offset, sizeof bytes, bytes, "The block header", error)) {
-        return false;
-    }
-    header = BlockHeader::Decode(bytes);
-    return true;
-}
-
-bool ArchiveFile::ReadRecord(int32_t offset, std::size_t length, unsigned char* destination,
-                             const char* what, std::string& error) {
+bool ArchiveFile::CheckRecordStart(int32_t offset, const char* what, std::string& error) const {
     if (!file_.IsOpen()) {
         error = "The archive is not open.";
         return false;
@@ -92,55 +92,106 @@ bool ArchiveFile::ReadRecord(int32_t offset, std::size_t length, unsigned char* 
                 " starts outside the archive, which is " + std::to_string(size_) + " bytes long.";
         return false;
     }
-    const int64_t start = offset;
+    return true;
+}
+
+bool ArchiveFile::FromWindow(int64_t start, std::size_t length, unsigned char* destination) const {
     const int64_t end = start + static_cast<int64_t>(length);
-
-    // A window serves a record that starts inside it and either ends inside
-    // it or runs past the end of the file, which the window reaches.
-    Window* window = nullptr;
-    for (Window& candidate : windows_) {
-        const int64_t windowEnd = candidate.start + candidate.length;
-        if (candidate.start >= 0 && start >= candidate.start && start < windowEnd &&
-            (end <= windowEnd || windowEnd == size_)) {
-            window = &candidate;
-            break;
-        }
+    const int64_t windowEnd = windowStart_ + windowLength_;
+    if (windowStart_ < 0 || start < windowStart_ || start >= windowEnd ||
+        (end > windowEnd && windowEnd != size_)) {
+        return false;
     }
-    if (window == nullptr) {
-        window = &*std::min_element(
-            windows_.begin(), windows_.end(),
-            [](const Window& a, const Window& b) { return a.lastUse < b.lastUse; });
-        if (!FillWindow(*window, start, error)) {
-            return false;
-        }
-    }
-    window->lastUse = ++useClock_;
-
-    const auto slot = static_cast<std::size_t>(window - windows_.data());
-    const unsigned char* base = windowBuffer_.get() + slot * WindowSize;
-    const int64_t available = std::min<int64_t>(end, window->start + window->length) - start;
-    std::memcpy(destination, base + (start - window->start), static_cast<std::size_t>(available));
+    const int64_t available = std::min(end, windowEnd) - start;
+    std::memcpy(destination, window_.get() + (start - windowStart_),
+                static_cast<std::size_t>(available));
     std::memset(destination + available, 0, length - static_cast<std::size_t>(available));
     return true;
 }
 
-bool ArchiveFile::FillWindow(Window& window, int64_t start, std::string& error) {
-    if (!windowBuffer_) {
-        windowBuffer_ = std::make_unique<unsigned char[]>(windows_.size() * WindowSize);
+bool ArchiveFile::ReadDirectoryRecord(int32_t offset, std::size_t length,
+                                      unsigned char* destination, const char* what,
+                                      std::string& error) {
+    if (!CheckRecordStart(offset, what, error)) {
+        return false;
     }
-    const auto slot = static_cast<std::size_t>(&window - windows_.data());
-    const auto wanted = static_cast<std::size_t>(std::min<int64_t>(WindowSize, size_ - start));
+    if (FromWindow(offset, length, destination)) {
+        return true;
+    }
+    if (!FillWindow(offset, length, error)) {
+        return false;
+    }
+    if (!FromWindow(offset, length, destination)) {
+        error = EndedEarly(windowStart_ + windowLength_);
+        return false;
+    }
+    return true;
+}
+
+bool ArchiveFile::FillWindow(int64_t start, std::size_t length, std::string& error) {
+    if (!window_) {
+        window_ = std::make_unique<unsigned char[]>(WindowSize);
+    }
+    // Read ahead up to the window's size, but not into the blocks: stop at
+    // the lowest block header known to lie beyond the directory.
+    int64_t wanted = WindowSize;
+    if (directoryLimit_ > start) {
+        wanted = std::min(wanted,
+                          std::max<int64_t>(static_cast<int64_t>(length), directoryLimit_ - start));
+    }
+    wanted = std::min(wanted, size_ - start);
     std::size_t got = 0;
-    window.start = -1;
-    if (!ReadAt(start, wanted, windowBuffer_.get() + slot * WindowSize, got, error)) {
+    windowStart_ = -1;
+    if (!ReadAt(start, static_cast<std::size_t>(wanted), window_.get(), got, error)) {
         return false;
     }
     if (got == 0) {
         error = EndedEarly(start);
         return false;
     }
-    window.start = start;
-    window.length = static_cast<int64_t>(got);
+    windowStart_ = start;
+    windowLength_ = static_cast<int64_t>(got);
+    return true;
+}
+
+bool ArchiveFile::ReadBlockHeader(int32_t offset, BlockHeader& header, std::string& error) {
+    unsigned char bytes[BlockHeader::RecordSize];
+    if (!CheckRecordStart(offset, "The block header", error)) {
+        return false;
+    }
+    if (offset > lastEntry_) {
+        directoryLimit_ = std::min<int64_t>(directoryLimit_, offset);
+    }
+    if (!FromWindow(offset, sizeof bytes, bytes)) {
+        const auto available =
+            static_cast<std::size_t>(std::min<int64_t>(sizeof bytes, size_ - offset));
+        ReadMapping::Result mapped = ReadMapping::Result::Unavailable;
+        if (useMapping_) {
+            if (!mappingTried_) {
+                mappingTried_ = true;
+                mapping_.Attach(file_.Descriptor(), size_);
+            }
+            mapped = mapping_.Copy(offset, available, bytes);
+        }
+        if (mapped == ReadMapping::Result::Gone) {
+            error = EndedEarly(offset);
+            return false;
+        }
+        if (mapped == ReadMapping::Result::Copied) {
+            Count(static_cast<int64_t>(available));
+        } else {
+            std::size_t got = 0;
+            if (!ReadAt(offset, available, bytes, got, error)) {
+                return false;
+            }
+            if (got != available) {
+                error = EndedEarly(offset + static_cast<int64_t>(got));
+                return false;
+            }
+        }
+        std::memset(bytes + available, 0, sizeof bytes - available);
+    }
+    header = BlockHeader::Decode(bytes);
     return true;
 }
 
@@ -167,25 +218,47 @@ bool ArchiveFile::ReadBytes(int32_t offset, int32_t count, unsigned char* destin
     return true;
 }
 
+bool ArchiveFile::CopyBytes(int32_t offset, int32_t count, PosixFile& output, int32_t& copied,
+                            bool& unsupported, std::string& error) {
+    copied = 0;
+    unsupported = false;
+    if (!file_.IsOpen()) {
+        error = "The archive is not open.";
+        return false;
+    }
+    if (count < 0 || offset < 0 || static_cast<int64_t>(offset) + count > size_) {
+        error = "The data from offset " + std::to_string(offset) + " to " +
+                std::to_string(static_cast<int64_t>(offset) + count) +
+                " lies outside the archive, which is " + std::to_string(size_) + " bytes long.";
+        return false;
+    }
+    std::size_t moved = 0;
+    std::string reason;
+    const bool copiedAll =
+        output.CopyFrom(file_, offset, static_cast<std::size_t>(count), moved, unsupported, reason);
+    copied = static_cast<int32_t>(moved);
+    Count(static_cast<int64_t>(moved));
+    if (!copiedAll) {
+        error = reason;
+        return false;
+    }
+    if (moved != static_cast<std::size_t>(count)) {
+        error = EndedEarly(static_cast<int64_t>(offset) + static_cast<int64_t>(moved));
+        return false;
+    }
+    return true;
+}
+
 bool ArchiveFile::ReadAt(int64_t offset, std::size_t count, unsigned char* destination,
                          std::size_t& bytesRead, std::string& error) {
     bytesRead = 0;
     std::string reason;
-    if (position_ != offset) {
-        if (!file_.Seek(offset, reason)) {
-            position_ = -1;
-            error = ReadFailure(reason);
-            return false;
-        }
-        position_ = offset;
-    }
     ++readCalls_;
-    if (!file_.Read(destination, count, bytesRead, reason)) {
-        position_ = -1;
+    if (!file_.ReadAt(offset, destination, count, bytesRead, reason)) {
         error = ReadFailure(reason);
         return false;
     }
-    position_ += static_cast<int64_t>(bytesRead);
+    Count(static_cast<int64_t>(bytesRead));
     return true;
 }
 

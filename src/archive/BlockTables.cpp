@@ -16,13 +16,14 @@ bool BlockTables::Add(const DirEntry& entry, const BlockHeader& header, std::str
             // A full chunk's names take no more than they need.
             chunks_.back().names.shrink_to_fit();
         }
-        chunks_.push_back(Chunk{std::make_unique<Record[]>(ChunkBlocks), std::string()});
+        chunks_.emplace_back();
+        chunks_.back().records.reserve(ChunkBlocks);
     }
     Chunk& chunk = chunks_.back();
     chunk.names.append(entry.CutName());
-    chunk.records[index % ChunkBlocks] =
+    chunk.records.push_back(
         Record{entry.Length, entry.Offset, header.End,
-               static_cast<uint32_t>(chunk.names.size()) << 8 | header.HeaderLength};
+               static_cast<uint32_t>(chunk.names.size()) << 8 | header.HeaderLength});
     ++count_;
     return true;
 }
@@ -60,7 +61,7 @@ void BlockTables::Erase() {
 std::size_t BlockTables::HeldBytes() const {
     std::size_t bytes = chunks_.capacity() * sizeof(Chunk);
     for (const Chunk& chunk : chunks_) {
-        bytes += ChunkBlocks * sizeof(Record) + chunk.names.capacity();
+        bytes += chunk.records.capacity() * sizeof(Record) + chunk.names.capacity();
     }
     return bytes;
 }

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +32,6 @@ public:
     // The archive the tables were read from; extraction and view read this
     // file, whatever the path list shows by then.
     std::string ArchivePath;
-
-    BlockTables() = default;
-    BlockTables(const BlockTables&) = delete;
-    BlockTables& operator=(const BlockTables&) = delete;
 
     // Appends the next block from its records. Fails, leaving the tables as
     // they were, when its data range leaves the 32-bit range.
@@ -75,7 +70,8 @@ private:
         uint32_t nameEndAndHeaderLength;
     };
     struct Chunk {
-        std::unique_ptr<Record[]> records;
+        // Room for ChunkBlocks records from the start, so it never moves.
+        std::vector<Record> records;
         std::string names;
     };
 

@@ -8,7 +8,7 @@
 #include "ProgressGuard.h"
 
 #include "io/FileIdentity.h"
-#include "io/StdioFile.h"
+#include "io/ReplacementFile.h"
 
 #include <algorithm>
 #include <memory>
@@ -29,7 +29,7 @@ bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables&
     }
 
     // The block's range is checked before the output is opened, so a damaged
-    // block or a wrong number never creates or empties a file.
+    // block or a wrong number never creates a file.
     BlockRange range;
     if (!BlockLocator::Locate(tables, blockNumber, range, error) ||
         !BlockLocator::CheckInside(blockNumber, range, archive.Size(), error)) {
@@ -41,17 +41,27 @@ bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables&
         return false;
     }
 
-    StdioFile output;
+    // The copy goes to a temporary file that replaces the output only once
+    // it is complete: a failure or a cancel leaves an existing output as it
+    // was and creates none.
+    ReplacementFile output;
     std::string reason;
-    if (!output.Open(outputPath, "wbe", true, reason)) { // empties an existing file
+    if (!output.Open(outputPath, reason)) {
         error = "Cannot create the output file \"" + outputPath + "\": " + reason + ".";
         return false;
     }
+    const auto writeFailure = [&](const std::string& why) {
+        return "Cannot write the output file \"" + outputPath + "\": " + why + ".";
+    };
 
     ProgressGuard progress(screen);
     progress.Show();
 
     const int32_t total = range.Size;
+    // Pieces are copied by the kernel where the file systems allow it and
+    // it is the faster way; the piece buffer is only made for reading and
+    // writing instead.
+    bool kernelCopy = archive.KernelCopyPays(range.Start, 0);
     std::unique_ptr<unsigned char[]> piece;
     int32_t copied = 0;
     while (copied < total && !screen.Cancelled()) {
@@ -61,23 +71,36 @@ bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables&
             return false;
         }
         const int32_t length = std::min(total - copied, bufferSize);
-        if (!piece) {
-            const auto capacity = static_cast<std::size_t>(std::min(total, bufferSize));
-            piece.reset(new (std::nothrow) unsigned char[capacity]);
-            if (!piece) {
-                error = "There is not enough memory for a piece buffer of " +
-                        std::to_string(capacity) + " bytes.";
-                return false;
+        int32_t done = 0;
+        if (kernelCopy) {
+            bool unsupported = false;
+            if (!archive.CopyBytes(range.Start + copied, length, output.File(), done, unsupported,
+                                   reason)) {
+                if (!unsupported) {
+                    error = reason.rfind("The archive", 0) == 0 ? reason : writeFailure(reason);
+                    return false;
+                }
+                kernelCopy = false;
             }
         }
-        if (!archive.ReadBytes(range.Start + copied, length, piece.get(), error)) {
-            return false;
-        }
-        if (!output.Write(
-                {reinterpret_cast<const char*>(piece.get()), static_cast<std::size_t>(length)},
-                reason)) {
-            error = "Cannot write the output file \"" + outputPath + "\": " + reason + ".";
-            return false;
+        if (done < length) {
+            if (!piece) {
+                const auto capacity = static_cast<std::size_t>(std::min(total, bufferSize));
+                piece.reset(new (std::nothrow) unsigned char[capacity]);
+                if (!piece) {
+                    error = "There is not enough memory for a piece buffer of " +
+                            std::to_string(capacity) + " bytes.";
+                    return false;
+                }
+            }
+            const int32_t rest = length - done;
+            if (!archive.ReadBytes(range.Start + copied + done, rest, piece.get(), error)) {
+                return false;
+            }
+            if (!output.File().Write(piece.get(), static_cast<std::size_t>(rest), reason)) {
+                error = writeFailure(reason);
+                return false;
+            }
         }
         copied += length;
         screen.PieceCopied(copied, total);
@@ -87,7 +110,9 @@ bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables&
     piece.reset();
 
     progress.Hide();
-    if (!output.Close(reason)) {
+    if (screen.Cancelled()) {
+        output.Abandon();
+    } else if (!output.Commit(reason)) {
         error = "Cannot finish the output file \"" + outputPath + "\": " + reason + ".";
         return false;
     }

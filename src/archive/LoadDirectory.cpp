@@ -60,7 +60,9 @@ bool WalkDirectory(const std::string& archivePath, BlockTables& tables, ArchiveS
                            std::to_string(entry.Length) + ") lies outside the 32-bit range.");
             return false;
         }
-        if (step <= 0) {
+        // Only a following entry needs a step forward; the last entry's
+        // length is never used.
+        if (step <= 0 && block < count) {
             error = BlockLocator::Failure(block, "The directory entry at offset " +
                                                      std::to_string(position) + " has length " +
                                                      std::to_string(entry.Length) +

@@ -2,6 +2,8 @@
 
 #include "AppInfo.h"
 
+#include "io/PosixFile.h"
+
 namespace korvex {
 
 namespace {
@@ -32,6 +34,18 @@ Settings DefaultSettings::Values() {
     settings.OutputDir = "C:\\";
     settings.BufferSize = BufferSize;
     return settings;
+}
+
+bool DefaultSettings::Write(const std::string& path, std::string& error) {
+    PosixFile file;
+    if (!file.CreateNew(path, 0666, error)) {
+        return false;
+    }
+    std::string text;
+    for (const std::string& line : Lines()) {
+        text.append(line).append("\r\n");
+    }
+    return file.Write(text.data(), text.size(), error) && file.Close(error);
 }
 
 } // namespace korvex

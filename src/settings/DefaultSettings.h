@@ -20,6 +20,11 @@ public:
     static std::array<std::string, 11> Lines();
     // The settings after the default file was written.
     static Settings Values();
+    // Writes the default file at path, which must not exist: it is created
+    // with O_CREAT | O_EXCL | O_NOFOLLOW, so it never writes through a link
+    // and never overwrites a file that appeared since the caller looked.
+    // False with the system's description otherwise.
+    static bool Write(const std::string& path, std::string& error);
 };
 
 } // namespace korvex

@@ -3,12 +3,12 @@
 #include "BufferNumber.h"
 #include "DefaultSettings.h"
 
-#include "io/StdioFile.h"
+#include "io/PosixFile.h"
 
 #include <cerrno>
 #include <filesystem>
 #include <string_view>
-#include <system_error>
+#include <sys/stat.h>
 
 namespace korvex {
 
@@ -47,8 +47,8 @@ bool ApplyLine(std::string_view line, Settings& settings, std::string& error) {
 
 bool ReadSettings(const std::string& path, const std::string& programFolder, Settings& settings,
                   std::string& error) {
-    StdioFile file;
-    if (!file.Open(path, "rbe", false, error)) {
+    PosixFile file;
+    if (!file.OpenForReading(path, error)) {
         return false;
     }
     std::string content;
@@ -87,22 +87,33 @@ bool ReadSettings(const std::string& path, const std::string& programFolder, Set
     return true;
 }
 
-bool WriteDefaultSettings(const std::string& path, Settings& settings, std::string& error) {
-    StdioFile file;
-    if (!file.Open(path, "wbe", false, error)) {
-        return false;
-    }
-    for (const std::string& line : DefaultSettings::Lines()) {
-        if (!file.Write(line, error) || !file.Write("\r\n", error)) {
-            return false;
+// What stands at the settings path decides between reading and writing:
+// nothing there writes the default file; an ordinary file, or a link to one,
+// is read; anything else fails without a byte written or created.
+enum class Found { Nothing, File, Refused };
+
+Found Examine(const std::string& path, std::string& error) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        if (errno == ENOENT) {
+            return Found::Nothing;
         }
+        error = PosixFile::SystemText(errno);
+        return Found::Refused;
     }
-    if (!file.Close(error)) {
-        return false;
+    if (S_ISLNK(status.st_mode) && ::stat(path.c_str(), &status) != 0) {
+        error = errno == ENOENT ? "it is a link to a file that does not exist"
+                                : PosixFile::SystemText(errno);
+        return Found::Refused;
     }
-    // The file just written is not read back.
-    settings = DefaultSettings::Values();
-    return true;
+    if (S_ISREG(status.st_mode)) {
+        return Found::File;
+    }
+    // A folder of that name counts as no settings file, and no file can be
+    // created in its place.
+    error = S_ISDIR(status.st_mode) ? PosixFile::SystemText(EISDIR)
+                                    : PosixFile::NotOrdinary(PosixFile::KindOf(status.st_mode));
+    return Found::Refused;
 }
 
 } // namespace
@@ -116,17 +127,19 @@ bool ReadINI(const std::string& path, const std::string& programFolder, Settings
     std::string error;
     bool ready = false;
     try {
-        std::error_code ec;
-        const auto status = std::filesystem::status(path, ec);
-        if (status.type() == std::filesystem::file_type::regular) {
+        switch (Examine(path, error)) {
+        case Found::File:
             ready = ReadSettings(path, programFolder, settings, error);
-        } else if (status.type() == std::filesystem::file_type::none) {
-            // The test itself failed, for instance on a folder that may not be searched.
-            error = ec ? ec.message() : StdioFile::SystemText(EIO);
-        } else {
-            // Nothing, or something other than an ordinary file (a folder of
-            // that name): there is no settings file, so write the default one.
-            ready = WriteDefaultSettings(path, settings, error);
+            break;
+        case Found::Nothing:
+            ready = DefaultSettings::Write(path, error);
+            if (ready) {
+                // The file just written is not read back.
+                settings = DefaultSettings::Values();
+            }
+            break;
+        case Found::Refused:
+            break;
         }
     } catch (const std::exception& failure) {
         error = failure.what();

@@ -1,7 +1,7 @@
 #include "ExtractCommand.h"
 
 #include "archive/BlockKind.h"
-#include "io/FileIdentity.h"
+#include "io/PosixFile.h"
 
 #include <QFile>
 
@@ -9,6 +9,16 @@
 #include <system_error>
 
 namespace korvex {
+
+namespace {
+
+// A FIFO, a device or a socket: never replaced, so the user is not asked.
+bool IsSpecialFile(const QString& path) {
+    const std::string kind = PosixFile::SpecialKind(QFile::encodeName(path).toStdString());
+    return !kind.empty() && kind != "a folder";
+}
+
+} // namespace
 
 const QString ExtractCommand::Title = QStringLiteral("Extract block to file");
 
@@ -62,19 +72,15 @@ void ExtractCommand::Run(const QString& rowText, int32_t blockNumber) {
             return;
         }
         const QString path = dialog->Path();
-        if (!ExistsAsFile(path)) {
+        if (!ExistsAsFile(path) || IsSpecialFile(path)) {
+            // Nothing to replace, or something that is never replaced: the
+            // extraction creates the file or logs why it refuses.
             extraction_(blockNumber, path);
             return;
         }
         if (prompts_.AskYesNo(parent_, Title, ReplaceQuestion(path))) {
-            const std::string target = QFile::encodeName(path).toStdString();
-            // The loaded archive is never deleted; the extraction refuses it
-            // and logs why.
-            if (loadedArchive_.isEmpty() ||
-                !IsSameFile(QFile::encodeName(loadedArchive_).toStdString(), target)) {
-                std::error_code ec;
-                std::filesystem::remove(target, ec); // a failure leaves the file to the extraction
-            }
+            // The old file stays until the finished copy takes its place, so
+            // a failing or cancelled extraction leaves it as it was.
             extraction_(blockNumber, path);
             return;
         }

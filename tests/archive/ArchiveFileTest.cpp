@@ -82,25 +82,70 @@ TEST_F(ArchiveFileTest, ByteRangesMustLieInsideTheFile) {
     EXPECT_NE(error.find("lies outside the archive"), std::string::npos);
 }
 
-TEST_F(ArchiveFileTest, DirectoryWalkIsServedByWindowsNotOneReadPerRecord) {
+// The directory is read ahead within itself; each block header costs its 64
+// bytes and nothing more, from the mapping or by one read call each.
+TEST_F(ArchiveFileTest, DirectoryWalkReadsTheRecordsOnly) {
+    constexpr int Blocks = 2000;
     ArchiveBuilder builder;
-    for (int i = 0; i < 2000; ++i) {
-        builder.Add("b" + std::to_string(i) + ".dat", std::string(10, 'd'));
+    for (int i = 0; i < Blocks; ++i) {
+        builder.Add("b" + std::to_string(i) + ".dat", std::string(1000, 'd'));
     }
     ArchiveBuilder::Layout layout;
     ASSERT_TRUE(builder.WriteTo(path, &layout));
+    const int64_t directory = layout.headerOffsets[0] - 37;
+    for (const bool mapped : {true, false}) {
+        ArchiveFile file;
+        ASSERT_TRUE(file.Open(path, error));
+        file.UseMapping(mapped);
+        ArchiveHeader archiveHeader;
+        ASSERT_TRUE(file.ReadArchiveHeader(archiveHeader, error));
+        for (int i = 0; i < Blocks; ++i) {
+            DirEntry entry;
+            ASSERT_TRUE(
+                file.ReadDirEntry(static_cast<int32_t>(layout.entryOffsets[i]), entry, error));
+            BlockHeader header;
+            ASSERT_TRUE(file.ReadBlockHeader(entry.Offset, header, error));
+            ASSERT_EQ(header.End, layout.dataEnds[i]);
+            ASSERT_EQ(entry.CutName(), "b" + std::to_string(i) + ".dat");
+        }
+        EXPECT_EQ(file.Mapped(), mapped);
+        // The first window may run past the directory before any block
+        // header is known; all others stop where the blocks begin.
+        EXPECT_LE(file.BytesRead(), 37 + directory + 64 * Blocks + ArchiveFile::WindowSize)
+            << mapped;
+        EXPECT_GE(file.BytesRead(), 64 * Blocks);
+        const int64_t windows = directory / ArchiveFile::WindowSize + 2;
+        EXPECT_LE(file.ReadCalls(), mapped ? windows : windows + Blocks) << mapped;
+    }
+}
+
+TEST_F(ArchiveFileTest, ABlockHeaderNearTheEndTakesWhatTheFileHolds) {
+    ASSERT_TRUE(WriteFile(path, std::string(1000, '\x22')));
+    for (const bool mapped : {true, false}) {
+        ArchiveFile file;
+        ASSERT_TRUE(file.Open(path, error));
+        file.UseMapping(mapped);
+        BlockHeader header;
+        ASSERT_TRUE(file.ReadBlockHeader(990, header, error));
+        EXPECT_EQ(header.HeaderLength, 0x22);
+        EXPECT_EQ(header.End, 0x00002222) << "bytes 998, 999, then zeros";
+        EXPECT_EQ(file.BytesRead(), 10) << mapped;
+    }
+}
+
+// A mapped archive that is cut shorter while it is read gives a failure, not
+// the end of the program.
+TEST_F(ArchiveFileTest, AMappedArchiveCutShorterFailsTheRead) {
+    ASSERT_TRUE(WriteFile(path, std::string(64 * 1024, 'x')));
     ArchiveFile file;
     ASSERT_TRUE(file.Open(path, error));
-    for (int i = 0; i < 2000; ++i) {
-        DirEntry entry;
-        ASSERT_TRUE(file.ReadDirEntry(static_cast<int32_t>(layout.entryOffsets[i]), entry, error));
-        BlockHeader header;
-        ASSERT_TRUE(file.ReadBlockHeader(entry.Offset, header, error));
-        ASSERT_EQ(header.End, layout.dataEnds[i]);
-        ASSERT_EQ(entry.CutName(), "b" + std::to_string(i) + ".dat");
-    }
-    // 88 KB of entries and 148 KB of block headers and data: a few windows each.
-    EXPECT_LE(file.ReadCalls(), 12) << "records must not cost a read each";
+    BlockHeader header;
+    ASSERT_TRUE(file.ReadBlockHeader(100, header, error));
+    ASSERT_TRUE(file.Mapped());
+    std::filesystem::resize_file(path, 100);
+    EXPECT_FALSE(file.ReadBlockHeader(50000, header, error));
+    EXPECT_NE(error.find("ended at offset 50000"), std::string::npos) << error;
+    EXPECT_TRUE(file.ReadBlockHeader(0, header, error)) << "the first page is still there";
 }
 
 } // namespace

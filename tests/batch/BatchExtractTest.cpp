@@ -172,8 +172,8 @@ TEST_F(BatchExtractTest, OnAProgressWindowTheBatchIsOneShowingWithChangedPercent
     EXPECT_TRUE(summary.Aborted);
     EXPECT_EQ(summary.Extracted, 1);
     EXPECT_FALSE(window.progressVisible);
-    EXPECT_EQ(FolderNames(), (std::set<std::string>{"b0.aud", "b1.aud"}))
-        << "block 2 keeps what it wrote until the extraction drops an unfinished file";
+    EXPECT_EQ(FolderNames(), (std::set<std::string>{"b0.aud"}))
+        << "the cancelled block 2 leaves no file";
 }
 
 TEST_F(BatchExtractTest, ABatchOfEmptyBlocksCountsByBlocks) {

@@ -3,7 +3,17 @@
 #include "archive/ArchiveFile.h"
 #include "archive/ExtractBlock.h"
 
+#include "io/PosixFile.h"
+
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <linux/fs.h>
+#include <optional>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvex::test {
 namespace {
@@ -56,6 +66,23 @@ protected:
 
     int Count(const std::string& call) {
         return static_cast<int>(std::count(screen.calls.begin(), screen.calls.end(), call));
+    }
+
+    // How many entries the test's folder holds.
+    std::size_t FolderEntries() {
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()));
+    }
+    // The names of the temporary files in the test's folder.
+    std::vector<std::string> TemporaryFiles() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.Path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".korvex-") != std::string::npos) {
+                names.push_back(name);
+            }
+        }
+        return names;
     }
 
     std::string outputPath = dir.File("out.bin");
@@ -122,33 +149,61 @@ TEST_F(ExtractBlockTest, NegativeSizeGivesAnEmptyFile) {
     ExpectDone();
 }
 
-TEST_F(ExtractBlockTest, CancelDuringTheSecondOfFivePiecesKeepsTwoPieces) {
+// A cancel, also one that arrives during the last piece's event pass, keeps
+// the abort entry and leaves the output as it was before: an existing file
+// unchanged, a fresh one not there, and no temporary file behind.
+struct CancelCase {
+    const char* what;
+    int cancelAtPass;
+    std::optional<std::string> before; // the output's content before, or none
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class ExtractCancel : public ExtractBlockTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(ExtractCancel, LeavesTheOutputAsItWas) {
+    const CancelCase& c = GetParam();
     LoadBlockOfSize(5000);
-    screen.onEvents = [](FakeScreen& s, int pass) { s.cancelled = s.cancelled || pass == 2; };
+    if (c.before) {
+        ASSERT_TRUE(WriteFile(outputPath, *c.before));
+    }
+    screen.onEvents = [&](FakeScreen& s, int pass) {
+        s.cancelled = s.cancelled || pass == c.cancelAtPass;
+    };
     Extract(1, 1000);
-    EXPECT_EQ(Bytes(outputPath), BlockBytes(1).substr(0, 2000));
-    EXPECT_EQ(screen.bars, (std::vector<int>{20, 40}));
+    const std::vector<int> all = {20, 40, 60, 80, 100};
+    EXPECT_EQ(screen.bars, std::vector<int>(all.begin(), all.begin() + c.cancelAtPass));
     EXPECT_FALSE(screen.progressVisible);
     EXPECT_EQ(screen.log, (std::vector<std::string>{"--- Error --------------\r\nExtraction "
                                                     "was aborted by user."}));
+    EXPECT_EQ(ReadFile(outputPath), c.before);
+    EXPECT_EQ(FolderEntries(), c.before ? 2u : 1u) << "the archive, and the old file if any";
 }
 
-TEST_F(ExtractBlockTest, CancelDuringTheLastPieceStillCountsAsAborted) {
-    LoadBlockOfSize(3000);
-    screen.onEvents = [](FakeScreen& s, int pass) { s.cancelled = pass == 3; };
-    Extract(1, 1000);
-    EXPECT_EQ(Bytes(outputPath), BlockBytes(1)) << "the file is complete";
-    EXPECT_EQ(screen.log, (std::vector<std::string>{"--- Error --------------\r\nExtraction "
-                                                    "was aborted by user."}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExtractCancel,
+    ::testing::Values(CancelCase{"SecondOfFiveFresh", 2, std::nullopt},
+                      CancelCase{"SecondOfFiveOverAnOldFile", 2, std::string(9000, 'O')},
+                      CancelCase{"LastPieceFresh", 5, std::nullopt},
+                      CancelCase{"LastPieceOverAnOldFile", 5, std::string("old")}),
+    [](const ::testing::TestParamInfo<CancelCase>& info) { return info.param.what; });
 
-TEST_F(ExtractBlockTest, NegativeBufferSizeFailsAtTheFirstPieceLeavingAnEmptyFile) {
+TEST_F(ExtractBlockTest, NegativeBufferSizeFailsAtTheFirstPieceLeavingTheOutputAsItWas) {
     LoadBlockOfSize(100);
+    Extract(1, -5);
+    ExpectError("buffer size -5", -5);
+    EXPECT_FALSE(fs::exists(outputPath)) << "no file is made";
+    EXPECT_TRUE(screen.bars.empty());
+
+    screen = FakeScreen{};
     ASSERT_TRUE(WriteFile(outputPath, "previous"));
     Extract(1, -5);
     ExpectError("buffer size -5", -5);
-    EXPECT_EQ(Bytes(outputPath), "");
-    EXPECT_TRUE(screen.bars.empty());
+    EXPECT_EQ(Bytes(outputPath), "previous");
+    EXPECT_EQ(FolderEntries(), 2u) << "no temporary file is left";
 }
 
 TEST_F(ExtractBlockTest, ExistingLongerFileHoldsOnlyTheBlockAfterwards) {
@@ -200,8 +255,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "Cannot create the output file", false},
         OutputFault{"PathIsAFolder", [](const TempDir& d, const std::string&) { return d.Path(); },
                     "Is a directory", false},
-        OutputFault{"FullDevice", [](const TempDir&, const std::string&) { return "/dev/full"; },
-                    "No space left on device", true},
+        OutputFault{"Device", [](const TempDir&, const std::string&) { return "/dev/full"; },
+                    "Cannot create the output file \"/dev/full\": it is a character device, not "
+                    "an ordinary file.",
+                    false},
         OutputFault{"ArchiveItself", [](const TempDir&, const std::string& a) { return a; },
                     "is the archive being read", false},
         OutputFault{"ArchiveOtherSpelling",
@@ -223,6 +280,167 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "is the archive being read", false}),
     [](const ::testing::TestParamInfo<OutputFault>& info) { return info.param.what; });
+
+// The copy goes to a temporary file beside the target, which takes the
+// target's place only once the last piece is in.
+TEST_F(ExtractBlockTest, AnExistingFileIsReplacedOnlyWhenTheCopyIsComplete) {
+    LoadBlockOfSize(5000);
+    const std::string old(9000, 'O');
+    ASSERT_TRUE(WriteFile(outputPath, old));
+    ASSERT_EQ(::chmod(outputPath.c_str(), 0640), 0);
+    std::vector<std::string> seen;
+    screen.onEvents = [&](FakeScreen&, int pass) {
+        seen.push_back(std::to_string(pass) + ": " +
+                       (Bytes(outputPath) == old ? "old" : "changed") + ", " +
+                       std::to_string(TemporaryFiles().size()) + " temporary");
+    };
+    Extract(1, 1000);
+    ExpectDone();
+    EXPECT_EQ(seen, (std::vector<std::string>{"1: old, 1 temporary", "2: old, 1 temporary",
+                                              "3: old, 1 temporary", "4: old, 1 temporary",
+                                              "5: old, 1 temporary"}));
+    EXPECT_EQ(Bytes(outputPath), BlockBytes(1));
+    EXPECT_TRUE(TemporaryFiles().empty());
+    struct stat status {};
+    ASSERT_EQ(::stat(outputPath.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u) << "the replaced file's permission bits stay";
+}
+
+TEST_F(ExtractBlockTest, TheTemporaryFileLiesBesideTheTargetUnderANameOfItsOwn) {
+    LoadBlockOfSize(3000);
+    std::vector<std::string> names;
+    screen.onEvents = [&](FakeScreen&, int) {
+        const std::vector<std::string> now = TemporaryFiles();
+        names.insert(names.end(), now.begin(), now.end());
+    };
+    Extract(1, 1000);
+    ExpectDone();
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], names[2]) << "one temporary file for the whole copy";
+    EXPECT_EQ(names[0].rfind(".out.bin.korvex-", 0), 0u) << names[0];
+    EXPECT_EQ(names[0].substr(names[0].size() - 5), ".part") << names[0];
+    // A fresh file gets the usual bits: 0666 less the umask.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat status {};
+    ASSERT_EQ(::stat(outputPath.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0666u & ~mask);
+}
+
+// Every failure after the output was opened removes the temporary file and
+// leaves an old file as it was.
+TEST_F(ExtractBlockTest, AFailureDuringTheCopyLeavesTheOldFileAndNoTemporaryFile) {
+    LoadBlockOfSize(5000);
+    ASSERT_TRUE(WriteFile(outputPath, "old content"));
+    // The archive is cut short after the first piece.
+    screen.onEvents = [&](FakeScreen&, int pass) {
+        if (pass == 1) {
+            fs::resize_file(archivePath, static_cast<std::uintmax_t>(layout.dataStarts[0]) + 1500);
+            archiveBytes = Bytes(archivePath);
+        }
+    };
+    Extract(1, 1000);
+    ExpectError("", 1000);
+    EXPECT_NE(screen.log[0].find("ended at offset"), std::string::npos) << screen.log[0];
+    EXPECT_EQ(Bytes(outputPath), "old content");
+    EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+// A write that fails (here: past the process's file size limit, as a full
+// disk would) ends in the error entry, by the kernel's copy and by reads and
+// writes alike.
+TEST_F(ExtractBlockTest, AFailingWriteLeavesTheOldFileAndNoTemporaryFile) {
+    LoadBlockOfSize(5000);
+    for (const bool kernelCopy : {true, false}) {
+        screen = FakeScreen{};
+        ASSERT_TRUE(WriteFile(outputPath, "old content"));
+        PosixFile::AllowKernelCopy(kernelCopy);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        rlimit small = limit;
+        small.rlim_cur = 2500;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        Extract(1, 1000);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previous);
+        PosixFile::AllowKernelCopy(true);
+
+        ExpectError("Cannot write the output file \"" + outputPath + "\": File too large.", 1000);
+        EXPECT_EQ(Count("ShowProgress"), 1);
+        EXPECT_EQ(Bytes(outputPath), "old content") << kernelCopy;
+        EXPECT_TRUE(TemporaryFiles().empty()) << kernelCopy;
+    }
+}
+
+// Makes a folder refuse new entries while the files in it stay writable: the
+// immutable flag where the file system has it (root may set it), or, for
+// other users, a folder without write permission. Undone on destruction.
+class ClosedFolder {
+public:
+    explicit ClosedFolder(const std::string& path) : path_(path) {
+        if (::geteuid() != 0) {
+            closed_ = ::chmod(path.c_str(), 0555) == 0;
+            return;
+        }
+        const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (folder >= 0 && ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            closed_ = ::ioctl(folder, FS_IOC_SETFLAGS, &flags) == 0;
+            immutable_ = closed_;
+        }
+        if (folder >= 0) {
+            ::close(folder);
+        }
+    }
+    ~ClosedFolder() {
+        if (immutable_) {
+            const int folder = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY);
+            int flags = 0;
+            if (folder >= 0 && ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(folder, FS_IOC_SETFLAGS, &flags);
+            }
+            if (folder >= 0) {
+                ::close(folder);
+            }
+        } else if (closed_) {
+            ::chmod(path_.c_str(), 0755);
+        }
+    }
+    bool Closed() const { return closed_; }
+
+private:
+    std::string path_;
+    bool closed_ = false;
+    bool immutable_ = false;
+};
+
+// Where no temporary file can be made beside the target but the target can
+// be written, the copy goes to the target in place.
+TEST_F(ExtractBlockTest, AFolderThatTakesNoNewFileGetsTheCopyInPlace) {
+    LoadBlockOfSize(5000);
+    const std::string folder = dir.File("closed");
+    fs::create_directory(folder);
+    outputPath = folder + "/out.bin";
+    ASSERT_TRUE(WriteFile(outputPath, std::string(9000, 'O')));
+    struct stat before {};
+    ASSERT_EQ(::stat(outputPath.c_str(), &before), 0);
+    {
+        ClosedFolder closed(folder);
+        if (!closed.Closed()) {
+            GTEST_SKIP() << "this file system cannot close a folder to new files";
+        }
+        Extract(1, 1000);
+    }
+    ExpectDone();
+    EXPECT_EQ(Bytes(outputPath), BlockBytes(1));
+    struct stat after {};
+    ASSERT_EQ(::stat(outputPath.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written in place, not replaced";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
 
 TEST_F(ExtractBlockTest, ArchiveGoneOrShorterSinceTheLoadFailsWithoutTouchingTheOutput) {
     LoadBlockOfSize(5000);

@@ -1,15 +1,30 @@
 #include "OperationsFixture.h"
 
+#include "archive/ArchiveFile.h"
 #include "archive/ByteOrder.h"
 
 #include <chrono>
 #include <climits>
+#include <fstream>
 
 namespace korvex::test {
 namespace {
 
 using Calls = std::vector<std::string>;
 using Row = FakeScreen::Row;
+
+// The bytes this process has read by read calls so far (rchar).
+int64_t ReadCharacters() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    int64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            return value;
+        }
+    }
+    return -1;
+}
 
 class LoadDirectoryTest : public OperationsFixture {
 protected:
@@ -261,6 +276,59 @@ TEST_F(LoadDirectoryTest, EntryThatDoesNotMoveOnFailsTheLoad) {
         ExpectFailure("Block 1: The directory entry at offset 37 has length " +
                       std::to_string(length));
     }
+}
+
+// The last entry's length leads nowhere and is never used: any length that
+// keeps the next position inside 32 bits lists the row.
+TEST_F(LoadDirectoryTest, TheLastEntryListsWhateverItsLength) {
+    for (const int32_t length : {-100, -4, 0, INT32_MIN}) {
+        for (const int blocks : {1, 3}) {
+            screen = FakeScreen{};
+            ArchiveBuilder builder;
+            for (int i = 1; i < blocks; ++i) {
+                builder.Add("b" + std::to_string(i), "x");
+            }
+            ArchiveBuilder::Block last;
+            last.name = "last.txt";
+            last.data = "end";
+            last.lengthOverride = length;
+            builder.Add(last);
+            Load(builder);
+            EXPECT_EQ(screen.log, (std::vector<std::string>{"--- File info loaded ---\r\n" +
+                                                            std::to_string(blocks) + " blocks"}))
+                << length;
+            ASSERT_EQ(screen.rows.size(), static_cast<std::size_t>(blocks));
+            EXPECT_EQ(screen.rows.back(), (Row{blocks, "last.txt", 3}));
+        }
+    }
+}
+
+// Only the records are read: the directory (ahead within it) and each block
+// header's 64 bytes, never block data.
+TEST_F(LoadDirectoryTest, ReadsTheRecordsAndNoBlockData) {
+    constexpr int Blocks = 2000;
+    ArchiveBuilder builder;
+    for (int i = 0; i < Blocks; ++i) {
+        ArchiveBuilder::Block block;
+        block.name = "block" + std::to_string(i) + ".smk";
+        block.generatedSize = 100000;
+        builder.Add(block);
+    }
+    ASSERT_TRUE(builder.WriteTo(archivePath, &layout));
+    const int64_t directory = layout.headerOffsets[0] - 37;
+    ASSERT_EQ(directory, 44 * Blocks);
+    const int64_t allowed = directory + 64 * Blocks + 64 * 1024;
+
+    const int64_t countedBefore = ArchiveFile::BytesReadByAll();
+    const int64_t systemBefore = ReadCharacters();
+    LoadDirectory(archivePath, tables, screen);
+    const int64_t system = ReadCharacters() - systemBefore;
+    const int64_t counted = ArchiveFile::BytesReadByAll() - countedBefore;
+
+    EXPECT_EQ(screen.log, (std::vector<std::string>{"--- File info loaded ---\r\n2000 blocks"}));
+    EXPECT_LE(counted, allowed) << "bytes taken from the archive";
+    EXPECT_GE(counted, 64 * Blocks) << "every block header is read";
+    EXPECT_LE(system, allowed) << "bytes of all read calls";
 }
 
 TEST_F(LoadDirectoryTest, OverflowingOffsetsFailTheLoad) {

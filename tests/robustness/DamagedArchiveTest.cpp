@@ -100,6 +100,26 @@ TEST_P(DamagedArchive, EndsInAListingOrAnErrorAndReadsOnlyInsideTheArchive) {
     EXPECT_TRUE(audit.Faults().empty()) << audit.Report();
 }
 
+// The same archives with Cancel pressed at a step of the load or of each
+// extraction, and each extraction going over a file already there: a cancel
+// or a failure leaves that file as it was.
+TEST_P(DamagedArchive, KeepsTheRulesWhenCancelledAndOverAnExistingOutput) {
+    ASSERT_TRUE(WriteFile(archivePath, GetParam().bytes));
+    OperationAudit audit(archivePath, outputPath);
+    for (const auto& [loadCancel, extractCancel] :
+         std::vector<std::pair<int, int>>{{0, 1}, {0, 3}, {2, 0}, {1, 2}}) {
+        OperationAudit::Options options;
+        options.bufferSizes = {1, 7, 4096, -1};
+        options.loadCancelAt = loadCancel;
+        options.extractCancelAt = extractCancel;
+        options.existingOutput = true;
+        audit.Run(options);
+        EXPECT_TRUE(audit.Faults().empty())
+            << "cancel at " << loadCancel << "/" << extractCancel << ":\n"
+            << audit.Report();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedArchive, ::testing::ValuesIn(DamageCases()),
                          [](const ::testing::TestParamInfo<DamageCase>& info) {
                              return info.param.name;
@@ -189,6 +209,15 @@ TEST_F(DamagedArchiveOutcome, BlockCountOfZeroFailsBeforeAnyRow) {
     const OperationAudit audit = Run(WithInt32(archive, 8, 0));
     EXPECT_FALSE(audit.Listed());
     EXPECT_EQ(audit.Rows(), 0u);
+}
+
+TEST_F(DamagedArchiveOutcome, ALastEntryThatLeadsNowhereIsListed) {
+    // One block whose entry gives L = -100: a row and the listing, since no
+    // further entry is read.
+    const OperationAudit audit =
+        Run(WithInt32(ArchiveBuilder().Add("only.txt", "text").Build(&layout), 37, -100));
+    EXPECT_TRUE(audit.Listed());
+    EXPECT_EQ(audit.Rows(), 1u);
 }
 
 } // namespace

@@ -1,14 +1,20 @@
 #include "settings/ReadINI.h"
+#include "settings/DefaultSettings.h"
 
 #include "ArchiveBuilder.h"
 #include "FileBytes.h"
+#include "SpecialFile.h"
 #include "TempDir.h"
+#include "TimedChild.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace korvex {
@@ -236,13 +242,89 @@ TEST_F(ReadINITest, ProgramFolderThatIsAFileFailsAndLeavesNothing) {
 }
 
 TEST_F(ReadINITest, DefaultFileThatCannotBeWrittenFails) {
-    // /dev/full takes the open and refuses every write, as a full disk does.
-    std::filesystem::create_symlink("/dev/full", path);
+    // Past the process's file size limit every write fails, as on a full disk.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    rlimit small = limit;
+    small.rlim_cur = 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     const Outcome outcome = Read(path, dir.Path());
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
     EXPECT_FALSE(outcome.ready);
     ASSERT_EQ(outcome.messages.size(), 1u);
-    EXPECT_NE(outcome.messages[0].find("Description: No space left on device\n"), std::string::npos)
+    EXPECT_NE(outcome.messages[0].find("Description: File too large\n"), std::string::npos)
         << outcome.messages[0];
+}
+
+// A settings path that names something other than an ordinary file, or a
+// link to one, fails start-up at once: nothing is read, written or created.
+class SpecialSettingsPath : public ReadINITest,
+                            public ::testing::WithParamInterface<test::SpecialFile::Kind> {};
+
+TEST_P(SpecialSettingsPath, FailsWithTheMessageAndCreatesNothing) {
+    using Kind = test::SpecialFile::Kind;
+    const Kind kind = GetParam();
+    ASSERT_TRUE(test::SpecialFile::Make(kind, path));
+    const auto type = std::filesystem::symlink_status(path).type();
+    const std::optional<std::string> message = test::TimedChild::Run([&] {
+        const Outcome outcome = Read(path, dir.Path());
+        return std::string(outcome.ready ? "ready" : "failed") + "|" +
+               (outcome.messages.empty() ? std::string() : outcome.messages[0]);
+    });
+    ASSERT_TRUE(message) << "the read blocked or died";
+    const std::string description = kind == Kind::Fifo     ? "it is a FIFO, not an ordinary file"
+                                    : kind == Kind::Socket ? "it is a socket, not an ordinary file"
+                                    : kind == Kind::DanglingLink
+                                        ? "it is a link to a file that does not exist"
+                                        : "it is a character device, not an ordinary file";
+    EXPECT_EQ(*message, "failed|Error reading " + path + ".\nDescription: " + description + Tail);
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), type);
+    EXPECT_FALSE(std::filesystem::exists(path + ".nowhere")) << "a link's target is not created";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialSettingsPath, ::testing::ValuesIn(test::SpecialFile::All()),
+                         [](const ::testing::TestParamInfo<test::SpecialFile::Kind>& info) {
+                             return test::SpecialFile::Name(info.param);
+                         });
+
+// The default file is created exclusively and never through a link, so a
+// file or a link that appears after the existence test is left alone: the
+// write fails with the system's "File exists", and start-up with it.
+TEST_F(ReadINITest, TheDefaultWriteNeverTakesOverAFileThatAppeared) {
+    const std::string target = dir.File("elsewhere.ini");
+    const std::vector<std::pair<const char*, std::function<void()>>> appearing = {
+        {"file", [&] { ASSERT_TRUE(WriteFile(path, "path1=mine\r\n")); }},
+        {"link to a file",
+         [&] {
+             ASSERT_TRUE(WriteFile(target, "path1=mine\r\n"));
+             std::filesystem::create_symlink(target, path);
+         }},
+        {"dangling link", [&] { std::filesystem::create_symlink(target, path); }},
+    };
+    for (const auto& [what, make] : appearing) {
+        std::filesystem::remove(path);
+        std::filesystem::remove(target);
+        make();
+        std::string error;
+        EXPECT_FALSE(DefaultSettings::Write(path, error)) << what;
+        EXPECT_EQ(error, "File exists") << what;
+        const bool link = std::string(what) != "file";
+        EXPECT_EQ(std::filesystem::is_symlink(path), link) << what;
+        EXPECT_EQ(ReadFile(link ? target : path),
+                  std::string(what) == "dangling link"
+                      ? std::nullopt
+                      : std::optional<std::string>("path1=mine\r\n"))
+            << what;
+    }
+    std::filesystem::remove(path);
+    std::string error;
+    ASSERT_TRUE(DefaultSettings::Write(path, error)) << error;
+    EXPECT_EQ(ReadFile(path), DefaultFile);
 }
 
 } // namespace

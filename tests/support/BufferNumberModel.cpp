@@ -10,53 +10,94 @@ namespace korvex::test {
 
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
+// The form of a number as a small state machine over character classes,
+// written apart from the reader's own scanning: each character either moves
+// the machine on or stops it, and the longest prefix that ended in an
+// accepting state is the number's text.
+enum class State { Start, Sign, Whole, LonePoint, Fraction, Mark, MarkSign, Exponent };
+enum class Class { Digit, Sign, Point, Mark, Other };
+
+Class ClassOf(char c) {
+    if (c >= '0' && c <= '9') {
+        return Class::Digit;
+    }
+    switch (c) {
+    case '+':
+    case '-':
+        return Class::Sign;
+    case '.':
+        return Class::Point;
+    case 'e':
+    case 'E':
+    case 'd':
+    case 'D':
+        return Class::Mark;
+    default:
+        return Class::Other;
+    }
+}
+
+// The next state, or false when the character ends the number.
+bool Step(State state, Class c, State& next) {
+    switch (state) {
+    case State::Start:
+        next = c == Class::Sign    ? State::Sign
+               : c == Class::Digit ? State::Whole
+               : c == Class::Point ? State::LonePoint
+                                   : state;
+        return c == Class::Sign || c == Class::Digit || c == Class::Point;
+    case State::Sign:
+        next = c == Class::Digit ? State::Whole : State::LonePoint;
+        return c == Class::Digit || c == Class::Point;
+    case State::Whole:
+        next = c == Class::Digit ? State::Whole : c == Class::Point ? State::Fraction : State::Mark;
+        return c == Class::Digit || c == Class::Point || c == Class::Mark;
+    case State::LonePoint:
+        next = State::Fraction;
+        return c == Class::Digit;
+    case State::Fraction:
+        next = c == Class::Digit ? State::Fraction : State::Mark;
+        return c == Class::Digit || c == Class::Mark;
+    case State::Mark:
+        next = c == Class::Sign ? State::MarkSign : State::Exponent;
+        return c == Class::Sign || c == Class::Digit;
+    case State::MarkSign:
+    case State::Exponent:
+        next = State::Exponent;
+        return c == Class::Digit;
+    }
+    return false;
+}
+
+bool Accepting(State state) {
+    return state == State::Whole || state == State::Fraction || state == State::Exponent;
 }
 
 } // namespace
 
 std::optional<int32_t> BufferNumberModel::Of(std::string_view value) {
-    std::string compact;
+    State state = State::Start;
+    std::string text;         // the characters the machine took, "e" for the mark
+    std::size_t accepted = 0; // how many of them form the number
     for (const char c : value) {
-        if (c != ' ' && c != '\t' && c != '\n') {
-            compact.push_back(c);
+        if (c == ' ' || c == '\t' || c == '\n') {
+            continue; // blanks count nowhere
         }
-    }
-    std::string text;
-    std::size_t i = 0;
-    if (i < compact.size() && (compact[i] == '+' || compact[i] == '-')) {
-        text.push_back(compact[i++]);
-    }
-    bool digits = false;
-    bool point = false;
-    for (; i < compact.size(); ++i) {
-        if (IsDigit(compact[i])) {
-            digits = true;
-        } else if (compact[i] == '.' && !point) {
-            point = true;
-        } else {
+        State next = state;
+        const Class kind = ClassOf(c);
+        if (!Step(state, kind, next)) {
             break;
         }
-        text.push_back(compact[i]);
+        state = next;
+        text.push_back(kind == Class::Mark ? 'e' : c);
+        if (Accepting(state)) {
+            accepted = text.size();
+        }
     }
-    if (!digits) {
+    if (accepted == 0) {
         return 0;
     }
-    if (i < compact.size() && std::string_view("eEdD").find(compact[i]) != std::string_view::npos) {
-        std::string exponent = "e";
-        std::size_t j = i + 1;
-        if (j < compact.size() && (compact[j] == '+' || compact[j] == '-')) {
-            exponent.push_back(compact[j++]);
-        }
-        const std::size_t first = j;
-        while (j < compact.size() && IsDigit(compact[j])) {
-            exponent.push_back(compact[j++]);
-        }
-        if (j > first) {
-            text += exponent;
-        }
-    }
+    text.resize(accepted);
     errno = 0;
     const double number = std::strtod(text.c_str(), nullptr);
     if (errno == ERANGE && std::isinf(number)) {

@@ -54,7 +54,9 @@ DirectoryModel DirectoryModel::Of(std::string_view archive) {
         }
         const int64_t step = length + 4;
         const int64_t next = position + step;
-        if (!InInt32(step) || !InInt32(next) || step <= 0) {
+        // The next position must stay inside 32 bits for every entry; only
+        // an entry with another one behind it must also move forward.
+        if (!InInt32(step) || !InInt32(next) || (step <= 0 && number < model.blockCount_)) {
             return model;
         }
         const int64_t start = offset + ByteAt(archive, offset) + 4;

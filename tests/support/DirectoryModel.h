@@ -11,7 +11,8 @@ namespace korvex::test {
 // archive's bytes in memory: no file, no read-ahead windows. It follows the
 // format's rules (records starting inside the file are padded with zeros, a
 // record starting outside it ends the walk, every step and range is checked
-// in 32 bits), so a fault in the reader's windows or its checks shows as a
+// in 32 bits, an entry that does not move forward ends the walk unless it is
+// the last), so a fault in the reader's windows or its checks shows as a
 // difference between the rows listed and the rows here.
 class DirectoryModel {
 public:

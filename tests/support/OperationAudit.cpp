@@ -11,6 +11,7 @@
 #include "archive/LogEntry.h"
 #include "archive/ViewBlockText.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -51,7 +52,7 @@ std::string Quoted(std::string_view text) {
 OperationAudit::OperationAudit(std::string archivePath, std::string outputPath)
     : archivePath_(std::move(archivePath)), outputPath_(std::move(outputPath)) {}
 
-void OperationAudit::Run(const std::vector<int32_t>& bufferSizes) {
+void OperationAudit::Run(const Options& options) {
     faults_.clear();
     listedBlocks_.clear();
     listed_ = false;
@@ -66,10 +67,25 @@ void OperationAudit::Run(const std::vector<int32_t>& bufferSizes) {
     model_ = DirectoryModel::Of(archive_);
 
     BlockTables tables;
-    CheckLoad(tables);
-    for (const int32_t blockNumber : listedBlocks_) {
-        for (const int32_t bufferSize : bufferSizes) {
-            CheckExtraction(tables, blockNumber, bufferSize);
+    CheckLoad(tables, options.loadCancelAt);
+    std::vector<int32_t> chosen = listedBlocks_;
+    if (chosen.size() > options.maxBlocks && options.maxBlocks > 0) {
+        std::vector<int32_t> spread;
+        for (std::size_t i = 0; i < options.maxBlocks; ++i) {
+            spread.push_back(
+                chosen[i * (chosen.size() - 1) / std::max<std::size_t>(1, options.maxBlocks - 1)]);
+        }
+        chosen = spread;
+    }
+    for (const int32_t blockNumber : chosen) {
+        for (const int32_t bufferSize : options.bufferSizes) {
+            const DirectoryModel::Block* block = ModelBlock(blockNumber);
+            if (block != nullptr && bufferSize >= 1 &&
+                block->size / bufferSize > options.maxPieces) {
+                continue;
+            }
+            CheckExtraction(tables, blockNumber, bufferSize, options.extractCancelAt,
+                            options.existingOutput);
         }
         CheckView(tables, blockNumber);
     }
@@ -86,8 +102,11 @@ std::string OperationAudit::Report() const {
     return report;
 }
 
-void OperationAudit::CheckLoad(BlockTables& tables) {
+void OperationAudit::CheckLoad(BlockTables& tables, int cancelAt) {
     FakeScreen screen;
+    screen.onEvents = [cancelAt](FakeScreen& s, int pass) {
+        s.cancelled = s.cancelled || pass == cancelAt;
+    };
     const int descriptors = OpenDescriptorCount();
     LoadDirectory(archivePath_, tables, screen);
     if (OpenDescriptorCount() != descriptors) {
@@ -105,8 +124,20 @@ void OperationAudit::CheckLoad(BlockTables& tables) {
         return;
     }
     const std::string& entry = screen.log[0];
+    // Cancel at pass k stops the load after block k, when it gets that far.
+    const auto& modelBlocks = model_.Blocks();
+    const bool expectAborted =
+        cancelAt >= 1 && modelBlocks.size() >= static_cast<std::size_t>(cancelAt);
+    const std::size_t expectedRows =
+        expectAborted ? static_cast<std::size_t>(cancelAt) : modelBlocks.size();
+    const std::string aborted = std::string(LogEntry::Error(LogEntry::LoadAborted));
     listed_ = StartsWith(entry, Heading(LogEntry::LoadedHeading));
-    if (listed_) {
+    if (expectAborted) {
+        if (entry != aborted) {
+            Fault("load: cancelled at pass " + std::to_string(cancelAt) + ", but the entry is " +
+                  Quoted(entry));
+        }
+    } else if (listed_) {
         const std::string summary = Heading(LogEntry::LoadedHeading) +
                                     std::to_string(model_.BlockCount()) +
                                     std::string(LogEntry::Blocks);
@@ -115,22 +146,21 @@ void OperationAudit::CheckLoad(BlockTables& tables) {
                   Quoted(summary));
         }
     } else if (!StartsWith(entry, Heading(LogEntry::ErrorHeading)) ||
-               entry.size() == Heading(LogEntry::ErrorHeading).size()) {
+               entry.size() == Heading(LogEntry::ErrorHeading).size() || entry == aborted) {
         Fault("load: the entry is neither a listing nor an error: " + Quoted(entry));
     }
-    if (listed_ != model_.Listed()) {
+    if (!expectAborted && listed_ != model_.Listed()) {
         Fault(std::string("load: ended in ") + (listed_ ? "the listing" : "an error") +
               " where the archive's bytes call for " +
               (model_.Listed() ? "the listing" : "an error") + "; entry " + Quoted(entry));
     }
-    const auto& expected = model_.Blocks();
-    if (screen.rows.size() != expected.size()) {
+    if (screen.rows.size() != expectedRows) {
         Fault("load: listed " + std::to_string(screen.rows.size()) + " rows, expected " +
-              std::to_string(expected.size()));
+              std::to_string(expectedRows));
     }
-    for (std::size_t i = 0; i < screen.rows.size() && i < expected.size(); ++i) {
+    for (std::size_t i = 0; i < screen.rows.size() && i < modelBlocks.size(); ++i) {
         const FakeScreen::Row& row = screen.rows[i];
-        const DirectoryModel::Block& block = expected[i];
+        const DirectoryModel::Block& block = modelBlocks[i];
         if (row.blockNumber != block.number || row.name != block.name || row.size != block.size) {
             Fault("load: row " + std::to_string(i + 1) + " is {" + std::to_string(row.blockNumber) +
                   ", " + Quoted(row.name) + ", " + std::to_string(row.size) + "}, expected {" +
@@ -141,13 +171,25 @@ void OperationAudit::CheckLoad(BlockTables& tables) {
 }
 
 void OperationAudit::CheckExtraction(const BlockTables& tables, int32_t blockNumber,
-                                     int32_t bufferSize) {
+                                     int32_t bufferSize, int cancelAt, bool existingOutput) {
     const std::string where =
         "extract block " + std::to_string(blockNumber) + " at " + std::to_string(bufferSize) + ": ";
     std::error_code ignored;
     std::filesystem::remove(outputPath_, ignored);
+    // What stands at the output before: nothing, or a file of its own.
+    std::optional<std::string> before;
+    if (existingOutput) {
+        before = "\x01an older file of " + std::to_string(blockNumber) + "\x02";
+        if (!WriteFile(outputPath_, *before)) {
+            Fault(where + "cannot write the existing output file");
+            return;
+        }
+    }
 
     FakeScreen screen;
+    screen.onEvents = [cancelAt](FakeScreen& s, int pass) {
+        s.cancelled = s.cancelled || pass == cancelAt;
+    };
     const int descriptors = OpenDescriptorCount();
     ExtractBlock(blockNumber, outputPath_, tables, bufferSize, screen);
     if (OpenDescriptorCount() != descriptors) {
@@ -156,12 +198,19 @@ void OperationAudit::CheckExtraction(const BlockTables& tables, int32_t blockNum
     if (screen.progressVisible) {
         Fault(where + "the progress window is still shown");
     }
+    for (const auto& item : std::filesystem::directory_iterator(
+             std::filesystem::path(outputPath_).parent_path(), ignored)) {
+        if (item.path().filename().string().find(".korvex-") != std::string::npos) {
+            Fault(where + "a temporary file was left: " + item.path().filename().string());
+        }
+    }
     if (screen.log.size() != 1) {
         Fault(where + std::to_string(screen.log.size()) + " log entries instead of one");
         return;
     }
     const std::string& entry = screen.log[0];
     const bool done = StartsWith(entry, Heading(LogEntry::DoneHeading));
+    const bool aborted = entry == LogEntry::Error(LogEntry::ExtractionAborted);
     if (done) {
         const std::string expected =
             Heading(LogEntry::DoneHeading) + outputPath_ + std::string(LogEntry::Extracted);
@@ -169,41 +218,47 @@ void OperationAudit::CheckExtraction(const BlockTables& tables, int32_t blockNum
             Fault(where + "the entry is " + Quoted(entry) + ", expected " + Quoted(expected));
         }
         ++completed_;
-    } else if (!StartsWith(entry, Heading(LogEntry::ErrorHeading)) ||
-               !EndsWith(entry, std::string(LogEntry::NewLine) + std::string(LogEntry::Buffer) +
-                                    std::to_string(bufferSize))) {
+    } else if (!aborted &&
+               (!StartsWith(entry, Heading(LogEntry::ErrorHeading)) ||
+                !EndsWith(entry, std::string(LogEntry::NewLine) + std::string(LogEntry::Buffer) +
+                                     std::to_string(bufferSize)))) {
         Fault(where + "the entry is neither done nor an error naming the buffer: " + Quoted(entry));
     }
 
     const std::optional<std::string> output = ReadFile(outputPath_);
-    if (output && output->size() > archive_.size()) {
-        Fault(where + "the output has " + std::to_string(output->size()) +
-              " bytes, more than the archive's " + std::to_string(archive_.size()));
+    if (!done && output != before) {
+        Fault(where + "ended in " + Quoted(entry) + " but the output is " +
+              (output ? std::to_string(output->size()) + " bytes" : std::string("gone")) +
+              " where it was " +
+              (before ? std::to_string(before->size()) + " bytes" : std::string("not there")));
     }
     const DirectoryModel::Block* block = ModelBlock(blockNumber);
     if (block == nullptr) {
         return; // the load already reported the row the model does not list
     }
-    const bool copyable = block->size <= 0 || Inside(*block);
-    const bool expectDone = block->size <= 0 || (Inside(*block) && bufferSize >= 1);
+    const bool copyable = block->size > 0 && Inside(*block) && bufferSize >= 1;
+    const int64_t pieces =
+        copyable ? (static_cast<int64_t>(block->size) + bufferSize - 1) / bufferSize : 0;
+    const bool expectAborted = cancelAt >= 1 && pieces >= cancelAt;
+    const bool expectDone =
+        !expectAborted && (block->size <= 0 || (Inside(*block) && bufferSize >= 1));
+    if (aborted != expectAborted) {
+        Fault(where + (aborted ? "aborted" : "not aborted") + " with Cancel at pass " +
+              std::to_string(cancelAt) + " of " + std::to_string(pieces) + " pieces; entry " +
+              Quoted(entry));
+    }
     if (done != expectDone) {
-        Fault(where + (done ? "done" : "failed") + " for data from " +
+        Fault(where + (done ? "done" : "not done") + " for data from " +
               std::to_string(block->start) + " to " + std::to_string(block->end) + " in " +
               std::to_string(archive_.size()) + " bytes; entry " + Quoted(entry));
     }
-    const std::string bytes = BlockBytes(*block);
     if (done) {
+        const std::string bytes = BlockBytes(*block);
         if (!output) {
             Fault(where + "done, but there is no output file");
         } else if (*output != bytes) {
             Fault(where + "done, but the output's " + std::to_string(output->size()) +
                   " bytes are not the block's " + std::to_string(bytes.size()));
-        }
-    } else if (output) {
-        if (!copyable) {
-            Fault(where + "an output file was made for a range outside the archive");
-        } else if (!StartsWith(bytes, *output)) {
-            Fault(where + "the unfinished output is not the start of the block's bytes");
         }
     }
 }

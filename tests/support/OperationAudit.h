@@ -2,6 +2,7 @@
 
 #include "DirectoryModel.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,9 +19,11 @@ namespace korvex::test {
 //  - a load writes exactly one entry, the listing or an error, and lists the
 //    rows DirectoryModel works out from the archive's bytes;
 //  - an extraction writes exactly one entry; "Done" leaves a file holding the
-//    block's bytes (empty for a block of size zero or below), and an error
-//    leaves no file or an unfinished copy, never a byte from outside the
-//    block's range;
+//    block's bytes (empty for a block of size zero or below), and an error or
+//    a cancel leaves the output as it was before: no file where there was
+//    none, an existing file unchanged; no temporary file is left behind;
+//  - a Cancel pressed at event pass k stops a load after k rows and an
+//    extraction of k pieces or more, with the abort entry;
 //  - a view gives exactly the block's bytes with no entry, or one error entry;
 //  - no operation leaves a descriptor open or the progress window shown, and
 //    the archive's bytes never change.
@@ -28,9 +31,24 @@ class OperationAudit {
 public:
     OperationAudit(std::string archivePath, std::string outputPath);
 
+    struct Options {
+        std::vector<int32_t> bufferSizes;
+        // The event pass at which Cancel is pressed, counted from 1; 0 for none.
+        int loadCancelAt = 0;
+        int extractCancelAt = 0;
+        // Each extraction goes over a file already at the output path.
+        bool existingOutput = false;
+        // Limits that keep large inputs quick: at most this many listed
+        // blocks are extracted and viewed (spread over the list), and a
+        // buffer size that would cut a block into more pieces is skipped.
+        std::size_t maxBlocks = SIZE_MAX;
+        int64_t maxPieces = INT64_MAX;
+    };
+
     // Loads the archive, then extracts every listed block once per buffer
     // size and views it.
-    void Run(const std::vector<int32_t>& bufferSizes);
+    void Run(const Options& options);
+    void Run(const std::vector<int32_t>& bufferSizes) { Run(Options{bufferSizes}); }
 
     const std::vector<std::string>& Faults() const { return faults_; }
     // The faults one a line, for a failure message.
@@ -43,8 +61,9 @@ public:
     int Completed() const { return completed_; }
 
 private:
-    void CheckLoad(BlockTables& tables);
-    void CheckExtraction(const BlockTables& tables, int32_t blockNumber, int32_t bufferSize);
+    void CheckLoad(BlockTables& tables, int cancelAt);
+    void CheckExtraction(const BlockTables& tables, int32_t blockNumber, int32_t bufferSize,
+                         int cancelAt, bool existingOutput);
     void CheckView(const BlockTables& tables, int32_t blockNumber);
     // The model's block with that number, or nullptr when the model lists none.
     const DirectoryModel::Block* ModelBlock(int32_t blockNumber) const;

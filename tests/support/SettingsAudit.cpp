@@ -2,6 +2,7 @@
 
 #include "ArchiveBuilder.h"
 #include "FileBytes.h"
+#include "SettingsModel.h"
 #include "TempDir.h"
 
 #include "settings/ReadINI.h"
@@ -64,6 +65,15 @@ SettingsAudit SettingsAudit::Of(const std::string& path, const std::string& prog
     }
     if (before && ReadFile(path) != before) {
         audit.faults_.push_back("reading changed the file");
+    }
+    // Every value read, held to the line rules worked out apart from ReadINI.
+    if (before) {
+        const std::string difference = SettingsModel::Compare(
+            SettingsModel::Of(*before, programFolder), audit.ready_, audit.settings_.ArchivePaths,
+            audit.settings_.OutputDir, audit.settings_.BufferSize);
+        if (!difference.empty()) {
+            audit.faults_.push_back(difference);
+        }
     }
     return audit;
 }

@@ -13,6 +13,8 @@ namespace korvex::test {
 //    and at most 255 archive paths, and shows no message;
 //  - a failed read shows exactly one message, "Error reading <path>." with
 //    a description and the advice to remove the file;
+//  - the outcome and every value read (paths in order, output folder,
+//    buffer) are those SettingsModel works out from the file's bytes;
 //  - an existing file is never changed by reading it, and no descriptor is
 //    left open.
 class SettingsAudit {

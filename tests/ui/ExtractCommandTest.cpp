@@ -6,6 +6,7 @@
 #include "ui/ExtractCommand.h"
 #include "ui/QtPrompts.h"
 #include "ui/QtSaveDialog.h"
+#include "ui/frmProcess.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace korvex;
@@ -77,6 +79,9 @@ private slots:
     void existingFileNoThenCancelLeavesItUntouched();
     void existingFileNoThenANewPathExtractsThereOnly();
     void existingFileYesReplacesItWithTheBlock();
+    void existingFileYesThenACancelKeepsTheOldFile();
+    void existingFileYesThenAFailureKeepsTheOldFile();
+    void specialFileIsRefusedWithoutTheQuestion();
     void everyEntryButAFolderCountsAsExisting();
     void aFailedDialogGoesOnWithTheHeldPath();
     void fileThatCannotBeReplacedLogsTheError();
@@ -187,6 +192,73 @@ void ExtractCommandTest::existingFileYesReplacesItWithTheBlock() {
     l.Extract();
     QCOMPARE(ReadFile(out.toStdString()), SpriteData);
     QCOMPARE(l.f.LogText(), l.loadedLog + l.Done(out));
+}
+
+// After Yes the old file stays until the finished copy takes its place.
+void ExtractCommandTest::existingFileYesThenACancelKeepsTheOldFile() {
+    GuiFixture f;
+    ArchiveBuilder builder;
+    ArchiveBuilder::Block big;
+    big.name = "big.smk";
+    big.generatedSize = 200000;
+    builder.Add(big);
+    const std::string archive = f.WriteArchive("big.cfs", builder);
+    f.settings.BufferSize = 1000;
+    frmMain& w = f.OpenWindow({archive});
+    f.ClickGo();
+    const std::string out = f.dir.File("old.smk");
+    QVERIFY(WriteFile(out, "old content"));
+    f.prompts.dialogAnswers.push_back({Outcome::Chosen, QString::fromStdString(out)});
+    f.prompts.yesNoAnswers.push_back(true);
+    QTimer::singleShot(0, &w, [&] {
+        QTest::mouseClick(Child<QPushButton>(*w.Process(), "cmdCancel"), Qt::LeftButton);
+    });
+    QVERIFY(f.RightClickRow(0));
+    Child<QAction>(w, "mnuExtract")->trigger();
+    QCOMPARE(f.prompts.questions.size(), 1);
+    QVERIFY(f.LogText().endsWith(
+        QStringLiteral("--- Error --------------\nExtraction was aborted by user.\n")));
+    QCOMPARE(ReadFile(out), std::string("old content"));
+    QCOMPARE(static_cast<int>(std::distance(std::filesystem::directory_iterator(f.dir.Path()),
+                                            std::filesystem::directory_iterator())),
+             2); // the archive and the old file, no temporary file
+}
+
+void ExtractCommandTest::existingFileYesThenAFailureKeepsTheOldFile() {
+    Loaded l;
+    const QString out = l.Out("old.spr");
+    QVERIFY(WriteFile(out.toStdString(), "old content"));
+    std::filesystem::remove(l.archive); // gone since the load
+    l.f.prompts.dialogAnswers.push_back({Outcome::Chosen, out});
+    l.f.prompts.yesNoAnswers.push_back(true);
+    l.Extract();
+    QCOMPARE(l.f.prompts.questions.size(), 1);
+    QVERIFY(l.f.LogText().contains(QStringLiteral("No such file or directory.\nBuffer: 2048\n")));
+    QCOMPARE(ReadFile(out.toStdString()), std::string("old content"));
+}
+
+// A FIFO, a device or a socket is never replaced: an error entry, no question.
+void ExtractCommandTest::specialFileIsRefusedWithoutTheQuestion() {
+    Loaded l;
+    const std::string fifo = l.f.dir.File("pipe.spr");
+    QVERIFY(::mkfifo(fifo.c_str(), 0666) == 0);
+    const std::vector<std::pair<QString, QString>> cases = {
+        {QString::fromStdString(fifo), QStringLiteral("it is a FIFO, not an ordinary file.")},
+        {QStringLiteral("/dev/null"), QStringLiteral("it is a character device, not an ordinary "
+                                                     "file.")}};
+    for (const auto& [path, description] : cases) {
+        l.f.prompts.dialogAnswers.push_back({Outcome::Chosen, path});
+        l.f.prompts.yesNoAnswers.push_back(true);
+        l.Extract();
+        QVERIFY(l.f.prompts.questions.isEmpty());
+        QVERIFY2(l.f.LogText().endsWith(QStringLiteral("--- Error --------------\nCannot create "
+                                                       "the output file \"") +
+                                        path + QStringLiteral("\": ") + description +
+                                        QStringLiteral("\nBuffer: 2048\n")),
+                 qPrintable(l.f.LogText()));
+        l.f.prompts.yesNoAnswers.clear();
+    }
+    QVERIFY(std::filesystem::is_fifo(fifo));
 }
 
 void ExtractCommandTest::everyEntryButAFolderCountsAsExisting() {

@@ -495,7 +495,7 @@ void MainWindowTest::cancelDuringAnExtraction() {
     QVERIFY(!goEnabled);
     QVERIFY(f.LogText().endsWith(
         QStringLiteral("--- Error --------------\nExtraction was aborted by user.\n")));
-    QCOMPARE(QFileInfo(output).size(), 1000); // the first piece only
+    QVERIFY(!QFileInfo::exists(output)); // a cancelled copy leaves no file behind
     QVERIFY(!w.Process()->isVisible());
     QVERIFY(Child<QPushButton>(w, "cmdGo")->isEnabled());
 }

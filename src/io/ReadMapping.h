@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace korvex {
+
+// Read-only views of an open file's pages, for reading many small records
+// scattered over a large file without one system call each. One stretch of
+// the file (ChunkSize bytes) is mapped at a time, without read-around, so
+// touching a record brings in only the pages that hold it and the mapping
+// never holds more than one stretch of the file in memory; a record outside
+// the stretch maps the stretch that starts at its page. Copy() turns the
+// fault of a page that is gone (the file was cut shorter after it was
+// opened) into a failure instead of ending the program.
+class ReadMapping {
+public:
+    static constexpr int64_t ChunkSize = 256 * 1024;
+
+    enum class Result { Copied, Gone, Unavailable };
+
+    ReadMapping() = default;
+    ~ReadMapping();
+    ReadMapping(const ReadMapping&) = delete;
+    ReadMapping& operator=(const ReadMapping&) = delete;
+
+    // Reads through the descriptor, which must stay open, whose file held
+    // length bytes when it was opened.
+    void Attach(int descriptor, int64_t length);
+    void Detach();
+
+    // Copies count bytes at offset; the range must lie inside the length.
+    // Unavailable when the system refuses a mapping (the caller then reads
+    // instead); Gone when the file no longer holds the bytes.
+    Result Copy(int64_t offset, std::size_t count, unsigned char* destination);
+    // True once a stretch has been mapped.
+    bool Used() const { return used_; }
+
+private:
+    bool MapAround(int64_t offset, std::size_t count);
+    void Unmap();
+
+    int descriptor_ = -1;
+    int64_t length_ = 0;
+    const unsigned char* base_ = nullptr;
+    int64_t start_ = 0;  // the file offset of base_
+    int64_t mapped_ = 0; // bytes mapped from start_
+    bool used_ = false;
+    bool failed_ = false;
+    bool held_ = false; // the bus-error action is ours while set
+};
+
+} // namespace korvex
