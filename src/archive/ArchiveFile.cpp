@@ -195,8 +195,7 @@ bool ArchiveFile::ReadBlockHeader(int32_t offset, BlockHeader& header, std::stri
     return true;
 }
 
-bool ArchiveFile::ReadBytes(int32_t offset, int32_t count, unsigned char* destination,
-                            std::string& error) {
+bool ArchiveFile::CheckRange(int32_t offset, int32_t count, std::string& error) const {
     if (!file_.IsOpen()) {
         error = "The archive is not open.";
         return false;
@@ -205,6 +204,14 @@ bool ArchiveFile::ReadBytes(int32_t offset, int32_t count, unsigned char* destin
         error = "The data from offset " + std::to_string(offset) + " to " +
                 std::to_string(static_cast<int64_t>(offset) + count) +
                 " lies outside the archive, which is " + std::to_string(size_) + " bytes long.";
+        return false;
+    }
+    return true;
+}
+
+bool ArchiveFile::ReadBytes(int32_t offset, int32_t count, unsigned char* destination,
+                            std::string& error) {
+    if (!CheckRange(offset, count, error)) {
         return false;
     }
     std::size_t got = 0;
@@ -222,14 +229,7 @@ bool ArchiveFile::CopyBytes(int32_t offset, int32_t count, PosixFile& output, in
                             bool& unsupported, std::string& error) {
     copied = 0;
     unsupported = false;
-    if (!file_.IsOpen()) {
-        error = "The archive is not open.";
-        return false;
-    }
-    if (count < 0 || offset < 0 || static_cast<int64_t>(offset) + count > size_) {
-        error = "The data from offset " + std::to_string(offset) + " to " +
-                std::to_string(static_cast<int64_t>(offset) + count) +
-                " lies outside the archive, which is " + std::to_string(size_) + " bytes long.";
+    if (!CheckRange(offset, count, error)) {
         return false;
     }
     std::size_t moved = 0;

@@ -85,6 +85,8 @@ public:
     static constexpr int32_t WindowSize = 32 * 1024;
 
 private:
+    // Fails unless the file is open and [offset, offset + count) lies inside it.
+    bool CheckRange(int32_t offset, int32_t count, std::string& error) const;
     // A record of the archive header or the directory, through the window.
     bool ReadDirectoryRecord(int32_t offset, std::size_t length, unsigned char* destination,
                              const char* what, std::string& error);
