@@ -1,3 +1,4 @@
+#include "app/DispatcherChoice.h"
 #include "app/StartUp.h"
 #include "settings/AppInfo.h"
 #include "ui/Icons.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 
 int main(int argc, char* argv[]) {
+    korvex::DispatcherChoice::Apply();
     QApplication application(argc, argv);
     QApplication::setApplicationName(
         QString::fromLatin1(korvex::AppInfo::Title.data(), korvex::AppInfo::Title.size()));

@@ -29,7 +29,7 @@ bool BatchPlan::Make(const BlockTables& tables, const std::vector<int32_t>& bloc
         BatchItem item;
         item.BlockNumber = block;
         if (tables.HasBlock(block)) {
-            item.CutName = std::string(tables.DirEntryOf(block).CutName());
+            item.CutName = std::string(tables.NameOf(block));
             item.Size = tables.RangeOf(block).Size;
         }
         item.FileName = plan.names_.Claim(SafeFileName::Make(item.CutName, block));
@@ -40,7 +40,7 @@ bool BatchPlan::Make(const BlockTables& tables, const std::vector<int32_t>& bloc
 
 bool BatchPlan::MakeAll(const BlockTables& tables, const std::string& folder, BatchPlan& plan,
                         std::string& error) {
-    const auto count = static_cast<int32_t>(tables.Ranges.size());
+    const auto count = tables.Count();
     std::vector<int32_t> blocks(static_cast<std::size_t>(count));
     for (int32_t block = 1; block <= count; ++block) {
         blocks[static_cast<std::size_t>(block) - 1] = block;

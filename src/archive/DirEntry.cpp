@@ -3,6 +3,7 @@
 #include "ByteOrder.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace korvex {
 
@@ -16,8 +17,11 @@ DirEntry DirEntry::Decode(const unsigned char* bytes) {
 }
 
 std::string_view DirEntry::CutName() const {
-    const auto end = std::find(Name.begin(), Name.end(), '\0');
-    return std::string_view(Name.data(), static_cast<std::size_t>(end - Name.begin()));
+    const void* zero = std::memchr(Name.data(), '\0', Name.size());
+    const std::size_t length =
+        zero == nullptr ? Name.size()
+                        : static_cast<std::size_t>(static_cast<const char*>(zero) - Name.data());
+    return std::string_view(Name.data(), length);
 }
 
 } // namespace korvex

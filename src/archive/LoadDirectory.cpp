@@ -31,9 +31,8 @@ bool WalkDirectory(const std::string& archivePath, BlockTables& tables, ArchiveS
                 "; a directory needs at least 1 block.";
         return false;
     }
-    // The tables grow with the blocks read; the count is not trusted for an
-    // allocation, since a damaged header may claim two billion blocks.
-    std::vector<BlockHeader>().swap(tables.Headers);
+    // Nothing is sized from the count, since a damaged header may claim two
+    // billion blocks: the tables grow with the blocks actually read.
 
     ProgressGuard progress(screen);
     progress.Show();
@@ -45,14 +44,12 @@ bool WalkDirectory(const std::string& archivePath, BlockTables& tables, ArchiveS
             error = BlockLocator::Failure(block, error);
             return false;
         }
-        tables.Entries.push_back(entry);
 
         BlockHeader blockHeader;
         if (!archive.ReadBlockHeader(entry.Offset, blockHeader, error)) {
             error = BlockLocator::Failure(block, error);
             return false;
         }
-        tables.Headers.push_back(blockHeader);
 
         int32_t step = 0;
         int32_t next = 0;
@@ -74,14 +71,12 @@ bool WalkDirectory(const std::string& archivePath, BlockTables& tables, ArchiveS
         }
         position = next;
 
-        BlockRange range;
-        if (!BlockRange::Compute(entry, blockHeader, range, error)) {
+        if (!tables.Add(entry, blockHeader, error)) {
             error = BlockLocator::Failure(block, error);
             return false;
         }
-        tables.Ranges.push_back(range);
 
-        screen.AddFileItem(block, entry.CutName(), range.Size);
+        screen.AddFileItem(block, tables.NameOf(block), tables.RangeOf(block).Size);
         screen.SetBar(RoundPercent(100.0 / count * block));
         screen.DoEvents();
         if (screen.Cancelled()) {
@@ -101,8 +96,7 @@ void LoadDirectory(const std::string& archivePath, BlockTables& tables, ArchiveS
     std::string error;
     const bool succeeded = RunGuarded(
         [&] {
-            std::vector<DirEntry>().swap(tables.Entries);
-            std::vector<BlockRange>().swap(tables.Ranges);
+            tables.Clear();
             tables.ArchivePath = archivePath;
             screen.SetExtractEnabled(true);
             screen.ClearList();

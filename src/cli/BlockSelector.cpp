@@ -10,7 +10,7 @@ BlockSelector::BlockSelector(const BlockTables& tables, int32_t rows)
     : tables_(tables), rows_(rows) {
     names_.reserve(static_cast<std::size_t>(rows));
     for (int32_t block = 1; block <= rows; ++block) {
-        names_.push_back(Cp1252ToUtf8(tables_.DirEntryOf(block).CutName()));
+        names_.push_back(Cp1252ToUtf8(tables_.NameOf(block)));
     }
 }
 

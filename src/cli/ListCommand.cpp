@@ -32,11 +32,11 @@ std::string Hex(std::string_view bytes) {
 void PrintJson(const BlockTables& tables, int32_t rows) {
     nlohmann::ordered_json blocks = nlohmann::ordered_json::array();
     for (int32_t block = 1; block <= rows; ++block) {
-        const DirEntry& entry = tables.DirEntryOf(block);
-        const BlockRange& range = tables.RangeOf(block);
+        const std::string_view name = tables.NameOf(block);
+        const BlockRange range = tables.RangeOf(block);
         blocks.push_back({{"block", block},
-                          {"name", Cp1252ToUtf8(entry.CutName())},
-                          {"name_bytes", Hex(entry.CutName())},
+                          {"name", Cp1252ToUtf8(name)},
+                          {"name_bytes", Hex(name)},
                           {"size", range.Size},
                           {"offset", range.Start},
                           {"end", range.End}});
@@ -50,7 +50,7 @@ void PrintTable(const BlockTables& tables, int32_t rows) {
     std::vector<int32_t> sizes(static_cast<std::size_t>(rows));
     int sizeWidth = 4;
     for (int32_t block = 1; block <= rows; ++block) {
-        const BlockRange& range = tables.RangeOf(block);
+        const BlockRange range = tables.RangeOf(block);
         sizes[static_cast<std::size_t>(block) - 1] = range.Size;
         sizeWidth = std::max(sizeWidth, static_cast<int>(std::to_string(range.Size).size()));
     }
@@ -59,7 +59,7 @@ void PrintTable(const BlockTables& tables, int32_t rows) {
     for (int32_t block = 1; block <= rows; ++block) {
         std::printf("%*d  %*d  %s\n", blockWidth, block, sizeWidth,
                     sizes[static_cast<std::size_t>(block) - 1],
-                    DisplayName::Of(tables.DirEntryOf(block).CutName()).c_str());
+                    DisplayName::Of(tables.NameOf(block)).c_str());
     }
 }
 

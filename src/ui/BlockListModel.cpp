@@ -27,11 +27,11 @@ QString BlockListModel::Name(int row) const {
     if (!HasRow(row)) {
         return {};
     }
-    return TextCodec::Decode(tables_.DirEntryOf(row + 1).CutName());
+    return TextCodec::Decode(tables_.NameOf(row + 1));
 }
 
 const BlockKind& BlockListModel::Kind(int row) const {
-    return BlockKind::Of(HasRow(row) ? tables_.DirEntryOf(row + 1).CutName() : std::string_view());
+    return BlockKind::Of(HasRow(row) ? tables_.NameOf(row + 1) : std::string_view());
 }
 
 QVariant BlockListModel::data(const QModelIndex& index, int role) const {

@@ -20,6 +20,8 @@ constexpr qint64 MinimumFlushInterval = 50;
 constexpr qint64 MaximumFlushInterval = 1000;
 // A batch may cost the view at most one part in this many of the time.
 constexpr qint64 FlushShare = 10;
+// Event passes between two looks at the clock.
+constexpr int PassesPerClockRead = 32;
 
 } // namespace
 
@@ -29,10 +31,13 @@ void MainScreen::AddFileItem(int32_t blockNumber, std::string_view, int32_t) {
     // The model draws the name and size from the block tables, which hold
     // this block by now.
     parts_.model.AddFileItem(blockNumber);
+    selectPending_ = true;
 }
 
 void MainScreen::ClearList() {
     parts_.model.Clear();
+    selectPending_ = false;
+    passesUntilClock_ = 0;
     sinceFlush_.start();
     flushInterval_ = MinimumFlushInterval;
 }
@@ -67,7 +72,11 @@ void MainScreen::HideProgress() {
 }
 
 void MainScreen::SetBar(uint8_t percent) {
-    parts_.progress().SetBar(percent);
+    // Once a step: the window is looked up once.
+    if (process_.isNull()) {
+        process_ = &parts_.progress();
+    }
+    process_->SetBar(percent);
 }
 
 void MainScreen::AddLog(const std::string& text) {
@@ -76,11 +85,16 @@ void MainScreen::AddLog(const std::string& text) {
 }
 
 void MainScreen::DoEvents() {
-    if (parts_.model.PendingRows() > 0 &&
+    // The clock is read every few passes only: a pass takes about a
+    // microsecond, a batch waits tens of milliseconds.
+    if (--passesUntilClock_ <= 0 && parts_.model.PendingRows() > 0 &&
         (!sinceFlush_.isValid() || sinceFlush_.elapsed() >= flushInterval_)) {
         QElapsedTimer cost;
         cost.start();
-        FlushRows();
+        // The view learns of the new rows and lays them out in this pass;
+        // the selection waits for the end of the load, since moving it lays
+        // out and scrolls the view at once.
+        parts_.model.Flush();
         QCoreApplication::processEvents();
         // The pass after a batch lays out and paints the list; keep that to
         // a small share of the load.
@@ -88,6 +102,9 @@ void MainScreen::DoEvents() {
             std::clamp(cost.elapsed() * FlushShare, MinimumFlushInterval, MaximumFlushInterval);
         sinceFlush_.start();
         return;
+    }
+    if (passesUntilClock_ <= 0) {
+        passesUntilClock_ = PassesPerClockRead;
     }
     QCoreApplication::processEvents();
 }
@@ -102,10 +119,14 @@ void MainScreen::ClearCancelled() {
 
 void MainScreen::FlushRows() {
     BlockListModel& model = parts_.model;
-    if (!model.Flush()) {
+    model.Flush();
+    if (!selectPending_ || model.rowCount() == 0) {
         return;
     }
-    // The newest row is the selected one.
+    // Each new row becomes the selected one, so once the rows are in the
+    // last one read is selected; doing that once, here, rather than per
+    // batch keeps a batch's cost independent of the rows already shown.
+    selectPending_ = false;
     const QModelIndex last = model.index(model.rowCount() - 1, 0);
     parts_.list.selectionModel()->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect |
                                                             QItemSelectionModel::Rows);

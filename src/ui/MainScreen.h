@@ -3,6 +3,7 @@
 #include "archive/ArchiveScreen.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -23,6 +24,8 @@ class frmProcess;
 // passed since the last batch, and always before the progress window hides
 // or a log entry is written. The time between batches grows with what a batch
 // costs the view, so the list never takes more than a small share of a load.
+// The last row is selected once, when the load's rows are all in (the
+// progress window hides, or a log entry is written).
 class MainScreen : public ArchiveScreen {
 public:
     struct Parts {
@@ -51,13 +54,17 @@ public:
     bool Cancelled() const override;
     void ClearCancelled() override;
 
-    // Announces the pending rows and selects the last one.
+    // Announces the pending rows and, when rows were added since, selects the
+    // last one.
     void FlushRows();
 
 private:
     Parts parts_;
     QElapsedTimer sinceFlush_;
     qint64 flushInterval_ = 0;
+    bool selectPending_ = false;
+    int passesUntilClock_ = 0;
+    QPointer<frmProcess> process_;
 };
 
 } // namespace korvex

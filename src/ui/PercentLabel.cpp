@@ -15,7 +15,8 @@ PercentLabel::PercentLabel(const QString& text, QWidget* parent)
 }
 
 void PercentLabel::setText(const QString& text) {
-    if (text == text_) {
+    // The same shared text, as from one table, is told at once.
+    if ((text.constData() == text_.constData() && text.size() == text_.size()) || text == text_) {
         return;
     }
     text_ = text;

@@ -204,7 +204,7 @@ void frmMain::UpdateActions() {
     mnuExtract->setEnabled(idle && session_->ExtractEnabled());
     mnuView->setEnabled(idle && session_->ViewEnabled());
     // Every row a load listed, also one that failed or was cancelled later.
-    mnuExtractAll->setEnabled(idle && !session_->Tables().Ranges.empty());
+    mnuExtractAll->setEnabled(idle && session_->Tables().Count() > 0);
     if (!idle) {
         mnuMain->hide();
     }
@@ -333,8 +333,7 @@ void frmMain::mnuView_Click() {
                 viewer_ = new frmText();
             }
             const QString caption = QString::fromStdString(AppInfo::TitleWithVersion()) +
-                                    QStringLiteral(" - ") +
-                                    TextCodec::Decode(tables.DirEntryOf(block).CutName());
+                                    QStringLiteral(" - ") + TextCodec::Decode(tables.NameOf(block));
             viewer_->SetText(caption, std::move(text));
             viewer_->ShowOver(this);
             return true;

@@ -3,6 +3,7 @@
 #include "ExposedActivation.h"
 #include "Fonts.h"
 #include "PercentLabel.h"
+#include "PercentText.h"
 #include "Placement.h"
 #include "ProgressBar.h"
 #include "TaskBarHint.h"
@@ -51,7 +52,10 @@ frmProcess::frmProcess(QWidget* owner)
 
 void frmProcess::SetBar(uint8_t percent) {
     pgbProcess->setValue(static_cast<float>(percent));
-    labProcess->setText(QString::number(percent) + QLatin1Char('%'));
+    // Past 100 the bar refuses the value and the label keeps its text.
+    if (percent <= PercentText::Maximum) {
+        labProcess->setText(PercentText::Of(percent));
+    }
 }
 
 void frmProcess::ShowProgress() {

@@ -1,5 +1,6 @@
 #include "OperationsFixture.h"
 
+#include "archive/ArchiveFile.h"
 #include "archive/ExtractBlock.h"
 
 #include "io/PosixFile.h"
@@ -469,23 +470,27 @@ TEST_F(ExtractBlockTest, DamagedRangesFailBeforeTheOutputIsCreated) {
     builder.LastBlock().offsetOverride = 2147483647 - 10;
     ASSERT_TRUE(builder.WriteTo(archivePath, &layout));
     // Blocks 2 and 3 have headers outside the file and fail the load, so the
-    // tables are filled by hand from what a load of block 1 gives.
+    // tables get them by hand: block 1's records with those offsets.
     LoadDirectory(archivePath, tables, screen);
-    ASSERT_GE(tables.Entries.size(), 1u);
+    ASSERT_EQ(tables.Count(), 1);
     archiveBytes = Bytes(archivePath);
-    tables.Entries.resize(3, tables.Entries[0]);
-    tables.Headers.resize(3, tables.Headers[0]);
-    tables.Entries[1].Offset = -100;
-    tables.Entries[2].Offset = 2147483647 - 10;
-    // The load works the ranges out; one whose start overflows never reaches
-    // the tables, so block 3 has records but no range and no row.
-    tables.Ranges.resize(2);
+    ArchiveFile archive;
+    DirEntry entry;
+    BlockHeader header;
     std::string error;
-    ASSERT_TRUE(BlockRange::Compute(tables.Entries[1], tables.Headers[1], tables.Ranges[1], error));
-    EXPECT_FALSE(
-        BlockRange::Compute(tables.Entries[2], tables.Headers[2], tables.Ranges[0], error));
+    ASSERT_TRUE(archive.Open(archivePath, error) &&
+                archive.ReadDirEntry(ArchiveHeader::DirectoryStart, entry, error) &&
+                archive.ReadBlockHeader(entry.Offset, header, error))
+        << error;
+    archive.Close();
+    entry.Offset = -100;
+    ASSERT_TRUE(tables.Add(entry, header, error)) << error;
+    // One whose start overflows never reaches the tables, so block 3 has no
+    // row.
+    entry.Offset = 2147483647 - 10;
+    EXPECT_FALSE(tables.Add(entry, header, error));
     EXPECT_NE(error.find("The data start of the block"), std::string::npos) << error;
-    ASSERT_TRUE(BlockRange::Compute(tables.Entries[0], tables.Headers[0], tables.Ranges[0], error));
+    ASSERT_EQ(tables.Count(), 2);
 
     const std::vector<std::pair<int32_t, std::string>> cases = {
         {1, "Block 1: Its data from offset"},

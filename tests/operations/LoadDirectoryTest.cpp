@@ -60,12 +60,17 @@ TEST_F(LoadDirectoryTest, ListsEveryBlockInOrderWithTheSummary) {
     EXPECT_EQ(screen.bars, (std::vector<int>{33, 67, 100}));
     EXPECT_EQ(screen.log, (std::vector<std::string>{"--- File info loaded ---\r\n3 blocks"}));
 
-    ASSERT_EQ(tables.Entries.size(), 3u);
-    ASSERT_EQ(tables.Headers.size(), 3u);
+    ASSERT_EQ(tables.Count(), 3);
     EXPECT_EQ(tables.Header.BlockCount, 3);
     EXPECT_EQ(tables.ArchivePath, archivePath);
-    EXPECT_EQ(tables.DirEntryOf(2).Offset, layout.headerOffsets[1]);
-    EXPECT_EQ(tables.BlockHeaderOf(3).End, layout.dataEnds[2]);
+    EXPECT_EQ(tables.EntryLength(1), 40);
+    EXPECT_EQ(tables.HeaderOffset(2), layout.headerOffsets[1]);
+    EXPECT_EQ(tables.HeaderLength(2), 60);
+    EXPECT_EQ(tables.DataEnd(3), layout.dataEnds[2]);
+    EXPECT_EQ(tables.NameOf(2), "intro.smk");
+    EXPECT_EQ(tables.RangeOf(1).Start, layout.dataStarts[0]);
+    EXPECT_EQ(tables.RangeOf(1).End, layout.dataEnds[0]);
+    EXPECT_EQ(tables.RangeOf(1).Size, 1500);
 }
 
 TEST_F(LoadDirectoryTest, OneBlockLogsTheCountOne) {
@@ -127,7 +132,8 @@ TEST_F(LoadDirectoryTest, OddButLegalRecordsAreListed) {
                                              {3, "plain.aud", 2},
                                              {4, "negative.pal", -100}}));
     EXPECT_EQ(layout.dataStarts[1] - layout.headerOffsets[1], 259);
-    EXPECT_EQ(tables.BlockHeaderOf(2).HeaderLength, 255);
+    EXPECT_EQ(tables.HeaderLength(2), 255);
+    EXPECT_EQ(tables.RangeOf(2).Start, layout.dataStarts[1]);
     EXPECT_EQ(screen.log, (std::vector<std::string>{"--- File info loaded ---\r\n4 blocks"}));
 }
 
@@ -156,7 +162,7 @@ TEST_F(LoadDirectoryTest, MissingArchiveLogsTheOpenFailure) {
     archivePath = dir.File("no-such.cfs");
     LoadDirectory(archivePath, tables, screen);
     ExpectFailure("No such file or directory");
-    EXPECT_TRUE(tables.Entries.empty());
+    EXPECT_EQ(tables.Count(), 0);
 }
 
 TEST_F(LoadDirectoryTest, CancelAfterTheThirdBlockKeepsThreeRows) {
@@ -177,7 +183,7 @@ TEST_F(LoadDirectoryTest, CancelAfterTheThirdBlockKeepsThreeRows) {
                                                     "by user."}));
     EXPECT_TRUE(screen.extractEnabled);
     EXPECT_FALSE(screen.progressVisible);
-    EXPECT_EQ(tables.Entries.size(), 3u);
+    EXPECT_EQ(tables.Count(), 3);
 }
 
 TEST_F(LoadDirectoryTest, CancelDuringTheLastBlockStillCountsAsAborted) {
@@ -201,7 +207,7 @@ TEST_F(LoadDirectoryTest, SecondLoadReplacesRowsAndTables) {
     ASSERT_TRUE(ArchiveBuilder().Add("z.txt", "zz").WriteTo(second));
     LoadDirectory(second, tables, screen);
     EXPECT_EQ(screen.rows, (std::vector<Row>{{1, "z.txt", 2}}));
-    EXPECT_EQ(tables.Entries.size(), 1u);
+    EXPECT_EQ(tables.Count(), 1);
     EXPECT_EQ(tables.ArchivePath, second);
 }
 
@@ -229,7 +235,8 @@ TEST_F(LoadDirectoryTest, RecordsCutByTheEndOfTheFileReadAsZeros) {
     EXPECT_EQ(screen.log, (std::vector<std::string>{"--- File info loaded ---\r\n2 blocks"}));
     ASSERT_EQ(screen.rows.size(), 2u);
     EXPECT_EQ(screen.rows[1].size, 0);
-    EXPECT_EQ(tables.BlockHeaderOf(2).Field60, (std::array<unsigned char, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(tables.HeaderLength(2), 8);
+    EXPECT_EQ(tables.DataEnd(2), headerAt + 12);
 }
 
 TEST_F(LoadDirectoryTest, EntryStartingBeyondTheEndFailsNamingTheBlock) {
@@ -347,8 +354,8 @@ TEST_F(LoadDirectoryTest, HugeBlockCountInASmallFileEndsAtOnce) {
     const auto elapsed = std::chrono::steady_clock::now() - started;
     ASSERT_EQ(screen.log.size(), 1u);
     EXPECT_EQ(screen.log[0].rfind("--- Error --------------\r\nBlock ", 0), 0u) << screen.log[0];
-    EXPECT_LE(tables.Entries.size(), 1024u);
-    EXPECT_LE(tables.Entries.capacity(), 4096u) << "nothing sized from the block count";
+    EXPECT_LE(tables.Count(), 1024);
+    EXPECT_LE(tables.HeldBytes(), 1u << 20) << "nothing sized from the block count";
     EXPECT_LT(elapsed, std::chrono::seconds(5));
 }
 

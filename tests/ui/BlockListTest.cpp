@@ -4,12 +4,16 @@
 
 #include "archive/LoadDirectory.h"
 #include "ui/BlockListModel.h"
+#include "ui/BlockListView.h"
 #include "ui/FormatSize.h"
 #include "ui/Icons.h"
 #include "ui/TextCodec.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QHeaderView>
 #include <QLocale>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <QTest>
 
@@ -26,7 +30,66 @@ private slots:
     void iconsAreSixDistinctSharedPictures();
     void namesDecodeThroughWindows1252();
     void modelShowsTheTablesAndPassesTheTester();
+    void viewPlacesHitsAndScrollsRows();
+    void viewKeysMoveTheSelectedRow();
+    void viewRepaintsOnlyForRowsItShows();
+    void viewIsATableForAssistiveTechnology();
 };
+
+namespace {
+
+// A shown block list over the tables of an archive of count blocks; rows
+// reach the model in the given number, more can be added with Add.
+struct ShownList {
+    ShownList(int count, int shown) {
+        ArchiveBuilder builder;
+        for (int i = 1; i <= count; ++i) {
+            builder.Add("row" + std::to_string(i) + ".dat", std::string(i % 5, 'r'));
+        }
+        const std::string path = dir.File("list.cfs");
+        if (!builder.WriteTo(path)) {
+            qFatal("cannot write the archive");
+        }
+        test::FakeScreen screen;
+        LoadDirectory(path, tables, screen);
+        view.setModel(&model);
+        view.setColumnWidth(0, 200);
+        view.setColumnWidth(1, 60);
+        view.setColumnWidth(2, 90);
+        view.resize(380, 240);
+        Add(shown);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view)) {
+            qWarning("the list was not exposed");
+        }
+    }
+    void Add(int rows) {
+        for (int i = 0; i < rows; ++i) {
+            model.AddFileItem(model.rowCount() + model.PendingRows() + 1);
+        }
+        model.Flush();
+    }
+    bool Visible(int row) const {
+        return view.viewport()->rect().contains(view.visualRect(model.index(row, 0)));
+    }
+
+    test::TempDir dir;
+    BlockTables tables;
+    BlockListModel model{tables};
+    BlockListView view;
+};
+
+// Counts the paints of a widget.
+struct Paints : QObject {
+    explicit Paints(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+};
+
+} // namespace
 
 void BlockListTest::formatSize_data() {
     QTest::addColumn<int>("size");
@@ -179,10 +242,172 @@ void BlockListTest::modelShowsTheTablesAndPassesTheTester() {
     QVERIFY(!model.data(model.index(1, 1), Qt::DecorationRole).isValid());
 
     // Emptied tables (the first step of a new load) never give stale rows.
-    tables.Entries.clear();
+    tables.Clear();
     QVERIFY(!model.data(model.index(0, 0)).isValid());
     model.Clear();
     QCOMPARE(model.rowCount(), 0);
+}
+
+void BlockListTest::viewPlacesHitsAndScrollsRows() {
+    ShownList list(5000, 5000);
+    BlockListView& view = list.view;
+    const int height = view.RowHeight();
+    QVERIFY(height >= 16); // a line of text beside a 16-pixel icon
+    QCOMPARE(view.header()->sectionSize(1), 60);
+    QCOMPARE(view.header()->geometry().bottom() + 1, view.viewport()->geometry().top());
+
+    // Rows follow one another from the top, in the header's columns.
+    for (const int row : {0, 1, 7}) {
+        for (int column = 0; column < 3; ++column) {
+            const QModelIndex index = list.model.index(row, column);
+            const QRect rect = view.visualRect(index);
+            QCOMPARE(rect.top(), row * height);
+            QCOMPARE(rect.height(), height);
+            QCOMPARE(rect.left(), view.header()->sectionViewportPosition(column));
+            QCOMPARE(view.indexAt(rect.center()), index);
+        }
+    }
+    QVERIFY(!view.indexAt(QPoint(5, -1)).isValid());
+    QVERIFY(!view.indexAt(QPoint(view.header()->length() + 5, 5)).isValid());
+
+    // The scroll bar counts rows; scrolling moves them, the header stays.
+    QScrollBar* bar = view.verticalScrollBar();
+    const int whole = view.viewport()->height() / height;
+    QCOMPARE(bar->maximum(), 5000 - whole);
+    QCOMPARE(bar->pageStep(), whole);
+    view.scrollTo(list.model.index(4321, 0), QAbstractItemView::PositionAtTop);
+    QCOMPARE(bar->value(), 4321);
+    QCOMPARE(view.visualRect(list.model.index(4321, 2)).top(), 0);
+    QCOMPARE(view.indexAt(QPoint(5, height / 2)), list.model.index(4321, 0));
+    view.scrollTo(list.model.index(10, 0)); // above: it becomes the top row
+    QCOMPARE(bar->value(), 10);
+    view.scrollTo(list.model.index(4999, 0)); // below: the bottom row
+    QVERIFY(list.Visible(4999));
+    QVERIFY(!list.Visible(4999 - whole));
+    QCOMPARE(bar->value(), bar->maximum());
+
+    // A click selects the whole row under the pointer.
+    view.scrollTo(list.model.index(0, 0), QAbstractItemView::PositionAtTop);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view.visualRect(list.model.index(3, 2)).center());
+    const QModelIndexList selected = view.selectionModel()->selectedIndexes();
+    QCOMPARE(selected.size(), 3);
+    for (const QModelIndex& index : selected) {
+        QCOMPARE(index.row(), 3);
+    }
+    QCOMPARE(view.currentIndex().row(), 3);
+}
+
+void BlockListTest::viewKeysMoveTheSelectedRow() {
+    ShownList list(3000, 3000);
+    BlockListView& view = list.view;
+    view.setFocus();
+    view.setCurrentIndex(list.model.index(0, 0));
+    const int whole = view.viewport()->height() / view.RowHeight();
+    const auto row = [&] {
+        const QModelIndexList rows = view.selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.first().row() : -1;
+    };
+    struct Step {
+        Qt::Key key;
+        int row;
+    };
+    for (const Step step :
+         {Step{Qt::Key_Down, 1}, Step{Qt::Key_Down, 2}, Step{Qt::Key_Up, 1},
+          Step{Qt::Key_PageDown, 1 + whole}, Step{Qt::Key_End, 2999}, Step{Qt::Key_Down, 2999},
+          Step{Qt::Key_PageUp, 2999 - whole}, Step{Qt::Key_Home, 0}, Step{Qt::Key_Up, 0}}) {
+        QTest::keyClick(&view, step.key);
+        QCOMPARE(row(), step.row);
+        QVERIFY(list.Visible(step.row));
+    }
+}
+
+void BlockListTest::viewRepaintsOnlyForRowsItShows() {
+    ShownList list(2000, 5);
+    BlockListView& view = list.view;
+    const int whole = view.viewport()->height() / view.RowHeight();
+    QTRY_VERIFY(list.Visible(4));
+    Paints paints(view.viewport());
+    // Rows that show are drawn.
+    list.Add(whole);
+    QTRY_VERIFY(paints.count > 0);
+    QCOMPARE(view.verticalScrollBar()->maximum(), 5); // 5 + whole rows, whole of them shown
+    // Rows below the visible ones move the scroll bar only.
+    QCoreApplication::processEvents();
+    paints.count = 0;
+    list.Add(1000);
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.count, 0);
+    QCOMPARE(view.verticalScrollBar()->maximum(), 1005);
+    QCOMPARE(view.verticalScrollBar()->value(), 0);
+}
+
+void BlockListTest::viewIsATableForAssistiveTechnology() {
+    ShownList list(300, 200);
+    BlockListView& view = list.view;
+    view.setAccessibleName(QStringLiteral("Blocks"));
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view);
+    QVERIFY(table != nullptr);
+    QCOMPARE(table->role(), QAccessible::Table);
+    QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Blocks"));
+    QAccessibleTableInterface* cells = table->tableInterface();
+    QVERIFY(cells != nullptr);
+    QCOMPARE(cells->rowCount(), 200);
+    QCOMPARE(cells->columnCount(), 3);
+    QCOMPARE(table->childCount(), 600);
+    QCOMPARE(cells->columnDescription(2), QStringLiteral("File Size"));
+
+    QAccessibleInterface* name = cells->cellAt(6, 0);
+    QVERIFY(name != nullptr);
+    QCOMPARE(name->role(), QAccessible::Cell);
+    QCOMPARE(name->text(QAccessible::Name), QStringLiteral("row7.dat"));
+    QCOMPARE(cells->cellAt(6, 1)->text(QAccessible::Name), QStringLiteral("7"));
+    QCOMPARE(cells->cellAt(6, 2)->text(QAccessible::Name), QStringLiteral("2 bytes"));
+    QCOMPARE(name->tableCellInterface()->rowIndex(), 6);
+    QCOMPARE(name->parent(), table);
+    QCOMPARE(table->indexOfChild(name), 18);
+    QCOMPARE(table->child(18), name);
+    QVERIFY(cells->cellAt(200, 0) == nullptr);
+    // Where a cell is on the screen, and back.
+    const QRect place = name->rect();
+    QCOMPARE(place.topLeft(),
+             view.viewport()->mapToGlobal(view.visualRect(list.model.index(6, 0)).topLeft()));
+    QCOMPARE(table->childAt(place.center().x(), place.center().y()), name);
+    QVERIFY(!name->state().invisible);
+    QVERIFY(cells->cellAt(199, 0)->state().invisible);
+
+    // Selection both ways.
+    QVERIFY(cells->selectRow(6));
+    QCOMPARE(view.selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(view.currentIndex().row(), 6);
+    QCOMPARE(cells->selectedRows(), QList<int>{6});
+    QVERIFY(cells->isRowSelected(6));
+    QVERIFY(name->tableCellInterface()->isSelected());
+    QCOMPARE(cells->selectedCellCount(), 3);
+    view.setCurrentIndex(list.model.index(9, 0));
+    QCOMPARE(cells->selectedRows(), QList<int>{9});
+    QVERIFY(!name->state().selected);
+    QVERIFY(cells->unselectRow(9));
+    QCOMPARE(cells->selectedRowCount(), 0);
+
+    // Rows added at the end keep the cells; after a reset the cells are
+    // made anew.
+    list.Add(100);
+    QCOMPARE(cells->rowCount(), 300);
+    QAccessibleTableModelChangeEvent appended(&view,
+                                              QAccessibleTableModelChangeEvent::RowsInserted);
+    appended.setFirstRow(200);
+    appended.setLastRow(299);
+    cells->modelChange(&appended);
+    QCOMPARE(cells->cellAt(6, 0), name);
+    QCOMPARE(cells->cellAt(299, 0)->text(QAccessible::Name), QStringLiteral("row300.dat"));
+    list.model.Clear();
+    QAccessibleTableModelChangeEvent reset(&view, QAccessibleTableModelChangeEvent::ModelReset);
+    cells->modelChange(&reset);
+    QCOMPARE(cells->rowCount(), 0);
+    QVERIFY(cells->cellAt(6, 0) == nullptr);
+    list.Add(10);
+    QCOMPARE(cells->cellAt(6, 0)->text(QAccessible::Name), QStringLiteral("row7.dat"));
 }
 
 QTEST_MAIN(BlockListTest)

@@ -70,6 +70,7 @@ private slots:
     void cancelDuringAnExtraction();
     void keyboardAloneExtractsAndViews();
     void hundredThousandBlocksLoadWithTheLastSelected();
+    void theLastRowReadIsSelectedAndShownWhenTheLoadEnds();
     void unloadClosesTheOtherWindowsAndErasesTheTables();
 };
 
@@ -354,6 +355,22 @@ void MainWindowTest::progressWindow() {
         QCOMPARE(Child<ProgressBar>(*p, "pgbProcess")->value(), static_cast<float>(bar.percent));
         QCOMPARE(Child<PercentLabel>(*p, "labProcess")->text(), QString::fromLatin1(bar.text));
     }
+    // Every percentage, up and down, and the same one twice in a row.
+    for (const int percent : {100, 99, 10, 9, 1, 1, 0, 55, 56}) {
+        p->SetBar(static_cast<uint8_t>(percent));
+        QCOMPARE(Child<ProgressBar>(*p, "pgbProcess")->value(), static_cast<float>(percent));
+        QCOMPARE(Child<PercentLabel>(*p, "labProcess")->text(), QString::number(percent) + "%");
+    }
+    for (int percent = 0; percent <= 100; ++percent) {
+        p->SetBar(static_cast<uint8_t>(percent));
+        QCOMPARE(Child<PercentLabel>(*p, "labProcess")->text(), QString::number(percent) + "%");
+    }
+    // Past the maximum the bar refuses the value and the label keeps its text.
+    p->SetBar(41);
+    p->SetBar(101);
+    p->SetBar(255);
+    QCOMPARE(Child<ProgressBar>(*p, "pgbProcess")->value(), 41.0F);
+    QCOMPARE(Child<PercentLabel>(*p, "labProcess")->text(), QStringLiteral("41%"));
 
     p->ShowProgress();
     QVERIFY(QTest::qWaitForWindowExposed(p));
@@ -452,7 +469,7 @@ void MainWindowTest::closingDuringALoadCancelsItAndThenCloses() {
     QVERIFY(!w.isVisible());
     QCOMPARE(test::OpenDescriptorCount(), descriptors);
     QCOMPARE(f.RowCount(), 0); // the tables are erased
-    QVERIFY(w.CurrentSession().Tables().Entries.empty());
+    QCOMPARE(w.CurrentSession().Tables().Count(), 0);
 }
 
 void MainWindowTest::cancelDuringAnExtraction() {
@@ -542,6 +559,57 @@ void MainWindowTest::hundredThousandBlocksLoadWithTheLastSelected() {
     QCOMPARE(selected.first().row(), 99999);
 }
 
+void MainWindowTest::theLastRowReadIsSelectedAndShownWhenTheLoadEnds() {
+    GuiFixture f;
+    const std::string many = f.WriteArchive("many.cfs", ManyBlocks(300000));
+    const std::string kinds = f.WriteArchive("kinds.cfs", KindsArchive());
+    frmMain& w = f.OpenWindow({many, kinds});
+    BlockListView* list = Child<BlockListView>(w, "lstFiles");
+    const auto expectLastSelected = [&](int rows) {
+        const QModelIndexList selected = list->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().row(), rows - 1);
+        QCOMPARE(list->currentIndex().row(), rows - 1);
+        // Scrolled into view.
+        QVERIFY(
+            list->viewport()->rect().contains(list->visualRect(ModelOf(w)->index(rows - 1, 0))));
+    };
+
+    // Cancelled once a first batch of rows has reached the list: the rows
+    // read stay, the last of them selected.
+    int shownAtCancel = 0;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, &w, [&] {
+        if (shownAtCancel == 0 && f.RowCount() > 0) {
+            shownAtCancel = f.RowCount();
+            QTest::mouseClick(Child<QPushButton>(*w.Process(), "cmdCancel"), Qt::LeftButton);
+        }
+    });
+    poll.start();
+    f.ClickGo();
+    poll.stop();
+    QCOMPARE(f.LogText(), QStringLiteral("--- Error --------------\nAction aborted by user.\n"));
+    const int read = f.RowCount();
+    QVERIFY2(shownAtCancel > 0 && read >= shownAtCancel && read < 300000,
+             qPrintable(QStringLiteral("%1 %2").arg(shownAtCancel).arg(read)));
+    expectLastSelected(read);
+
+    // The user moves to the first row; the next load selects its own last row.
+    list->setCurrentIndex(ModelOf(w)->index(0, 0));
+    Child<QComboBox>(w, "cbbPath")->setCurrentIndex(1);
+    f.ClickGo();
+    QCOMPARE(f.RowCount(), 8);
+    expectLastSelected(8);
+
+    // A whole load of the large archive.
+    Child<QComboBox>(w, "cbbPath")->setCurrentIndex(0);
+    f.ClickGo();
+    QCOMPARE(f.RowCount(), 300000);
+    expectLastSelected(300000);
+    QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+}
+
 void MainWindowTest::unloadClosesTheOtherWindowsAndErasesTheTables() {
     GuiFixture f;
     const std::string path = f.WriteArchive("kinds.cfs", KindsArchive());
@@ -557,7 +625,7 @@ void MainWindowTest::unloadClosesTheOtherWindowsAndErasesTheTables() {
     GuiFixture::Settle();
     QVERIFY(!viewer);
     QVERIFY(!progress);
-    QVERIFY(w.CurrentSession().Tables().Entries.empty());
+    QCOMPARE(w.CurrentSession().Tables().Count(), 0);
     QCOMPARE(f.RowCount(), 0);
     const QWidgetList windows = QApplication::topLevelWidgets();
     QVERIFY(std::none_of(windows.begin(), windows.end(),

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "BenchOptions.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvex::bench {
+
+// The figures a child run reports, one "RESULT name=value ..." line on its
+// standard output.
+using Values = std::map<std::string, double>;
+
+// Runs of other processes: this program in a child mode, or a plain command.
+class ChildRun {
+public:
+    // Starts this program as "<self> --child [--glib] mode arguments..." on
+    // the offscreen platform and waits for it. Returns its RESULT values, with
+    // "started_at" (the steady clock, in seconds, just before the start)
+    // added; nothing when it failed.
+    static std::optional<Values> Child(const BenchOptions& options, const std::string& mode,
+                                       const std::vector<std::string>& arguments);
+
+    // Runs a command and returns the seconds it took; nothing when it failed.
+    // Its standard output is dropped when quiet.
+    static std::optional<double> Command(const std::vector<std::string>& command,
+                                         bool quiet = false);
+
+    // Prints the RESULT line of a child.
+    static void Report(const Values& values);
+
+    // The steady clock in seconds, the same in every process of the machine.
+    static double Now();
+
+    // Removes the runtime folder the children shared.
+    static void Cleanup();
+};
+
+} // namespace korvex::bench

@@ -1,0 +1,145 @@
+// The text view of one large text block: from the command to the painted
+// viewer, the peak memory meanwhile, and the repaint after each of 80 scroll
+// steps (jumps through the text, then page steps). The text box is found by
+// its object name as a scroll area, whatever widget shows the text.
+
+#include "BenchRegistry.h"
+#include "BenchWindow.h"
+#include "ChildRun.h"
+#include "Memory.h"
+#include "PaintWatch.h"
+
+#include "ArchiveBuilder.h"
+
+#include "ui/frmText.h"
+
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace korvex::bench {
+
+namespace {
+
+std::string Text(int64_t size) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(size) + 128);
+    int line = 0;
+    while (static_cast<int64_t>(text.size()) < size) {
+        text += "Line " + std::to_string(++line) +
+                ": the quick brown fox jumps over the lazy dog; caf\xE9 \x80 12.50\r\n";
+    }
+    text.resize(static_cast<std::size_t>(size));
+    return text;
+}
+
+int KorvexView(const std::vector<std::string>& arguments) {
+    const std::string& archive = arguments.at(0);
+    BenchWindow w(archive);
+    w.Go();
+    w.Select(0);
+    w.Window().SetViewEnabled(true);
+    const int64_t before = Memory::Resident();
+    Memory::ResetPeak();
+    QElapsedTimer clock;
+    clock.start();
+    w.Window().mnuView_Click();
+    QWidget* viewer = w.Window().Viewer();
+    QAbstractScrollArea* text =
+        viewer != nullptr ? viewer->findChild<QAbstractScrollArea*>(QStringLiteral("txtText"))
+                          : nullptr;
+    if (text == nullptr) {
+        std::fprintf(stderr, "no viewer with a text box txtText\n");
+        return 1;
+    }
+    PaintWatch painted(*text->viewport());
+    while (!painted.Painted() && clock.elapsed() < 600000) {
+        QCoreApplication::processEvents();
+    }
+    const double shown = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+
+    QScrollBar* bar = text->verticalScrollBar();
+    qint64 slowest = 0;
+    qint64 total = 0;
+    int steps = 0;
+    const auto step = [&](auto&& move) {
+        QElapsedTimer stepClock;
+        stepClock.start();
+        move();
+        text->viewport()->repaint();
+        const qint64 took = stepClock.nsecsElapsed();
+        slowest = std::max(slowest, took);
+        total += took;
+        ++steps;
+    };
+    for (int i = 0; i <= 40; ++i) {
+        step([&] {
+            bar->setValue(static_cast<int>(static_cast<int64_t>(bar->maximum()) * i / 40));
+        });
+    }
+    bar->setValue(0);
+    for (int i = 0; i < 40; ++i) {
+        step([&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); });
+    }
+    const int64_t peak = Memory::Peak();
+    if (!painted.Painted() || bar->maximum() <= 0) {
+        std::fprintf(stderr, "the viewer did not paint a scrollable text\n");
+        return 1;
+    }
+    ChildRun::Report({{"seconds", shown},
+                      {"scroll_ms_mean", static_cast<double>(total) / steps / 1e6},
+                      {"scroll_ms_max", static_cast<double>(slowest) / 1e6},
+                      {"rss_growth_bytes", static_cast<double>(peak - before)},
+                      {"peak_rss_bytes", static_cast<double>(peak)}});
+    return 0;
+}
+
+void DriveView(const BenchOptions& options, Report& report) {
+    const int64_t size = options.quick ? 20LL << 20 : 200LL << 20;
+    const std::string archive = options.folder + "/view.cfs";
+    if (!ArchiveBuilder().Add("big.txt", Text(size)).WriteTo(archive)) {
+        report.Failed("writing the text archive");
+        return;
+    }
+    ReportRow row;
+    row.kase = "view";
+    row.size = size;
+    Samples mean;
+    Samples slowest;
+    double growth = 0.0;
+    double peak = 0.0;
+    for (int run = 0; run < options.runs; ++run) {
+        const auto v = ChildRun::Child(options, "view", {archive});
+        if (!v) {
+            report.Failed("text view");
+            std::filesystem::remove(archive);
+            return;
+        }
+        row.korvex.Add(v->at("seconds"));
+        mean.Add(v->at("scroll_ms_mean"));
+        slowest.Add(v->at("scroll_ms_max"));
+        growth = std::max(growth, v->at("rss_growth_bytes"));
+        peak = std::max(peak, v->at("peak_rss_bytes"));
+    }
+    std::filesystem::remove(archive);
+    row.peakRssBytes = peak;
+    row.extra["rss_growth_bytes"] = growth;
+    row.extra["scroll_ms_mean"] = mean.Median();
+    row.extra["scroll_ms_max"] = slowest.Max();
+    row.target = "shown <= 3 s, memory growth <= 4 x block, scroll repaint <= 5 ms";
+    row.met = row.korvex.Median() <= 3.0 && growth <= 4.0 * static_cast<double>(size) &&
+              slowest.Max() <= 5.0;
+    report.Add(row);
+}
+
+const CaseRegistration viewCase("view", 30, DriveView);
+const ChildRegistration viewChild("view", KorvexView);
+
+} // namespace
+
+} // namespace korvex::bench
