@@ -90,6 +90,15 @@ struct LongExtraction {
     bool ProgressOnScreen(DesktopUser& u, uintptr_t id) {
         return id != 0 && u.x.Viewable(id) && u.x.StateOf(id) == XServer::WmState::Normal;
     }
+    // Waits until the progress window is on screen; id is its X window.
+    bool WaitForProgress(DesktopUser& u, uintptr_t& id) {
+        return u.Until(
+            [&] {
+                id = ShownProgress(u);
+                return ProgressOnScreen(u, id);
+            },
+            "the progress window did not reach the screen");
+    }
     // The main window on screen, Qt's active window, the list with the focus,
     // and the menu key opens the popup there.
     bool MainUsable(DesktopUser& u, const QString& when) {
@@ -134,16 +143,8 @@ void ProgressWindowTest::minimisedDuringAnOperationLeavesTheMainWindowUsable() {
     LongExtraction e;
     QVERIFY2(e.ready, qPrintable(e.f.Failure()));
     const bool ok = e.f.Run([&](DesktopUser& u) {
-        if (!e.Load(u) || !e.Start(u, false)) {
-            return false;
-        }
         uintptr_t progress = 0;
-        if (!u.Until(
-                [&] {
-                    progress = e.ShownProgress(u);
-                    return e.ProgressOnScreen(u, progress);
-                },
-                "the progress window did not reach the screen")) {
+        if (!e.Load(u) || !e.Start(u, false) || !e.WaitForProgress(u, progress)) {
             return false;
         }
         u.x.RequestIconify(progress); // its minimise button
@@ -164,16 +165,8 @@ void ProgressWindowTest::nextOperationShowsItNormallyAndOutOfTheTaskBar() {
     LongExtraction e;
     QVERIFY2(e.ready, qPrintable(e.f.Failure()));
     const bool ok = e.f.Run([&](DesktopUser& u) {
-        if (!e.Load(u) || !e.Start(u, false)) {
-            return false;
-        }
         uintptr_t progress = 0;
-        if (!u.Until(
-                [&] {
-                    progress = e.ShownProgress(u);
-                    return e.ProgressOnScreen(u, progress);
-                },
-                "the progress window did not reach the screen")) {
+        if (!e.Load(u) || !e.Start(u, false) || !e.WaitForProgress(u, progress)) {
             return false;
         }
         u.x.RequestIconify(progress);
@@ -228,16 +221,8 @@ void ProgressWindowTest::closedByTheWindowManagerItStaysUntilTheOperationEnds() 
     LongExtraction e;
     QVERIFY2(e.ready, qPrintable(e.f.Failure()));
     const bool ok = e.f.Run([&](DesktopUser& u) {
-        if (!e.Load(u) || !e.Start(u, false)) {
-            return false;
-        }
         uintptr_t progress = 0;
-        if (!u.Until(
-                [&] {
-                    progress = e.ShownProgress(u);
-                    return e.ProgressOnScreen(u, progress);
-                },
-                "the progress window did not reach the screen")) {
+        if (!e.Load(u) || !e.Start(u, false) || !e.WaitForProgress(u, progress)) {
             return false;
         }
         u.x.RequestClose(progress); // its close button
