@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace korvex {
-struct BlockTables;
+class BlockTables;
 }
 
 namespace korvex::test {
