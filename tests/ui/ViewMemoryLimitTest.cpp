@@ -47,7 +47,8 @@ using korvex::test::ModelOf;
 
 namespace {
 
-constexpr int SkipCode = 77;
+// The exit status CTest reads as "skipped" (SKIP_RETURN_CODE).
+[[maybe_unused]] constexpr int SkipCode = 77;
 constexpr int64_t MiB = 1 << 20;
 constexpr int64_t BigSize = 256 * MiB;
 
