@@ -25,9 +25,9 @@ bool IsSpecialFile(const QString& path) {
 const QString ExtractCommand::Title = QStringLiteral("Extract block to file");
 
 ExtractCommand::ExtractCommand(Prompts& prompts, QWidget* parent, QString outputDir,
-                               QString loadedArchive, Extraction extraction)
+                               Extraction extraction)
     : prompts_(prompts), parent_(parent), outputDir_(std::move(outputDir)),
-      loadedArchive_(std::move(loadedArchive)), extraction_(std::move(extraction)) {}
+      extraction_(std::move(extraction)) {}
 
 QString ExtractCommand::FilterText() {
     return FilterPairs().join(QLatin1Char('|'));

@@ -22,10 +22,7 @@ public:
 
     static const QString Title;
 
-    // loadedArchive is the archive the block tables came from; the command
-    // never deletes it, even when the user picks it and answers Yes.
-    ExtractCommand(Prompts& prompts, QWidget* parent, QString outputDir, QString loadedArchive,
-                   Extraction extraction);
+    ExtractCommand(Prompts& prompts, QWidget* parent, QString outputDir, Extraction extraction);
 
     // Runs the command for the selected row: its text and its block number.
     void Run(const QString& rowText, int32_t blockNumber);
@@ -44,7 +41,6 @@ private:
     Prompts& prompts_;
     QWidget* parent_;
     QString outputDir_;
-    QString loadedArchive_;
     Extraction extraction_;
 };
 

@@ -288,12 +288,13 @@ void frmMain::mnuExtract_Click() {
     const BlockTables& tables = session_->Tables();
     // Active as the command begins; its dialogs take the activation meanwhile.
     ActiveWindowKeeper keeper(*this);
-    ExtractCommand command(
-        prompts_, this, FromPath(settings_.OutputDir), FromPath(tables.ArchivePath),
-        [this, &tables](int32_t block, const QString& path) {
-            RunBusy(
-                [&] { ExtractBlock(block, ToPath(path), tables, settings_.BufferSize, *screen_); });
-        });
+    ExtractCommand command(prompts_, this, FromPath(settings_.OutputDir),
+                           [this, &tables](int32_t block, const QString& path) {
+                               RunBusy([&] {
+                                   ExtractBlock(block, ToPath(path), tables, settings_.BufferSize,
+                                                *screen_);
+                               });
+                           });
     command.Run(model_->Name(row), row + 1);
     keeper.Restore();
     FinishOperation();
