@@ -205,15 +205,7 @@ void ExtractCommandTest::existingFileYesReplacesItWithTheBlock() {
 // After Yes the old file stays until the finished copy takes its place.
 void ExtractCommandTest::existingFileYesThenACancelKeepsTheOldFile() {
     GuiFixture f;
-    ArchiveBuilder builder;
-    ArchiveBuilder::Block big;
-    big.name = "big.smk";
-    big.generatedSize = 200000;
-    builder.Add(big);
-    const std::string archive = f.WriteArchive("big.cfs", builder);
-    f.settings.BufferSize = 1000;
-    frmMain& w = f.OpenWindow({archive});
-    f.ClickGo();
+    frmMain& w = f.LoadOneLargeBlock();
     const std::string out = f.dir.File("old.smk");
     QVERIFY(WriteFile(out, "old content"));
     f.prompts.dialogAnswers.push_back({Outcome::Chosen, QString::fromStdString(out)});

@@ -43,6 +43,19 @@ frmMain& GuiFixture::OpenWindow(const std::vector<std::string>& archivePaths) {
     return *window;
 }
 
+frmMain& GuiFixture::LoadOneLargeBlock() {
+    ArchiveBuilder builder;
+    ArchiveBuilder::Block big;
+    big.name = "big.smk";
+    big.generatedSize = 200000;
+    builder.Add(big);
+    const std::string path = WriteArchive("big.cfs", builder);
+    settings.BufferSize = 1000;
+    frmMain& w = OpenWindow({path});
+    ClickGo();
+    return w;
+}
+
 void GuiFixture::ClickGo() {
     QTest::mouseClick(Child<QPushButton>(*window, "cmdGo"), Qt::LeftButton);
 }

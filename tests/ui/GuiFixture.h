@@ -28,6 +28,10 @@ public:
                              ArchiveBuilder::Layout* layout = nullptr);
     // Creates and shows the main window over the given archive paths.
     frmMain& OpenWindow(const std::vector<std::string>& archivePaths);
+    // Opens the window over an archive of one 200,000-byte block, "big.smk",
+    // copied in pieces of 1000 bytes (a progress window long enough to act
+    // in), and loads it.
+    frmMain& LoadOneLargeBlock();
     // Presses "Go" with the mouse and returns once the load has finished.
     void ClickGo();
     // The log's text, entries ended by line feeds.

@@ -474,15 +474,7 @@ void MainWindowTest::closingDuringALoadCancelsItAndThenCloses() {
 
 void MainWindowTest::cancelDuringAnExtraction() {
     GuiFixture f;
-    ArchiveBuilder builder;
-    ArchiveBuilder::Block big;
-    big.name = "big.smk";
-    big.generatedSize = 200000;
-    builder.Add(big);
-    const std::string path = f.WriteArchive("big.cfs", builder);
-    f.settings.BufferSize = 1000;
-    frmMain& w = f.OpenWindow({path});
-    f.ClickGo();
+    frmMain& w = f.LoadOneLargeBlock();
     const QString output = QString::fromStdString(f.dir.File("out.smk"));
     f.prompts.dialogAnswers.push_back({SaveDialog::Outcome::Chosen, output});
     bool goEnabled = true;
