@@ -11,6 +11,8 @@
 
 #include "io/StdioFile.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -53,6 +55,19 @@ bool Copy(const BlockTables& tables, int32_t block, std::string& error) {
 }
 
 } // namespace
+
+Subcommand CatCommand::Add(CLI::App& app) {
+    struct Arguments {
+        std::string archive;
+        std::string block;
+    };
+    auto arguments = std::make_shared<Arguments>();
+    CLI::App* cat =
+        app.add_subcommand("cat", "Write the data bytes of one block to standard output");
+    cat->add_option("ARCHIVE", arguments->archive, "The archive file")->required();
+    cat->add_option("BLOCK", arguments->block, "A block number or name")->required();
+    return {cat, nullptr, [arguments] { return Run(arguments->archive, arguments->block); }};
+}
 
 int CatCommand::Run(const std::string& archivePath, const std::string& block) {
     Interrupt::Install();

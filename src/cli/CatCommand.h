@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Subcommand.h"
+
+#include <cstdint>
 #include <string>
 
 namespace korvex::cli {
@@ -8,6 +11,9 @@ namespace korvex::cli {
 // output, read through the same reader and range checks as an extraction.
 class CatCommand {
 public:
+    // Puts the command and its options on the parser.
+    static Subcommand Add(CLI::App& app);
+
     static int Run(const std::string& archivePath, const std::string& block);
 
     // The bytes read and written per step.

@@ -10,10 +10,60 @@
 #include "archive/BatchExtract.h"
 #include "archive/BatchPlan.h"
 
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
+#include <map>
+#include <memory>
 
 namespace korvex::cli {
+
+Subcommand ExtractBlocksCommand::Add(CLI::App& app) {
+    struct Arguments {
+        ExtractOptions options;
+        std::string overwrite = "never";
+    };
+    auto arguments = std::make_shared<Arguments>();
+    ExtractOptions& extract = arguments->options;
+    CLI::App* command = app.add_subcommand(
+        "extract", "Extract blocks to files named after the blocks, in a folder");
+    command->add_option("ARCHIVE", extract.archive, "The archive file")->required();
+    CLI::Option* blocks = command->add_option(
+        "BLOCK", extract.blocks,
+        "Block numbers, names or shell patterns of names (quote them: \"*.spr\")");
+    CLI::Option* all = command->add_flag("--all", extract.all, "Extract every block");
+    all->excludes(blocks);
+    command
+        ->add_option("-o,--output", extract.folder, "The folder for the files (made when missing)")
+        ->capture_default_str();
+    command
+        ->add_option("--overwrite", arguments->overwrite,
+                     "An existing file: never (skip the block and say so), always (replace "
+                     "it) or rename (write under the next free name)")
+        ->check(CLI::IsMember({"never", "always", "rename"}))
+        ->capture_default_str();
+    command->add_option("--buffer", extract.buffer, "Bytes copied per piece")
+        ->check(CLI::Range(int32_t{1}, std::numeric_limits<int32_t>::max()))
+        ->capture_default_str();
+
+    auto validate = [arguments] {
+        if (!arguments->options.all && arguments->options.blocks.empty()) {
+            throw CLI::ValidationError("extract", "name the blocks to extract, or give --all");
+        }
+    };
+    auto run = [arguments] {
+        static const std::map<std::string, OverwriteMode> modes = {
+            {"never", OverwriteMode::Never},
+            {"always", OverwriteMode::Always},
+            {"rename", OverwriteMode::Rename}};
+        arguments->options.overwrite = modes.at(arguments->overwrite);
+        return Run(arguments->options);
+    };
+    return {command, validate, run};
+}
 
 int ExtractBlocksCommand::Run(const ExtractOptions& options) {
     Interrupt::Install();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExtractOptions.h"
+#include "Subcommand.h"
 
 namespace korvex::cli {
 
@@ -9,6 +10,9 @@ namespace korvex::cli {
 // on a terminal and a summary line on standard output.
 class ExtractBlocksCommand {
 public:
+    // Puts the command and its options on the parser.
+    static Subcommand Add(CLI::App& app);
+
     static int Run(const ExtractOptions& options);
 };
 

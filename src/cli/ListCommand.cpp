@@ -8,10 +8,12 @@
 
 #include "archive/Cp1252Utf8.h"
 
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace korvex::cli {
@@ -64,6 +66,19 @@ void PrintTable(const BlockTables& tables, int32_t rows) {
 }
 
 } // namespace
+
+Subcommand ListCommand::Add(CLI::App& app) {
+    struct Arguments {
+        std::string archive;
+        bool json = false;
+    };
+    auto arguments = std::make_shared<Arguments>();
+    CLI::App* list = app.add_subcommand("list", "List the blocks: number, size and name");
+    list->add_option("ARCHIVE", arguments->archive, "The archive file")->required();
+    list->add_flag("--json", arguments->json,
+                   "A JSON array of {block, name, name_bytes, size, offset, end} instead");
+    return {list, nullptr, [arguments] { return Run(arguments->archive, arguments->json); }};
+}
 
 int ListCommand::Run(const std::string& archivePath, bool json) {
     Interrupt::Install();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Subcommand.h"
+
 #include <string>
 
 namespace korvex::cli {
@@ -9,6 +11,9 @@ namespace korvex::cli {
 // name_bytes (hex), size, offset (data start) and end.
 class ListCommand {
 public:
+    // Puts the command and its options on the parser.
+    static Subcommand Add(CLI::App& app);
+
     static int Run(const std::string& archivePath, bool json);
 };
 
