@@ -3,7 +3,7 @@
 #include "ArchiveBuilder.h"
 #include "TempDir.h"
 
-#include "ui/BlockListView.h"
+#include "ui/list/BlockListView.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "BenchPrompts.h"
 
 #include "settings/Settings.h"
-#include "ui/frmMain.h"
+#include "ui/windows/frmMain.h"
 
 #include <cstdint>
 #include <memory>

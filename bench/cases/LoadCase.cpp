@@ -14,7 +14,7 @@
 #include "ArchiveBuilder.h"
 
 #include "archive/ArchiveFile.h"
-#include "ui/BlockListView.h"
+#include "ui/list/BlockListView.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>

@@ -10,9 +10,9 @@
 
 #include "app/StartUp.h"
 #include "settings/AppInfo.h"
-#include "ui/Icons.h"
-#include "ui/Twips.h"
-#include "ui/frmMain.h"
+#include "ui/desktop/Twips.h"
+#include "ui/list/Icons.h"
+#include "ui/windows/frmMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -11,7 +11,7 @@
 
 #include "ArchiveBuilder.h"
 
-#include "ui/frmText.h"
+#include "ui/windows/frmText.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>

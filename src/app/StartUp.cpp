@@ -2,8 +2,8 @@
 
 #include "settings/AppInfo.h"
 #include "settings/ReadINI.h"
-#include "ui/Prompts.h"
-#include "ui/frmMain.h"
+#include "ui/dialogs/Prompts.h"
+#include "ui/windows/frmMain.h"
 
 namespace korvex {
 

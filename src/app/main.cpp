@@ -1,9 +1,9 @@
 #include "app/DispatcherChoice.h"
 #include "app/StartUp.h"
 #include "settings/AppInfo.h"
-#include "ui/Icons.h"
-#include "ui/QtPrompts.h"
-#include "ui/frmMain.h"
+#include "ui/dialogs/QtPrompts.h"
+#include "ui/list/Icons.h"
+#include "ui/windows/frmMain.h"
 
 #include <QApplication>
 #include <QFile>

@@ -7,8 +7,8 @@
 #include "TempDir.h"
 
 #include "settings/Settings.h"
-#include "ui/QtPrompts.h"
-#include "ui/frmMain.h"
+#include "ui/dialogs/QtPrompts.h"
+#include "ui/windows/frmMain.h"
 
 #include <QString>
 #include <QWidget>

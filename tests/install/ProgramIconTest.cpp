@@ -1,4 +1,4 @@
-#include "ui/Icons.h"
+#include "ui/list/Icons.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -3,11 +3,11 @@
 #include "TempDir.h"
 
 #include "archive/LoadDirectory.h"
-#include "ui/BlockListModel.h"
-#include "ui/BlockListView.h"
-#include "ui/FormatSize.h"
-#include "ui/Icons.h"
-#include "ui/TextCodec.h"
+#include "ui/list/BlockListModel.h"
+#include "ui/list/BlockListView.h"
+#include "ui/list/FormatSize.h"
+#include "ui/list/Icons.h"
+#include "ui/text/TextCodec.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>

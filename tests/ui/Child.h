@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/BlockListModel.h"
+#include "ui/list/BlockListModel.h"
 
 #include <QAbstractItemView>
 #include <QObject>

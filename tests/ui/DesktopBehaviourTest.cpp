@@ -6,13 +6,13 @@
 #include "Child.h"
 #include "GuiFixture.h"
 
-#include "ui/BlockListModel.h"
-#include "ui/BlockListView.h"
-#include "ui/PercentLabel.h"
-#include "ui/ProgressBar.h"
-#include "ui/TextView.h"
-#include "ui/frmProcess.h"
-#include "ui/frmText.h"
+#include "ui/list/BlockListModel.h"
+#include "ui/list/BlockListView.h"
+#include "ui/text/TextView.h"
+#include "ui/windows/PercentLabel.h"
+#include "ui/windows/ProgressBar.h"
+#include "ui/windows/frmProcess.h"
+#include "ui/windows/frmText.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>

@@ -3,7 +3,7 @@
 #include "GuiFixture.h"
 
 #include "app/StartUp.h"
-#include "ui/BlockListView.h"
+#include "ui/list/BlockListView.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "Child.h"
 #include "GuiFixture.h"
 
-#include "ui/BlockListView.h"
-#include "ui/frmProcess.h"
+#include "ui/list/BlockListView.h"
+#include "ui/windows/frmProcess.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,14 +1,14 @@
 #include "Child.h"
 #include "GuiFixture.h"
 
-#include "ui/BlockListModel.h"
-#include "ui/BlockListView.h"
-#include "ui/ExtractCommand.h"
-#include "ui/PlainFileName.h"
-#include "ui/QtPrompts.h"
-#include "ui/QtSaveDialog.h"
-#include "ui/SaveNameKeeper.h"
-#include "ui/frmProcess.h"
+#include "ui/dialogs/PlainFileName.h"
+#include "ui/dialogs/QtPrompts.h"
+#include "ui/dialogs/QtSaveDialog.h"
+#include "ui/dialogs/SaveNameKeeper.h"
+#include "ui/list/BlockListModel.h"
+#include "ui/list/BlockListView.h"
+#include "ui/windows/ExtractCommand.h"
+#include "ui/windows/frmProcess.h"
 
 #include <QAction>
 #include <QApplication>

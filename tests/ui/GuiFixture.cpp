@@ -1,7 +1,7 @@
 #include "GuiFixture.h"
 
-#include "ui/BlockListModel.h"
-#include "ui/BlockListView.h"
+#include "ui/list/BlockListModel.h"
+#include "ui/list/BlockListView.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -8,7 +8,7 @@
 #include "TempDir.h"
 
 #include "settings/Settings.h"
-#include "ui/frmMain.h"
+#include "ui/windows/frmMain.h"
 
 #include <QString>
 

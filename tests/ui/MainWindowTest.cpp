@@ -1,16 +1,16 @@
 #include "Child.h"
 #include "GuiFixture.h"
-#include "ui/Session.h"
+#include "ui/windows/Session.h"
 
-#include "ui/BlockListModel.h"
-#include "ui/BlockListView.h"
-#include "ui/Icons.h"
-#include "ui/PercentLabel.h"
-#include "ui/ProgressBar.h"
-#include "ui/TextView.h"
-#include "ui/Twips.h"
-#include "ui/frmProcess.h"
-#include "ui/frmText.h"
+#include "ui/desktop/Twips.h"
+#include "ui/list/BlockListModel.h"
+#include "ui/list/BlockListView.h"
+#include "ui/list/Icons.h"
+#include "ui/text/TextView.h"
+#include "ui/windows/PercentLabel.h"
+#include "ui/windows/ProgressBar.h"
+#include "ui/windows/frmProcess.h"
+#include "ui/windows/frmText.h"
 
 #include <QAction>
 #include <QApplication>

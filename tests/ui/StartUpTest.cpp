@@ -6,7 +6,7 @@
 #include "TempDir.h"
 
 #include "app/StartUp.h"
-#include "ui/frmMain.h"
+#include "ui/windows/frmMain.h"
 
 #include <QApplication>
 #include <QComboBox>

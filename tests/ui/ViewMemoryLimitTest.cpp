@@ -10,9 +10,9 @@
 #include "Child.h"
 #include "GuiFixture.h"
 
-#include "ui/BlockListView.h"
-#include "ui/TextView.h"
-#include "ui/frmText.h"
+#include "ui/list/BlockListView.h"
+#include "ui/text/TextView.h"
+#include "ui/windows/frmText.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,14 +1,14 @@
 #include "Child.h"
 #include "GuiFixture.h"
 
-#include "ui/BlockListModel.h"
-#include "ui/BlockListView.h"
-#include "ui/Icons.h"
-#include "ui/TextCodec.h"
-#include "ui/TextLines.h"
-#include "ui/TextView.h"
-#include "ui/Twips.h"
-#include "ui/frmText.h"
+#include "archive/TextLines.h"
+#include "ui/desktop/Twips.h"
+#include "ui/list/BlockListModel.h"
+#include "ui/list/BlockListView.h"
+#include "ui/list/Icons.h"
+#include "ui/text/TextCodec.h"
+#include "ui/text/TextView.h"
+#include "ui/windows/frmText.h"
 
 #include <QAccessible>
 #include <QAction>

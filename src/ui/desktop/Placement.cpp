@@ -1,0 +1,35 @@
+#include "ui/desktop/Placement.h"
+
+#include "ui/desktop/FrameWatcher.h"
+
+#include <QWidget>
+#include <QWindow>
+
+namespace korvex {
+
+void Placement::CentreOn(QWidget& window, const QRect& area, const QWidget* frameLike) {
+    const QMargins own = FrameWatcher::FrameOf(window);
+    QMargins frame = own;
+    if (frame.isNull() && frameLike != nullptr) {
+        frame = FrameWatcher::FrameOf(*frameLike);
+    }
+    QRect outer = QRect(QPoint(0, 0), window.size()).marginsAdded(frame);
+    outer.moveCenter(area.center());
+    if (!own.isNull()) {
+        // Placed by its client area: the widget's own idea of its frame,
+        // which a move by the outer corner relies on, lags behind.
+        window.setGeometry(
+            QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), window.size()));
+    } else {
+        window.move(outer.topLeft());
+    }
+}
+
+QRect Placement::OuterRect(const QWidget& window) {
+    if (const QWindow* handle = window.windowHandle()) {
+        return handle->frameGeometry();
+    }
+    return window.frameGeometry();
+}
+
+} // namespace korvex

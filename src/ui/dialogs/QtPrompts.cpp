@@ -1,0 +1,56 @@
+#include "ui/dialogs/QtPrompts.h"
+
+#include "ui/dialogs/QtSaveDialog.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace korvex {
+
+std::unique_ptr<SaveDialog> QtPrompts::NewSaveDialog(QWidget* parent) {
+    return std::make_unique<QtSaveDialog>(parent);
+}
+
+bool QtPrompts::AskYesNo(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void QtPrompts::ShowCritical(const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
+    box.exec();
+}
+
+std::optional<QString> QtPrompts::ChooseFolder(QWidget* parent, const QString& title,
+                                               const QString& startFolder) {
+    const QString folder = QFileDialog::getExistingDirectory(parent, title, startFolder);
+    if (folder.isEmpty()) {
+        return std::nullopt;
+    }
+    return folder;
+}
+
+int QtPrompts::AskChoice(QWidget* parent, const QString& title, const QString& text,
+                         const QStringList& buttons, int defaultButton) {
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
+    QList<QPushButton*> pushButtons;
+    for (const QString& caption : buttons) {
+        // Every button but the last accepts; the last is the way out.
+        pushButtons << box.addButton(caption, pushButtons.size() + 1 < buttons.size()
+                                                  ? QMessageBox::AcceptRole
+                                                  : QMessageBox::RejectRole);
+    }
+    if (defaultButton >= 0 && defaultButton < pushButtons.size()) {
+        box.setDefaultButton(pushButtons[defaultButton]);
+    }
+    if (!pushButtons.isEmpty()) {
+        box.setEscapeButton(pushButtons.last());
+    }
+    box.exec();
+    return static_cast<int>(pushButtons.indexOf(static_cast<QPushButton*>(box.clickedButton())));
+}
+
+} // namespace korvex

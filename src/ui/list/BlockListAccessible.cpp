@@ -1,0 +1,184 @@
+#include "ui/list/BlockListAccessible.h"
+
+#include "ui/list/BlockListCellAccessible.h"
+#include "ui/list/BlockListView.h"
+
+#include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+namespace korvex {
+
+namespace {
+
+QAccessibleInterface* Create(const QString& className, QObject* object) {
+    if (className == QLatin1String(BlockListView::staticMetaObject.className()) &&
+        object != nullptr && object->isWidgetType()) {
+        return new BlockListAccessible(static_cast<BlockListView*>(object));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+BlockListAccessible::BlockListAccessible(BlockListView* view)
+    : QAccessibleWidget(view, QAccessible::Table) {}
+
+BlockListAccessible::~BlockListAccessible() {
+    ForgetCells();
+}
+
+void BlockListAccessible::Install() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&Create);
+        return true;
+    }();
+    (void)installed;
+}
+
+BlockListView* BlockListAccessible::View() const {
+    return static_cast<BlockListView*>(widget());
+}
+
+void* BlockListAccessible::interface_cast(QAccessible::InterfaceType type) {
+    if (type == QAccessible::TableInterface) {
+        return static_cast<QAccessibleTableInterface*>(this);
+    }
+    return QAccessibleWidget::interface_cast(type);
+}
+
+int BlockListAccessible::rowCount() const {
+    const BlockListView* view = View();
+    return view->model() != nullptr ? view->model()->rowCount(view->rootIndex()) : 0;
+}
+
+int BlockListAccessible::columnCount() const {
+    const BlockListView* view = View();
+    return view->model() != nullptr ? view->model()->columnCount(view->rootIndex()) : 0;
+}
+
+QAccessibleInterface* BlockListAccessible::cellAt(int row, int column) const {
+    const int columns = columnCount();
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columns) {
+        return nullptr;
+    }
+    const qint64 key = static_cast<qint64>(row) * columns + column;
+    const auto found = cells_.constFind(key);
+    if (found != cells_.constEnd()) {
+        return QAccessible::accessibleInterface(found.value());
+    }
+    auto* cell = new BlockListCellAccessible(View(), row, column);
+    cells_.insert(key, QAccessible::registerAccessibleInterface(cell));
+    return cell;
+}
+
+int BlockListAccessible::childCount() const {
+    return rowCount() * columnCount();
+}
+
+QAccessibleInterface* BlockListAccessible::child(int index) const {
+    const int columns = columnCount();
+    return columns > 0 && index >= 0 ? cellAt(index / columns, index % columns) : nullptr;
+}
+
+int BlockListAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    if (child == nullptr || child->role() != QAccessible::Cell) {
+        return -1;
+    }
+    auto* cell = const_cast<QAccessibleInterface*>(child)->tableCellInterface();
+    if (cell == nullptr || cell->table() != this) {
+        return -1;
+    }
+    return cell->rowIndex() * columnCount() + cell->columnIndex();
+}
+
+QAccessibleInterface* BlockListAccessible::childAt(int x, int y) const {
+    const BlockListView* view = View();
+    const QModelIndex index = view->indexAt(view->viewport()->mapFromGlobal(QPoint(x, y)));
+    return index.isValid() ? cellAt(index.row(), index.column()) : nullptr;
+}
+
+QAccessibleInterface* BlockListAccessible::focusChild() const {
+    const QModelIndex current = View()->currentIndex();
+    return View()->hasFocus() && current.isValid() ? cellAt(current.row(), current.column())
+                                                   : nullptr;
+}
+
+QString BlockListAccessible::columnDescription(int column) const {
+    const BlockListView* view = View();
+    return view->model() != nullptr ? view->model()->headerData(column, Qt::Horizontal).toString()
+                                    : QString();
+}
+
+QList<int> BlockListAccessible::selectedRows() const {
+    QList<int> rows;
+    if (const QItemSelectionModel* selection = View()->selectionModel()) {
+        for (const QModelIndex& index : selection->selectedRows()) {
+            rows.append(index.row());
+        }
+    }
+    return rows;
+}
+
+int BlockListAccessible::selectedRowCount() const {
+    return static_cast<int>(selectedRows().size());
+}
+
+int BlockListAccessible::selectedCellCount() const {
+    return selectedRowCount() * columnCount();
+}
+
+QList<QAccessibleInterface*> BlockListAccessible::selectedCells() const {
+    QList<QAccessibleInterface*> cells;
+    for (const int row : selectedRows()) {
+        for (int column = 0; column < columnCount(); ++column) {
+            cells.append(cellAt(row, column));
+        }
+    }
+    return cells;
+}
+
+bool BlockListAccessible::isRowSelected(int row) const {
+    const QItemSelectionModel* selection = View()->selectionModel();
+    return selection != nullptr && selection->isRowSelected(row, View()->rootIndex());
+}
+
+bool BlockListAccessible::selectRow(int row) {
+    BlockListView* view = View();
+    if (view->model() == nullptr || row < 0 || row >= rowCount()) {
+        return false;
+    }
+    view->selectionModel()->setCurrentIndex(view->model()->index(row, 0, view->rootIndex()),
+                                            QItemSelectionModel::ClearAndSelect |
+                                                QItemSelectionModel::Rows);
+    return true;
+}
+
+bool BlockListAccessible::unselectRow(int row) {
+    BlockListView* view = View();
+    if (view->model() == nullptr || !isRowSelected(row)) {
+        return false;
+    }
+    view->selectionModel()->select(view->model()->index(row, 0, view->rootIndex()),
+                                   QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    return true;
+}
+
+void BlockListAccessible::modelChange(QAccessibleTableModelChangeEvent* event) {
+    // Rows added at the end and changed data leave every cell where it was.
+    const bool appended =
+        event->modelChangeType() == QAccessibleTableModelChangeEvent::RowsInserted &&
+        event->firstRow() >= rowCount() - (event->lastRow() - event->firstRow() + 1);
+    if (!appended && event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged) {
+        ForgetCells();
+    }
+}
+
+void BlockListAccessible::ForgetCells() {
+    for (const QAccessible::Id id : std::as_const(cells_)) {
+        QAccessible::deleteAccessibleInterface(id);
+    }
+    cells_.clear();
+}
+
+} // namespace korvex

@@ -1,0 +1,24 @@
+#include "ui/windows/Session.h"
+
+namespace korvex {
+
+Session::Session(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("session"));
+}
+
+void Session::SetBusy(bool busy) {
+    busy_ = busy;
+    emit Changed();
+}
+
+void Session::SetExtractEnabled(bool enabled) {
+    extractEnabled_ = enabled;
+    emit Changed();
+}
+
+void Session::SetViewEnabled(bool enabled) {
+    viewEnabled_ = enabled;
+    emit Changed();
+}
+
+} // namespace korvex

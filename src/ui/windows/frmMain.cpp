@@ -1,0 +1,420 @@
+#include "ui/windows/frmMain.h"
+
+#include "archive/TextLines.h"
+#include "ui/desktop/ActiveWindowKeeper.h"
+#include "ui/desktop/FrameWatcher.h"
+#include "ui/desktop/Placement.h"
+#include "ui/desktop/Twips.h"
+#include "ui/dialogs/Prompts.h"
+#include "ui/list/BlockListModel.h"
+#include "ui/list/BlockListView.h"
+#include "ui/list/Icons.h"
+#include "ui/text/TextCodec.h"
+#include "ui/windows/DroppedFiles.h"
+#include "ui/windows/ExtractAllCommand.h"
+#include "ui/windows/ExtractCommand.h"
+#include "ui/windows/Fonts.h"
+#include "ui/windows/PathComboBox.h"
+#include "ui/windows/Session.h"
+#include "ui/windows/frmProcess.h"
+#include "ui/windows/frmText.h"
+
+#include "archive/ExtractBlock.h"
+#include "archive/Guarded.h"
+#include "archive/LoadDirectory.h"
+#include "archive/LogEntry.h"
+#include "archive/ViewBlockText.h"
+#include "settings/AppInfo.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextCursor>
+
+namespace korvex {
+
+namespace {
+
+QString FromPath(const std::string& path) {
+    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+}
+
+std::string ToPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+} // namespace
+
+frmMain::frmMain(const Settings& settings, Prompts& prompts)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      settings_(settings), prompts_(prompts), session_(new Session(this)),
+      model_(new BlockListModel(session_->Tables(), this)) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowIcon(Icons::Program());
+    setFixedSize(Twips::Size(6495, 4980));
+
+    cbbPath = new PathComboBox(this);
+    cbbPath->setObjectName(QStringLiteral("cbbPath"));
+    cbbPath->setEditable(false);
+    cbbPath->setGeometry(Twips::Rect(75, 75, 5160, 345));
+    cbbPath->setFont(Fonts::CourierNew9());
+    cbbPath->setAccessibleName(QStringLiteral("Archive"));
+
+    cmdGo = new QPushButton(QStringLiteral("Go"), this);
+    cmdGo->setObjectName(QStringLiteral("cmdGo"));
+    cmdGo->setGeometry(Twips::Rect(5325, 60, 1095, 375));
+    cmdGo->setAutoDefault(true);
+
+    lstFiles = new BlockListView(this);
+    lstFiles->setObjectName(QStringLiteral("lstFiles"));
+    lstFiles->setGeometry(Twips::Rect(60, 495, 6375, 2670));
+    lstFiles->setFont(Fonts::MsSansSerif825());
+    lstFiles->setIconSize(QSize(16, 16));
+    lstFiles->setModel(model_);
+    lstFiles->header()->setStretchLastSection(false);
+    lstFiles->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lstFiles->header()->setSectionsMovable(false);
+    lstFiles->setColumnWidth(BlockListModel::NameColumn, Twips::ToPixels(3960));
+    lstFiles->setColumnWidth(BlockListModel::BlockColumn, Twips::ToPixels(585));
+    lstFiles->setColumnWidth(BlockListModel::SizeColumn, Twips::ToPixels(1500));
+    lstFiles->setAccessibleName(QStringLiteral("Blocks"));
+
+    txtLog = new QPlainTextEdit(this);
+    txtLog->setObjectName(QStringLiteral("txtLog"));
+    txtLog->setGeometry(Twips::Rect(75, 3240, 6360, 1680));
+    txtLog->setReadOnly(true);
+    txtLog->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    txtLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtLog->setTabChangesFocus(true);
+    txtLog->setFont(Fonts::CourierNew9());
+    txtLog->setUndoRedoEnabled(false);
+    txtLog->setAccessibleName(QStringLiteral("Log"));
+
+    mnuMain = new QMenu(QStringLiteral("Main"), this);
+    mnuMain->setObjectName(QStringLiteral("mnuMain"));
+    mnuExtract = mnuMain->addAction(QStringLiteral("Extract block to file..."));
+    mnuExtract->setObjectName(QStringLiteral("mnuExtract"));
+    mnuView = mnuMain->addAction(QStringLiteral("View block as text..."));
+    mnuView->setObjectName(QStringLiteral("mnuView"));
+    mnuMain->addSeparator();
+    mnuExtractAll = mnuMain->addAction(QStringLiteral("Extract all blocks to folder..."));
+    mnuExtractAll->setObjectName(QStringLiteral("mnuExtractAll"));
+    setAcceptDrops(true);
+
+    screen_ = std::make_unique<MainScreen>(MainScreen::Parts{
+        *session_, *model_, *lstFiles, *this, [this](const QString& text) { AddLog(text); },
+        [this]() -> frmProcess& { return *Process(); }});
+
+    setTabOrder(cmdGo, lstFiles);
+    setTabOrder(lstFiles, txtLog);
+    setTabOrder(txtLog, cbbPath);
+
+    connect(session_, &Session::Changed, this, &frmMain::UpdateActions);
+    connect(cmdGo, &QPushButton::clicked, this, &frmMain::cmdGo_Click);
+    connect(lstFiles, &BlockListView::MouseUp, this, &frmMain::lstFiles_MouseUp);
+    connect(lstFiles, &BlockListView::KeyboardMenu, this, &frmMain::lstFiles_KeyboardMenu);
+    connect(mnuExtract, &QAction::triggered, this, &frmMain::mnuExtract_Click);
+    connect(mnuView, &QAction::triggered, this, &frmMain::mnuView_Click);
+    connect(mnuExtractAll, &QAction::triggered, this, &frmMain::mnuExtractAll_Click);
+    // Centred with the frame, once the window manager has put one around it.
+    new FrameWatcher(*this, [this](const QMargins& frame) {
+        if (!frameKnown_ && !frame.isNull()) {
+            frameKnown_ = true;
+            CentreOnScreen();
+        }
+    });
+
+    UpdateActions();
+    Form_Load();
+
+    CentreOnScreen();
+    cmdGo->setFocus();
+}
+
+void frmMain::CentreOnScreen() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        Placement::CentreOn(*this, screen->availableGeometry(), nullptr);
+    }
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Centred on the screen at start; the frame is known once it is shown.
+    if (!placed_) {
+        placed_ = true;
+        CentreOnScreen();
+    }
+}
+
+frmMain::~frmMain() {
+    if (viewer_) {
+        delete viewer_;
+    }
+}
+
+void frmMain::Form_Load() {
+    setWindowTitle(QString::fromStdString(AppInfo::TitleWithVersion()) +
+                   QStringLiteral(" - by Tavrin"));
+    for (const std::string& path : settings_.ArchivePaths) {
+        cbbPath->addItem(FromPath(path),
+                         QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+    }
+    if (cbbPath->count() > 0) {
+        cbbPath->setCurrentIndex(0);
+    }
+}
+
+void frmMain::AddLog(const QString& text) {
+    QString entry = text;
+    entry.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QTextCursor cursor(txtLog->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(entry + QLatin1Char('\n'));
+    txtLog->moveCursor(QTextCursor::End);
+    txtLog->ensureCursorVisible();
+}
+
+void frmMain::SetExtractEnabled(bool enabled) {
+    session_->SetExtractEnabled(enabled);
+}
+
+void frmMain::SetViewEnabled(bool enabled) {
+    session_->SetViewEnabled(enabled);
+}
+
+void frmMain::UpdateActions() {
+    // While an operation runs its event passes let clicks through; the
+    // commands stay off until it returns, Cancel keeps working.
+    const bool idle = !session_->IsBusy();
+    cmdGo->setEnabled(idle);
+    cbbPath->setEnabled(idle);
+    mnuExtract->setEnabled(idle && session_->ExtractEnabled());
+    mnuView->setEnabled(idle && session_->ViewEnabled());
+    // Every row a load listed, also one that failed or was cancelled later.
+    mnuExtractAll->setEnabled(idle && session_->Tables().Count() > 0);
+    if (!idle) {
+        mnuMain->hide();
+    }
+}
+
+template <typename Operation>
+void frmMain::RunBusy(Operation&& operation) {
+    session_->SetBusy(true);
+    operation();
+    session_->SetBusy(false);
+}
+
+frmText* frmMain::Viewer() const {
+    return viewer_.data();
+}
+
+frmProcess* frmMain::Process() {
+    if (!process_) {
+        process_ = new frmProcess(this);
+        process_->setWindowIcon(Icons::Program());
+        connect(process_, &frmProcess::CancelRequested, session_, &Session::Cancel);
+    }
+    return process_;
+}
+
+int frmMain::SelectedRow() const {
+    const QModelIndexList rows = lstFiles->selectionModel()->selectedRows(0);
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void frmMain::cmdGo_Click() {
+    if (session_->IsBusy()) {
+        return;
+    }
+    const std::string path = cbbPath->currentData().toByteArray().toStdString();
+    ActiveWindowKeeper keeper(*this);
+    RunBusy([&] { LoadDirectory(path, session_->Tables(), *screen_); });
+    keeper.Restore();
+    FinishOperation();
+}
+
+void frmMain::lstFiles_MouseUp(Qt::MouseButton button, QPoint position) {
+    if (button != Qt::RightButton) {
+        return;
+    }
+    PopupAt(lstFiles->viewport()->mapToGlobal(position));
+}
+
+void frmMain::lstFiles_KeyboardMenu() {
+    const int row = SelectedRow();
+    if (row < 0) {
+        return;
+    }
+    const QModelIndex index = model_->index(row, 0);
+    lstFiles->scrollTo(index);
+    const QRect rect = lstFiles->visualRect(index);
+    PopupAt(lstFiles->viewport()->mapToGlobal(rect.bottomLeft() + QPoint(Twips::ToPixels(150), 1)));
+    // Opened from the keyboard, the first command is ready for Return.
+    if (mnuMain->isVisible()) {
+        mnuMain->setActiveAction(mnuExtract->isEnabled() ? mnuExtract : mnuView);
+    }
+}
+
+void frmMain::PopupAt(const QPoint& globalPosition) {
+    if (session_->IsBusy()) {
+        return;
+    }
+    const int row = SelectedRow();
+    if (row < 0) {
+        return;
+    }
+    SetViewEnabled(model_->Kind(row).viewableAsText);
+    mnuMain->popup(globalPosition);
+}
+
+void frmMain::mnuExtract_Click() {
+    const int row = SelectedRow();
+    if (session_->IsBusy() || !mnuExtract->isEnabled() || row < 0) {
+        return;
+    }
+    const BlockTables& tables = session_->Tables();
+    // Active as the command begins; its dialogs take the activation meanwhile.
+    ActiveWindowKeeper keeper(*this);
+    ExtractCommand command(prompts_, this, FromPath(settings_.OutputDir),
+                           [this, &tables](int32_t block, const QString& path) {
+                               RunBusy([&] {
+                                   ExtractBlock(block, ToPath(path), tables, settings_.BufferSize,
+                                                *screen_);
+                               });
+                           });
+    command.Run(model_->Name(row), row + 1);
+    keeper.Restore();
+    FinishOperation();
+}
+
+void frmMain::mnuExtractAll_Click() {
+    if (session_->IsBusy() || !mnuExtractAll->isEnabled()) {
+        return;
+    }
+    ActiveWindowKeeper keeper(*this);
+    ExtractAllCommand command(prompts_, this, FromPath(settings_.OutputDir), session_->Tables(),
+                              settings_.BufferSize, *screen_,
+                              [this](const std::function<void()>& batch) { RunBusy(batch); });
+    command.Run();
+    keeper.Restore();
+    FinishOperation();
+}
+
+void frmMain::mnuView_Click() {
+    if (session_->IsBusy() || !mnuView->isEnabled()) {
+        return;
+    }
+    const int row = SelectedRow();
+    const int32_t block = row + 1; // 0 when no row is selected: the read fails and logs it
+    const BlockTables& tables = session_->Tables();
+    std::string bytes;
+    if (!ViewBlockText(block, tables, *screen_, bytes)) {
+        return;
+    }
+    std::string error;
+    const bool shown = RunGuarded(
+        [&] {
+            // The lines are indexed before the viewer is touched, so a
+            // failure here leaves it as it was.
+            TextLines text(std::move(bytes));
+            if (!viewer_) {
+                viewer_ = new frmText();
+            }
+            const QString caption = QString::fromStdString(AppInfo::TitleWithVersion()) +
+                                    QStringLiteral(" - ") + TextCodec::Decode(tables.NameOf(block));
+            viewer_->SetText(caption, std::move(text));
+            viewer_->ShowOver(this);
+            return true;
+        },
+        error);
+    if (!shown) {
+        screen_->AddLog(LogEntry::Error(error));
+    }
+}
+
+void frmMain::FinishOperation() {
+    if (closePending_) {
+        closePending_ = false;
+        close();
+    }
+}
+
+void frmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!session_->IsBusy() && !DroppedFiles::Of(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void frmMain::dropEvent(QDropEvent* event) {
+    const QStringList files = DroppedFiles::Of(event->mimeData());
+    if (session_->IsBusy() || files.isEmpty()) {
+        return;
+    }
+    AddDroppedArchives(files);
+    event->acceptProposedAction();
+}
+
+void frmMain::AddDroppedArchives(const QStringList& files) {
+    int first = -1;
+    for (const QString& file : files) {
+        // An archive the list holds already, however it is spelled there, is
+        // selected rather than added again.
+        const QString identity = QFileInfo(file).canonicalFilePath();
+        int index = -1;
+        for (int i = 0; i < cbbPath->count() && index < 0; ++i) {
+            const QString listed = FromPath(cbbPath->itemData(i).toByteArray().toStdString());
+            if (listed == file ||
+                (!identity.isEmpty() && QFileInfo(listed).canonicalFilePath() == identity)) {
+                index = i;
+            }
+        }
+        if (index < 0) {
+            const QByteArray path = QFile::encodeName(file);
+            cbbPath->addItem(file, path);
+            index = cbbPath->count() - 1;
+        }
+        if (first < 0) {
+            first = index;
+        }
+    }
+    cbbPath->setCurrentIndex(first);
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (session_->IsBusy()) {
+        // The running operation ends at its next event pass; the window
+        // closes once it has returned.
+        session_->Cancel();
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
+    Form_Unload();
+    event->accept();
+}
+
+void frmMain::Form_Unload() {
+    if (process_) {
+        delete process_;
+    }
+    if (viewer_) {
+        viewer_->close();
+    }
+    model_->Clear();
+    session_->Tables().Erase();
+}
+
+} // namespace korvex

@@ -1,0 +1,98 @@
+#include "ui/windows/frmProcess.h"
+
+#include "ui/desktop/ExposedActivation.h"
+#include "ui/desktop/Placement.h"
+#include "ui/desktop/TaskBarHint.h"
+#include "ui/desktop/Twips.h"
+#include "ui/windows/Fonts.h"
+#include "ui/windows/PercentLabel.h"
+#include "ui/windows/PercentText.h"
+#include "ui/windows/ProgressBar.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace korvex {
+
+frmProcess::frmProcess(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::MSWindowsFixedSizeDialogHint),
+      activation_(new ExposedActivation(*this)) {
+    new TaskBarHint(*this);
+    setObjectName(QStringLiteral("frmProcess"));
+    setWindowTitle(QStringLiteral("Processing"));
+    setFixedSize(Twips::Size(4605, 900));
+
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(Twips::Rect(1755, 480, 1095, 375));
+    cmdCancel->setFont(Fonts::MsSansSerif825());
+    cmdCancel->setDefault(true);
+
+    pgbProcess = new ProgressBar(this);
+    pgbProcess->setObjectName(QStringLiteral("pgbProcess"));
+    pgbProcess->setGeometry(Twips::Rect(75, 75, 3885, 300));
+    pgbProcess->setRange(0, 100);
+    pgbProcess->setValue(0);
+    pgbProcess->setFocusPolicy(Qt::NoFocus);
+
+    labProcess = new PercentLabel(QStringLiteral("100%"), this);
+    labProcess->setObjectName(QStringLiteral("labProcess"));
+    labProcess->setGeometry(Twips::Rect(4050, 135, 495, 255));
+    labProcess->setAlignment(Qt::AlignCenter);
+    labProcess->setFont(Fonts::MsSansSerif825());
+
+    setTabOrder(cmdCancel, pgbProcess);
+    setTabOrder(pgbProcess, labProcess);
+    cmdCancel->setFocus();
+
+    connect(cmdCancel, &QPushButton::clicked, this, &frmProcess::cmdCancel_Click);
+}
+
+void frmProcess::SetBar(uint8_t percent) {
+    pgbProcess->setValue(static_cast<float>(percent));
+    // Past 100 the bar refuses the value and the label keeps its text.
+    if (percent <= PercentText::Maximum) {
+        labProcess->setText(PercentText::Of(percent));
+    }
+}
+
+void frmProcess::ShowProgress() {
+    if (!placed_ && parentWidget() != nullptr) {
+        Placement::CentreOn(*this, Placement::OuterRect(*parentWidget()), parentWidget());
+        placed_ = true;
+    }
+    // A window manager that draws a minimise button anyway may have
+    // minimised it during an earlier operation: this one shows it normally.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activation_->Request();
+    cmdCancel->setFocus();
+}
+
+void frmProcess::hideEvent(QHideEvent* event) {
+    activation_->Cancel();
+    QWidget::hideEvent(event);
+}
+
+void frmProcess::cmdCancel_Click() {
+    emit CancelRequested();
+}
+
+void frmProcess::closeEvent(QCloseEvent* event) {
+    // Only the operation that showed the window hides it.
+    event->ignore();
+}
+
+void frmProcess::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        cmdCancel->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace korvex
