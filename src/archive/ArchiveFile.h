@@ -68,6 +68,10 @@ public:
         return PosixFile::KernelCopyPays(file_, offset, outputOffset);
     }
 
+    // The open file itself, for moving checked ranges of it in the kernel
+    // to outputs other than a PosixFile (standard output).
+    const PosixFile& File() const { return file_; }
+
     // How many read system calls have been made, and how many bytes have been
     // taken from the file (by reads and from the mapping), since Open(); lets
     // tests and benchmarks see what a walk costs and that it reads no data.

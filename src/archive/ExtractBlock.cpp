@@ -8,11 +8,10 @@
 #include "ProgressGuard.h"
 
 #include "io/FileIdentity.h"
+#include "io/PageBuffer.h"
 #include "io/ReplacementFile.h"
 
 #include <algorithm>
-#include <memory>
-#include <new>
 
 namespace korvex {
 
@@ -62,7 +61,7 @@ bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables&
     // it is the faster way; the piece buffer is only made for reading and
     // writing instead.
     bool kernelCopy = archive.KernelCopyPays(range.Start, 0);
-    std::unique_ptr<unsigned char[]> piece;
+    PageBuffer piece;
     int32_t copied = 0;
     while (copied < total && !screen.Cancelled()) {
         if (bufferSize < 1) {
@@ -86,18 +85,17 @@ bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables&
         if (done < length) {
             if (!piece) {
                 const auto capacity = static_cast<std::size_t>(std::min(total, bufferSize));
-                piece.reset(new (std::nothrow) unsigned char[capacity]);
-                if (!piece) {
+                if (!piece.Allocate(capacity)) {
                     error = "There is not enough memory for a piece buffer of " +
                             std::to_string(capacity) + " bytes.";
                     return false;
                 }
             }
             const int32_t rest = length - done;
-            if (!archive.ReadBytes(range.Start + copied + done, rest, piece.get(), error)) {
+            if (!archive.ReadBytes(range.Start + copied + done, rest, piece.Data(), error)) {
                 return false;
             }
-            if (!output.File().Write(piece.get(), static_cast<std::size_t>(rest), reason)) {
+            if (!output.File().Write(piece.Data(), static_cast<std::size_t>(rest), reason)) {
                 error = writeFailure(reason);
                 return false;
             }
@@ -107,7 +105,7 @@ bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables&
         screen.SetBar(RoundPercent(100.0 * copied / total));
         screen.DoEvents();
     }
-    piece.reset();
+    piece.Release();
 
     progress.Hide();
     if (screen.Cancelled()) {

@@ -9,20 +9,23 @@
 #include "archive/ArchiveFile.h"
 #include "archive/BlockLocator.h"
 
-#include "io/StdioFile.h"
+#include "io/PageBuffer.h"
+#include "io/StreamOutput.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace korvex::cli {
 
 namespace {
 
-// Writes the block's bytes; false with a description on failure.
+// Writes the block's bytes straight to the descriptor of standard output,
+// moved by the kernel where that is the faster way (a pipe, or a file at the
+// same place within a page as the block), read and written in page-aligned
+// pieces otherwise; false with a description on failure.
 bool Copy(const BlockTables& tables, int32_t block, std::string& error) {
     ArchiveFile archive;
     if (!archive.Open(tables.ArchivePath, error)) {
@@ -33,23 +36,46 @@ bool Copy(const BlockTables& tables, int32_t block, std::string& error) {
         !BlockLocator::CheckInside(block, range, archive.Size(), error)) {
         return false;
     }
-    const int32_t capacity = std::max(1, std::min(range.Size, CatCommand::PieceSize));
-    const auto piece = std::make_unique<unsigned char[]>(static_cast<std::size_t>(capacity));
+    const auto writeFailure = [&error](const std::string& reason) {
+        error = "Cannot write to standard output: " + reason + ".";
+        return false;
+    };
+    StreamOutput output(STDOUT_FILENO);
+    bool kernelCopy = range.Size > 0 && output.KernelCopyPays(archive.File(), range.Start);
+    PageBuffer piece;
+    std::string reason;
     for (int32_t copied = 0; copied < range.Size && !Interrupt::Requested();) {
-        const int32_t length = std::min(range.Size - copied, capacity);
-        if (!archive.ReadBytes(range.Start + copied, length, piece.get(), error)) {
-            return false;
+        const int32_t length = std::min(range.Size - copied, CatCommand::PieceSize);
+        int32_t done = 0;
+        if (kernelCopy) {
+            std::size_t moved = 0;
+            bool unsupported = false;
+            if (!output.CopyFrom(archive.File(), range.Start + copied,
+                                 static_cast<std::size_t>(length), moved, unsupported, reason) &&
+                !unsupported) {
+                return writeFailure(reason);
+            }
+            // Short of the piece: the kernel gave up, or the archive ended,
+            // which the read below reports.
+            kernelCopy = moved == static_cast<std::size_t>(length);
+            done = static_cast<int32_t>(moved);
         }
-        if (std::fwrite(piece.get(), 1, static_cast<std::size_t>(length), stdout) !=
-            static_cast<std::size_t>(length)) {
-            error = "Cannot write to standard output: " + StdioFile::SystemText(errno) + ".";
-            return false;
+        if (done < length) {
+            if (!piece && !piece.Allocate(static_cast<std::size_t>(
+                              std::min(range.Size, CatCommand::PieceSize)))) {
+                error = "There is not enough memory for a piece buffer of " +
+                        std::to_string(std::min(range.Size, CatCommand::PieceSize)) + " bytes.";
+                return false;
+            }
+            const int32_t rest = length - done;
+            if (!archive.ReadBytes(range.Start + copied + done, rest, piece.Data(), error)) {
+                return false;
+            }
+            if (!output.Write(piece.Data(), static_cast<std::size_t>(rest), reason)) {
+                return writeFailure(reason);
+            }
         }
         copied += length;
-    }
-    if (std::fflush(stdout) != 0) {
-        error = "Cannot write to standard output: " + StdioFile::SystemText(errno) + ".";
-        return false;
     }
     return true;
 }

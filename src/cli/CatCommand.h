@@ -16,8 +16,8 @@ public:
 
     static int Run(const std::string& archivePath, const std::string& block);
 
-    // The bytes read and written per step.
-    static constexpr int32_t PieceSize = 64 * 1024;
+    // The bytes moved per step, between two looks at Ctrl-C.
+    static constexpr int32_t PieceSize = 1024 * 1024;
 };
 
 } // namespace korvex::cli

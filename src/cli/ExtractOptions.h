@@ -10,9 +10,10 @@ namespace korvex::cli {
 
 // The arguments of korvex-cli extract.
 struct ExtractOptions {
-    // The bytes per piece when --buffer is not given: the default of the
-    // program's buffer setting.
-    static constexpr int32_t DefaultBuffer = 2048;
+    // The bytes per piece when --buffer is not given. korvex-cli reads no
+    // settings file, so it does not take the window's 2048-byte default:
+    // pieces of 1 MiB copy a large block at the speed of cp.
+    static constexpr int32_t DefaultBuffer = 1024 * 1024;
 
     std::string archive;
     std::vector<std::string> blocks; // numbers, names or patterns

@@ -67,6 +67,9 @@ void ReadMapping::Detach() {
     length_ = 0;
     used_ = false;
     failed_ = false;
+    stretch_ = ChunkSize;
+    served_ = 0;
+    mappings_ = 0;
 }
 
 void ReadMapping::Unmap() {
@@ -78,11 +81,17 @@ void ReadMapping::Unmap() {
 }
 
 bool ReadMapping::MapAround(int64_t offset, std::size_t count) {
+    // Walking forward out of a stretch that held few records: they lie far
+    // apart, and a longer stretch saves mappings.
+    if (base_ != nullptr && offset >= start_ + mapped_ && served_ < DenseRecords) {
+        stretch_ = std::min(stretch_ * 2, MaxChunkSize);
+    }
+    served_ = 0;
     Unmap();
     static const int64_t page = ::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096;
     const int64_t start = offset / page * page;
     const int64_t end =
-        std::min(length_, std::max(start + ChunkSize, offset + static_cast<int64_t>(count)));
+        std::min(length_, std::max(start + stretch_, offset + static_cast<int64_t>(count)));
     void* base = ::mmap(nullptr, static_cast<std::size_t>(end - start), PROT_READ, MAP_SHARED,
                         descriptor_, static_cast<off_t>(start));
     if (base == MAP_FAILED) {
@@ -98,6 +107,7 @@ bool ReadMapping::MapAround(int64_t offset, std::size_t count) {
     start_ = start;
     mapped_ = end - start;
     used_ = true;
+    ++mappings_;
     return true;
 }
 
@@ -125,6 +135,7 @@ ReadMapping::Result ReadMapping::Copy(int64_t offset, std::size_t count,
     std::memcpy(destination, from, count);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     faultReturn = nullptr;
+    ++served_;
     return Result::Copied;
 }
 

@@ -7,15 +7,25 @@ namespace korvex {
 
 // Read-only views of an open file's pages, for reading many small records
 // scattered over a large file without one system call each. One stretch of
-// the file (ChunkSize bytes) is mapped at a time, without read-around, so
-// touching a record brings in only the pages that hold it and the mapping
-// never holds more than one stretch of the file in memory; a record outside
-// the stretch maps the stretch that starts at its page. Copy() turns the
-// fault of a page that is gone (the file was cut shorter after it was
-// opened) into a failure instead of ending the program.
+// the file is mapped at a time, without read-around, so touching a record
+// brings in only the pages that hold it and the mapping never holds more
+// than one stretch of the file in memory; a record outside the stretch maps
+// the stretch that starts at its page.
+//
+// The stretch starts at ChunkSize bytes and fits its size to how far apart
+// the records lie: when a walk forward leaves a stretch that served fewer
+// than DenseRecords of them, the next one is twice as long, up to
+// MaxChunkSize. Records 100 bytes apart keep the first size; the headers of
+// blocks a few kilobytes long would otherwise remap every 50 records, and a
+// walk over them took a quarter longer.
+//
+// Copy() turns the fault of a page that is gone (the file was cut shorter
+// after it was opened) into a failure instead of ending the program.
 class ReadMapping {
 public:
     static constexpr int64_t ChunkSize = 256 * 1024;
+    static constexpr int64_t MaxChunkSize = 8 * 1024 * 1024;
+    static constexpr int64_t DenseRecords = 1024;
 
     enum class Result { Copied, Gone, Unavailable };
 
@@ -35,6 +45,10 @@ public:
     Result Copy(int64_t offset, std::size_t count, unsigned char* destination);
     // True once a stretch has been mapped.
     bool Used() const { return used_; }
+    // How many stretches have been mapped since Attach(), and the length of
+    // the next one.
+    int64_t Mappings() const { return mappings_; }
+    int64_t StretchSize() const { return stretch_; }
 
 private:
     bool MapAround(int64_t offset, std::size_t count);
@@ -45,6 +59,9 @@ private:
     const unsigned char* base_ = nullptr;
     int64_t start_ = 0;  // the file offset of base_
     int64_t mapped_ = 0; // bytes mapped from start_
+    int64_t stretch_ = ChunkSize;
+    int64_t served_ = 0; // records copied from the current stretch
+    int64_t mappings_ = 0;
     bool used_ = false;
     bool failed_ = false;
     bool held_ = false; // the bus-error action is ours while set

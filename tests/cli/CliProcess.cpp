@@ -17,7 +17,7 @@ const char* CliProcess::Program() {
     return KORVEX_CLI_PATH;
 }
 
-CliProcess::CliProcess(const std::vector<std::string>& arguments, int errFd) {
+CliProcess::CliProcess(const std::vector<std::string>& arguments, int errFd, int outFd) {
     std::vector<std::string> words = {Program()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -31,7 +31,12 @@ CliProcess::CliProcess(const std::vector<std::string>& arguments, int errFd) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     const std::string out = streams_.File("out");
     const std::string err = streams_.File("err");
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (outFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+    }
     if (errFd >= 0) {
         posix_spawn_file_actions_adddup2(&actions, errFd, 2);
     } else {

@@ -20,8 +20,10 @@ public:
     };
 
     // Starts the program with arguments; errFd, when given, becomes its
-    // standard error instead of a file (a terminal, say).
-    explicit CliProcess(const std::vector<std::string>& arguments, int errFd = -1);
+    // standard error instead of a file (a terminal, say), and outFd its
+    // standard output (a pipe, a file opened for appending), whose bytes then
+    // are not in Result::out.
+    explicit CliProcess(const std::vector<std::string>& arguments, int errFd = -1, int outFd = -1);
     ~CliProcess();
     CliProcess(const CliProcess&) = delete;
     CliProcess& operator=(const CliProcess&) = delete;

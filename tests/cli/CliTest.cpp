@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -288,6 +289,86 @@ TEST_F(CliTest, CatWritesExactlyTheBlocksBytes) {
     EXPECT_EQ(twice.out, "");
     EXPECT_EQ(twice.err, "korvex-cli: \"note.txt\" names 2 blocks (1, 4); give one block number\n");
     EXPECT_EQ(Cli({"cat", archive, "5"}).status, 1);
+}
+
+// cat writes to its descriptor as it finds it: a file at a page boundary
+// (copied by the kernel), a file opened for appending or at a position that
+// does not match the block's (read and written), a pipe (handed over by the
+// kernel), a pipe in non-blocking mode that fills up (waited on). Each one
+// gets exactly the block's bytes after what it held.
+TEST_F(CliTest, CatGivesTheBlocksBytesToFilesAndPipesAlike) {
+    const auto build = [](int64_t padding) {
+        ArchiveBuilder builder;
+        builder.Add("pad.dat", std::string(static_cast<std::size_t>(padding), 'p'));
+        ArchiveBuilder::Block big;
+        big.name = "big.smk";
+        big.generatedSize = 3 * 1024 * 1024 + 17; // several pieces of 1 MiB
+        builder.Add(big);
+        return builder;
+    };
+    ArchiveBuilder::Layout probe;
+    build(1).Build(&probe);
+    Write(build(1 + (4096 - probe.dataStarts[1] % 4096) % 4096));
+    ASSERT_EQ(layout.dataStarts[1] % 4096, 0);
+    const std::string block = BlockBytes(2);
+
+    struct FileCase {
+        const char* name;
+        int flags;
+        std::string before; // what the file holds when cat starts
+    };
+    for (const FileCase& c :
+         {FileCase{"fresh file", O_WRONLY, ""}, FileCase{"appending", O_WRONLY | O_APPEND, "12345"},
+          FileCase{"at an odd position", O_WRONLY, std::string(100, 'x')}}) {
+        const std::string target = dir.File("cat.out");
+        ASSERT_TRUE(WriteFile(target, c.before));
+        const int out = ::open(target.c_str(), c.flags | O_CLOEXEC);
+        ASSERT_GE(out, 0);
+        ASSERT_EQ(::lseek(out, 0, SEEK_END), static_cast<off_t>(c.before.size()));
+        CliProcess process({"cat", archive, "2"}, -1, out);
+        ::close(out);
+        const Outcome run = process.Wait();
+        EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+        const std::string written = ReadFile(target).value_or("");
+        EXPECT_TRUE(written == c.before + block)
+            << c.name << ": " << written.size() << " bytes, expected "
+            << c.before.size() + block.size();
+    }
+
+    for (const bool nonBlocking : {false, true}) {
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+        if (nonBlocking) {
+            ASSERT_EQ(::fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK), 0);
+        }
+        CliProcess process({"cat", archive, "big.smk"}, -1, pipeEnds[1]);
+        ::close(pipeEnds[1]);
+        if (nonBlocking) {
+            // Nothing is read until the pipe is full: the writer must wait.
+            const int capacity = ::fcntl(pipeEnds[0], F_GETPIPE_SZ);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            int queued = 0;
+            while (::ioctl(pipeEnds[0], FIONREAD, &queued) == 0 && queued < capacity &&
+                   std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::yield();
+            }
+            EXPECT_EQ(queued, capacity) << "the pipe never filled";
+        }
+        std::string received;
+        char chunk[8192];
+        for (;;) {
+            const ssize_t got = ::read(pipeEnds[0], chunk, sizeof chunk);
+            if (got <= 0) {
+                break;
+            }
+            received.append(chunk, static_cast<std::size_t>(got));
+        }
+        ::close(pipeEnds[0]);
+        const Outcome run = process.Wait();
+        EXPECT_EQ(run.status, 0) << "non-blocking " << nonBlocking << ": " << run.err;
+        EXPECT_TRUE(received == block) << "non-blocking " << nonBlocking << ": " << received.size()
+                                       << " bytes of " << block.size();
+    }
 }
 
 TEST(CliUsage, HelpVersionAndUsageErrors) {

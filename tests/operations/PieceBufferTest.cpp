@@ -1,29 +1,53 @@
 // The piece buffer of an extraction is never larger than the setting nor
 // than the block, and it is only made where the kernel cannot copy the
-// pieces itself. This executable replaces the array allocation functions to
-// see every buffer the extraction asks for.
+// pieces itself, and it starts at a page boundary. This executable replaces
+// the array allocation functions and posix_memalign to see every buffer the
+// extraction asks for.
 
 #include "OperationsFixture.h"
 
 #include "archive/ExtractBlock.h"
 #include "io/PosixFile.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <new>
+#include <unistd.h>
 
 namespace {
 
 bool tracking = false;
+// The largest page-aligned buffer, and the largest array from new[], asked
+// for while tracking.
 std::size_t largest = 0;
+std::size_t largestArray = 0;
 
 void* Allocate(std::size_t size) {
-    if (tracking && size > largest) {
-        largest = size;
+    if (tracking && size > largestArray) {
+        largestArray = size;
     }
     return std::malloc(size == 0 ? 1 : size);
 }
 
 } // namespace
+
+// Buffers that must start at a page boundary come from here; an alignment
+// below the page size would let a misaligned piece buffer through.
+extern "C" int posix_memalign(void** memory, std::size_t alignment, std::size_t size) {
+    if (tracking && alignment < static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))) {
+        return EINVAL;
+    }
+    const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
+    void* block = std::aligned_alloc(alignment, rounded);
+    if (block == nullptr) {
+        return ENOMEM;
+    }
+    if (tracking && size > largest) {
+        largest = size;
+    }
+    *memory = block;
+    return 0;
+}
 
 void* operator new[](std::size_t size) {
     if (void* memory = Allocate(size)) {
@@ -99,6 +123,7 @@ TEST_P(PieceBuffer, IsNeededOnlyWhereTheKernelDoesNotCopy) {
             PosixFile::AllowKernelCopy(kernelCopy);
             screen = FakeScreen{};
             largest = 0;
+            largestArray = 0;
             tracking = true;
             ExtractBlock(2, output, tables, c.bufferSize, screen);
             tracking = false;
@@ -112,6 +137,7 @@ TEST_P(PieceBuffer, IsNeededOnlyWhereTheKernelDoesNotCopy) {
             // the smaller of the setting and the block, never more.
             EXPECT_EQ(largest, kernelCopy && aligned ? 0u : c.expectedBuffer)
                 << "aligned " << aligned << ", kernel copy allowed " << kernelCopy;
+            EXPECT_EQ(largestArray, 0u) << "a piece buffer that need not start at a page";
             EXPECT_EQ(static_cast<std::size_t>(screen.bars.size()),
                       static_cast<std::size_t>((c.blockSize + c.bufferSize - 1) / c.bufferSize))
                 << "one report a piece";
