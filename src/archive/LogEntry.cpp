@@ -25,4 +25,21 @@ std::string LogEntry::Done(std::string_view outputPath) {
     return Entry(DoneHeading, std::string(outputPath).append(Extracted));
 }
 
+std::string LogEntry::Extraction(const OperationOutcome& outcome, std::string_view outputPath,
+                                 int32_t bufferSize) {
+    switch (outcome.State) {
+    case OperationOutcome::Status::Done:
+        return Done(outputPath);
+    case OperationOutcome::Status::Cancelled:
+        return Error(ExtractionAborted);
+    case OperationOutcome::Status::Failed:
+        break;
+    }
+    return ExtractionError(outcome.Sentence(), bufferSize);
+}
+
+std::string LogEntry::Failure(const OperationOutcome& outcome, std::string_view abortText) {
+    return Error(outcome.IsCancelled() ? std::string(abortText) : outcome.Sentence());
+}
+
 } // namespace korvex

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OperationOutcome.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +30,12 @@ public:
     static std::string Loaded(int32_t count);
     // "--- Done ---------------", CR LF, the path, " successfully extracted.".
     static std::string Done(std::string_view outputPath);
+    // The entry of an extraction's outcome: Done(outputPath), the abort,
+    // or ExtractionError(the outcome's sentence, bufferSize).
+    static std::string Extraction(const OperationOutcome& outcome, std::string_view outputPath,
+                                  int32_t bufferSize);
+    // The entry of a failed or cancelled load, or of a failed view.
+    static std::string Failure(const OperationOutcome& outcome, std::string_view abortText);
     // A heading with one line below it.
     static std::string Entry(std::string_view heading, std::string_view line);
 };

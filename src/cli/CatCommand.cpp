@@ -32,8 +32,11 @@ bool Copy(const BlockTables& tables, int32_t block, std::string& error) {
         return false;
     }
     BlockRange range;
-    if (!BlockLocator::Locate(tables, block, range, error) ||
-        !BlockLocator::CheckInside(block, range, archive.Size(), error)) {
+    if (!BlockLocator::Locate(tables, block, range, error)) {
+        return false;
+    }
+    if (!BlockLocator::CheckInside(range, archive.Size(), error)) {
+        error = BlockLocator::Failure(block, error);
         return false;
     }
     const auto writeFailure = [&error](const std::string& reason) {

@@ -309,7 +309,7 @@ TEST_F(BatchExtractTest, FailedBlocksAreCountedWithTheirDescriptionsAndTheOthers
     ASSERT_EQ(summary.Failures.size(), BatchSummary::KeptFailures);
     EXPECT_EQ(summary.Failures[0].BlockNumber, 2);
     EXPECT_EQ(summary.Failures[0].FileName, "bad0.spr");
-    EXPECT_EQ(summary.Failures[0].Description.rfind("Block 2: Its data from offset ", 0), 0u)
+    EXPECT_EQ(summary.Failures[0].Description.rfind("Its data from offset ", 0), 0u)
         << summary.Failures[0].Description;
     EXPECT_EQ(summary.Failures[0].Description.find("Buffer:"), std::string::npos);
     EXPECT_EQ(Out("good1.spr"), "g1");
@@ -321,11 +321,11 @@ TEST_F(BatchExtractTest, FailedBlocksAreCountedWithTheirDescriptionsAndTheOthers
 
     const std::string entry = summary.Entry(folder, 512);
     EXPECT_EQ(entry.rfind("--- Error --------------\r\nBlocks extracted to " + folder +
-                              ": 1 of 9; skipped: 0; failed: 8.\r\nBlock 2 (bad0.spr): Block 2: ",
+                              ": 1 of 9; skipped: 0; failed: 8.\r\nBlock 2 (bad0.spr): Its data ",
                           0),
               0u)
         << entry;
-    EXPECT_NE(entry.find("\r\nBlock 6 (bad4.spr): Block 6: "), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\r\nBlock 6 (bad4.spr): Its data "), std::string::npos) << entry;
     EXPECT_EQ(entry.find("bad5.spr"), std::string::npos) << entry;
     const std::string tail = "\r\n... and 3 more failed blocks.\r\nBuffer: 512";
     EXPECT_EQ(entry.substr(entry.size() - tail.size()), tail) << entry;

@@ -4,6 +4,7 @@
 #include "archive/ExtractBlock.h"
 
 #include "io/PosixFile.h"
+#include "io/ReplacementFile.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -85,8 +86,25 @@ protected:
         return names;
     }
 
+    // Whether the test's folder offers unnamed files (O_TMPFILE).
+    bool FolderOffersUnnamedFiles() {
+        const int descriptor = ::open(dir.Path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (descriptor < 0) {
+            return false;
+        }
+        ::close(descriptor);
+        return true;
+    }
+
     std::string outputPath = dir.File("out.bin");
     std::string archiveBytes;
+};
+
+// Makes the replacement use its named temporary file, as on a file system
+// without unnamed ones, for as long as it lives.
+struct NamedTemporaryOnly {
+    NamedTemporaryOnly() { ReplacementFile::AllowUnnamed(false); }
+    ~NamedTemporaryOnly() { ReplacementFile::AllowUnnamed(true); }
 };
 
 struct PieceCase {
@@ -282,8 +300,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OutputFault>& info) { return info.param.what; });
 
 // The copy goes to a temporary file beside the target, which takes the
-// target's place only once the last piece is in.
+// target's place only once the last piece is in: an unnamed one where the
+// folder offers it, so no name at all shows meanwhile, else a named one.
 TEST_F(ExtractBlockTest, AnExistingFileIsReplacedOnlyWhenTheCopyIsComplete) {
+    if (!FolderOffersUnnamedFiles()) {
+        GTEST_SKIP() << "the test folder's file system offers no unnamed files (O_TMPFILE)";
+    }
+    LoadBlockOfSize(5000);
+    const std::string old(9000, 'O');
+    ASSERT_TRUE(WriteFile(outputPath, old));
+    ASSERT_EQ(::chmod(outputPath.c_str(), 0640), 0);
+    std::vector<std::string> seen;
+    screen.onEvents = [&](FakeScreen&, int pass) {
+        seen.push_back(std::to_string(pass) + ": " +
+                       (Bytes(outputPath) == old ? "old" : "changed") + ", " +
+                       std::to_string(FolderEntries()) + " entries");
+    };
+    Extract(1, 1000);
+    ExpectDone();
+    EXPECT_EQ(seen, (std::vector<std::string>{"1: old, 2 entries", "2: old, 2 entries",
+                                              "3: old, 2 entries", "4: old, 2 entries",
+                                              "5: old, 2 entries"}))
+        << "the archive and the old file, nothing else";
+    EXPECT_EQ(Bytes(outputPath), BlockBytes(1));
+    EXPECT_TRUE(TemporaryFiles().empty());
+    struct stat status {};
+    ASSERT_EQ(::stat(outputPath.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u) << "the replaced file's permission bits stay";
+}
+
+TEST_F(ExtractBlockTest, WithoutUnnamedFilesTheNamedTemporaryTakesThePlace) {
+    NamedTemporaryOnly named;
     LoadBlockOfSize(5000);
     const std::string old(9000, 'O');
     ASSERT_TRUE(WriteFile(outputPath, old));
@@ -307,6 +354,7 @@ TEST_F(ExtractBlockTest, AnExistingFileIsReplacedOnlyWhenTheCopyIsComplete) {
 }
 
 TEST_F(ExtractBlockTest, TheTemporaryFileLiesBesideTheTargetUnderANameOfItsOwn) {
+    NamedTemporaryOnly named;
     LoadBlockOfSize(3000);
     std::vector<std::string> names;
     screen.onEvents = [&](FakeScreen&, int) {

@@ -108,7 +108,7 @@ void OperationAudit::CheckLoad(BlockTables& tables, int cancelAt) {
         s.cancelled = s.cancelled || pass == cancelAt;
     };
     const int descriptors = OpenDescriptorCount();
-    LoadDirectory(archivePath_, tables, screen);
+    const OperationOutcome outcome = LoadDirectory(archivePath_, tables, screen);
     if (OpenDescriptorCount() != descriptors) {
         Fault("load: a descriptor was left open");
     }
@@ -132,6 +132,9 @@ void OperationAudit::CheckLoad(BlockTables& tables, int cancelAt) {
         expectAborted ? static_cast<std::size_t>(cancelAt) : modelBlocks.size();
     const std::string aborted = std::string(LogEntry::Error(LogEntry::LoadAborted));
     listed_ = StartsWith(entry, Heading(LogEntry::LoadedHeading));
+    if (listed_ != outcome.IsDone() || (entry == aborted) != outcome.IsCancelled()) {
+        Fault("load: the returned outcome does not match the entry " + Quoted(entry));
+    }
     if (expectAborted) {
         if (entry != aborted) {
             Fault("load: cancelled at pass " + std::to_string(cancelAt) + ", but the entry is " +
@@ -191,7 +194,8 @@ void OperationAudit::CheckExtraction(const BlockTables& tables, int32_t blockNum
         s.cancelled = s.cancelled || pass == cancelAt;
     };
     const int descriptors = OpenDescriptorCount();
-    ExtractBlock(blockNumber, outputPath_, tables, bufferSize, screen);
+    const OperationOutcome outcome =
+        ExtractBlock(blockNumber, outputPath_, tables, bufferSize, screen);
     if (OpenDescriptorCount() != descriptors) {
         Fault(where + "a descriptor was left open");
     }
@@ -211,6 +215,9 @@ void OperationAudit::CheckExtraction(const BlockTables& tables, int32_t blockNum
     const std::string& entry = screen.log[0];
     const bool done = StartsWith(entry, Heading(LogEntry::DoneHeading));
     const bool aborted = entry == LogEntry::Error(LogEntry::ExtractionAborted);
+    if (done != outcome.IsDone() || aborted != outcome.IsCancelled()) {
+        Fault(where + "the returned outcome does not match the entry " + Quoted(entry));
+    }
     if (done) {
         const std::string expected =
             Heading(LogEntry::DoneHeading) + outputPath_ + std::string(LogEntry::Extracted);
@@ -269,7 +276,7 @@ void OperationAudit::CheckView(const BlockTables& tables, int32_t blockNumber) {
     std::string text = unset;
     FakeScreen screen;
     const int descriptors = OpenDescriptorCount();
-    const bool shown = ViewBlockText(blockNumber, tables, screen, text);
+    const bool shown = ViewBlockText(blockNumber, tables, screen, text).IsDone();
     if (OpenDescriptorCount() != descriptors) {
         Fault(where + "a descriptor was left open");
     }

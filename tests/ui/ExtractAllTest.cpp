@@ -338,7 +338,7 @@ void ExtractAllTest::aFailedBlockGivesAnErrorEntryAndTheOthersAreWritten() {
     QVERIFY2(entry.startsWith(QStringLiteral("--- Error --------------\nBlocks extracted to ") +
                               QString::fromStdString(folder) +
                               QStringLiteral(": 1 of 2; skipped: 0; failed: 1.\nBlock 2 "
-                                             "(bad.spr): Block 2: Its data from offset ")),
+                                             "(bad.spr): Its data from offset ")),
              qPrintable(entry));
     QVERIFY2(entry.endsWith(QStringLiteral("\nBuffer: 2048\n")), qPrintable(entry));
     QCOMPARE(entry.count(QStringLiteral("--- ")), 1);

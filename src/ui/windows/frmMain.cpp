@@ -321,7 +321,7 @@ void frmMain::mnuView_Click() {
     const int32_t block = row + 1; // 0 when no row is selected: the read fails and logs it
     const BlockTables& tables = session_->Tables();
     std::string bytes;
-    if (!ViewBlockText(block, tables, *screen_, bytes)) {
+    if (!ViewBlockText(block, tables, *screen_, bytes).IsDone()) {
         return;
     }
     std::string error;
