@@ -40,7 +40,18 @@ bool ArchiveFile::Open(const std::string& path, std::string& error) {
     return true;
 }
 
+bool ArchiveFile::KernelCopyPays(int32_t offset, int64_t outputOffset) const {
+    if (PosixFile::KernelCopyPays(false, offset, outputOffset) || !file_.IsOpen()) {
+        return file_.IsOpen();
+    }
+    if (copiesOnServer_ < 0) {
+        copiesOnServer_ = PosixFile::CopiesOnServer(file_) ? 1 : 0;
+    }
+    return copiesOnServer_ == 1;
+}
+
 void ArchiveFile::Close() {
+    copiesOnServer_ = -1;
     mapping_.Detach();
     mappingTried_ = false;
     file_.Discard();

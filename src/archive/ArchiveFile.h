@@ -64,9 +64,8 @@ public:
 
     // Whether CopyBytes from offset to output, at output's position
     // outputOffset, is the faster way (see PosixFile::KernelCopyPays).
-    bool KernelCopyPays(int32_t offset, int64_t outputOffset) const {
-        return PosixFile::KernelCopyPays(file_, offset, outputOffset);
-    }
+    // The archive's file system is asked once per Open, not per block.
+    bool KernelCopyPays(int32_t offset, int64_t outputOffset) const;
 
     // The open file itself, for moving checked ranges of it in the kernel
     // to outputs other than a PosixFile (standard output).
@@ -110,6 +109,8 @@ private:
     ReadMapping mapping_;
     bool useMapping_ = true;
     bool mappingTried_ = false;
+    // Whether the archive lies on a network file system: -1 until asked.
+    mutable int copiesOnServer_ = -1;
     std::string path_;
     int64_t size_ = 0;
     int64_t readCalls_ = 0;

@@ -51,6 +51,13 @@ bool Walk(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize, Overwr
     const bool folderOpen = folder.Open(plan.Folder(), folderError);
     const std::string folderFailure =
         "Cannot open the output folder \"" + plan.Folder() + "\": " + folderError.Text + ".";
+    // So is the archive; when it cannot be opened, each extraction tries
+    // again and reports why.
+    ArchiveFile archive;
+    std::string ignored;
+    if (folderOpen) {
+        archive.Open(tables.ArchivePath, ignored);
+    }
 
     for (BatchItem& item : plan.Items()) {
         if (screen.Cancelled()) {
@@ -69,6 +76,7 @@ bool Walk(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize, Overwr
         } else {
             ExtractTarget target;
             target.Folder = &folder;
+            target.Archive = &archive;
             target.Name = item.FileName;
             target.Mode = mode == OverwriteMode::Always ? ReplacementFile::Mode::Replace
                                                         : ReplacementFile::Mode::NewOnly;

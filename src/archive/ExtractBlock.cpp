@@ -27,9 +27,22 @@ OperationOutcome OutputFailure(const std::string& verb, const std::string& path,
         "Cannot " + verb + " the output file \"" + path + "\": " + error.Text + ".", error.Code);
 }
 
+// From this size on, a new name is looked at before the copy as well: the
+// look costs one system call, against copying the block only to find the
+// name taken when the file is given it. A small block is just copied; the
+// name it gets is still decided only by that last step.
+constexpr int32_t LookFirstFrom = 1024 * 1024;
+
 // Opens the output under target's name, or under the next names while the
 // names are taken and target offers more.
-bool OpenOutput(ExtractTarget& target, ReplacementFile& output, FileError& error) {
+bool OpenOutput(ExtractTarget& target, int32_t size, ReplacementFile& output, FileError& error) {
+    const bool lookFirst = target.Mode == ReplacementFile::Mode::NewOnly && size >= LookFirstFrom;
+    while (lookFirst && target.Folder->Exists(target.Name)) {
+        if (!target.NextName || !target.NextName(target.Name)) {
+            error.Set(EEXIST);
+            return false;
+        }
+    }
     while (!output.Open(*target.Folder, target.Name, target.Mode, error)) {
         if (error.Code != EEXIST || !target.NextName || !target.NextName(target.Name)) {
             return false;
@@ -59,8 +72,10 @@ OperationOutcome Copy(int32_t blockNumber, ExtractTarget& target, const BlockTab
     screen.ClearCancelled();
 
     std::string error;
-    ArchiveFile archive;
-    if (!archive.Open(archivePath, error)) {
+    ArchiveFile own;
+    ArchiveFile& archive =
+        target.Archive != nullptr && target.Archive->IsOpen() ? *target.Archive : own;
+    if (!archive.IsOpen() && !archive.Open(archivePath, error)) {
         return OperationOutcome::Failed(Kind::Archive, error);
     }
 
@@ -76,7 +91,9 @@ OperationOutcome Copy(int32_t blockNumber, ExtractTarget& target, const BlockTab
         return outside;
     }
     const auto pathOf = [&] { return target.Folder->PathOf(target.Name); };
-    if (IsSameFile(archivePath, pathOf())) {
+    // A new name cannot be the archive: naming the complete file fails when
+    // anything stands there.
+    if (target.Mode == ReplacementFile::Mode::Replace && IsSameFile(archivePath, pathOf())) {
         return OperationOutcome::Failed(
             Kind::SameFile,
             "The output file \"" + pathOf() +
@@ -85,7 +102,7 @@ OperationOutcome Copy(int32_t blockNumber, ExtractTarget& target, const BlockTab
 
     ReplacementFile output;
     FileError failure;
-    if (!OpenOutput(target, output, failure)) {
+    if (!OpenOutput(target, range.Size, output, failure)) {
         return OutputFailure("create", pathOf(), failure);
     }
     const auto writeFailure = [&](const PosixFile& file, const std::string& why) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ArchiveFile.h"
+
 #include "io/OutputFolder.h"
 #include "io/ReplacementFile.h"
 
@@ -21,6 +23,9 @@ struct ExtractTarget {
     // none. Without it a taken name fails the extraction with the kind
     // OutputExists. Name is the name written once the extraction is done.
     std::function<bool(std::string& name)> NextName;
+    // The archive, opened once for many extractions (a batch); when null or
+    // not open, the extraction opens the tables' archive itself.
+    ArchiveFile* Archive = nullptr;
 };
 
 } // namespace korvex

@@ -119,6 +119,14 @@ bool PosixFile::Adopt(int descriptor, std::string& reason) {
     return true;
 }
 
+void PosixFile::AdoptCreated(int descriptor, mode_t mode) {
+    Discard();
+    descriptor_ = descriptor;
+    size_ = 0;
+    mode_ = S_IFREG | (mode & 07777);
+    error_ = 0;
+}
+
 bool PosixFile::OpenForReading(const std::string& path, std::string& reason) {
     return OpenChecked(path, O_RDONLY, 0, true, reason);
 }
@@ -218,14 +226,20 @@ bool PosixFile::CopyFrom(const PosixFile& source, int64_t sourceOffset, std::siz
     return true;
 }
 
-bool PosixFile::KernelCopyPays(const PosixFile& source, int64_t sourceOffset,
+bool PosixFile::KernelCopyPays(bool copiesOnServer, int64_t sourceOffset,
                                int64_t destinationOffset) {
     static const int64_t page = ::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096;
-    if ((sourceOffset - destinationOffset) % page == 0) {
-        return true;
-    }
+    return copiesOnServer || (sourceOffset - destinationOffset) % page == 0;
+}
+
+bool PosixFile::KernelCopyPays(const PosixFile& source, int64_t sourceOffset,
+                               int64_t destinationOffset) {
+    return KernelCopyPays(false, sourceOffset, destinationOffset) || CopiesOnServer(source);
+}
+
+bool PosixFile::CopiesOnServer(const PosixFile& file) {
     struct statfs system {};
-    if (::fstatfs(source.descriptor_, &system) != 0) {
+    if (::fstatfs(file.descriptor_, &system) != 0) {
         return false;
     }
     // NFS, SMB, SMB2, CIFS, Ceph.

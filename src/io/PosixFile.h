@@ -34,6 +34,12 @@ public:
     // and closes it unless it is an ordinary file, and puts it back into
     // blocking mode.
     bool Adopt(int descriptor, std::string& reason);
+    // Takes over a descriptor of a file this process has just created, in
+    // blocking mode (openat with O_TMPFILE or O_CREAT | O_EXCL, without
+    // O_NONBLOCK): it is an ordinary, empty file, so it is kept without a
+    // look. Mode() then gives S_IFREG with the bits asked for, before the
+    // umask.
+    void AdoptCreated(int descriptor, mode_t mode);
 
     bool IsOpen() const { return descriptor_ >= 0; }
     int Descriptor() const { return descriptor_; }
@@ -64,6 +70,13 @@ public:
     // whatever the offsets.
     static bool KernelCopyPays(const PosixFile& source, int64_t sourceOffset,
                                int64_t destinationOffset);
+    // The same with the answer for the source's file system known already
+    // (see CopiesOnServer): no system call.
+    static bool KernelCopyPays(bool copiesOnServer, int64_t sourceOffset,
+                               int64_t destinationOffset);
+    // Whether the file lies on a network file system, which copies on the
+    // server (NFS, SMB, CIFS, Ceph); one fstatfs().
+    static bool CopiesOnServer(const PosixFile& file);
 
     // Turns the kernel copy off for the whole process, so CopyFrom reports
     // it unsupported as a file system without it would: for tests and

@@ -97,8 +97,12 @@ bool ReplacementFile::Open(const OutputFolder& folder, const std::string& name, 
     }
 
     struct stat existing {};
-    int code = 0;
-    const bool exists = folder.Lookup(name, existing, code);
+    int code = ENOENT;
+    // A new name is not looked at first: giving the complete file its name
+    // (linkat, renameat2 with RENAME_NOREPLACE) fails with EEXIST when
+    // anything stands there, which is the one answer that counts, since a
+    // look now could be out of date by then.
+    const bool exists = mode == Mode::Replace && folder.Lookup(name, existing, code);
     if (!exists && code != ENOENT) {
         error.Set(code);
         return false;
@@ -169,11 +173,7 @@ bool ReplacementFile::MakeUnnamed(mode_t mode, int& error) {
         error = UnnamedNotOffered(errno) ? 0 : errno;
         return false;
     }
-    std::string reason;
-    if (!file_.Adopt(descriptor, reason)) {
-        error = file_.LastError() != 0 ? file_.LastError() : EIO;
-        return false;
-    }
+    file_.AdoptCreated(descriptor, mode);
     unnamed_ = true;
     return true;
 }

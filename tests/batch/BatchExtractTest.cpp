@@ -215,14 +215,49 @@ TEST_F(BatchExtractTest, CancelDuringAPieceStopsTheBatchAfterThatBlock) {
             folder + ": 1 of 3; skipped: 0; failed: 0.");
 }
 
+// A skipped block gives the events a pass of its own: here an empty one,
+// which copies no piece before its name is found taken.
 TEST_F(BatchExtractTest, CancelAtTheEventPassOfASkippedBlockStartsNoFurtherBlock) {
-    Load(ArchiveBuilder().Add("kept.pal", "new").Add("next.pal", "next"));
+    Load(ArchiveBuilder().Add("kept.pal", "").Add("next.pal", "next"));
     ASSERT_TRUE(WriteFile(dir.File("out/kept.pal"), "old"));
     screen.onEvents = [](FakeBatchScreen& s, int) { s.cancelled = true; };
     const BatchSummary summary = RunAll(OverwriteMode::Never);
     EXPECT_TRUE(summary.Aborted);
     EXPECT_EQ(summary.Skipped, 1);
     EXPECT_EQ(Out("next.pal"), "<missing>");
+}
+
+// A taken name is learned when the complete file is given its name, so a
+// small block over an existing file is copied and then skipped, leaving no
+// trace; a block of 1 MiB or more is looked at first and skipped without a
+// byte copied. Either way the old files keep their bytes.
+TEST_F(BatchExtractTest, TakenNamesAreSkippedSmallAfterTheCopyLargeBeforeIt) {
+    ArchiveBuilder builder;
+    builder.Add("small.pal", "new");
+    ArchiveBuilder::Block large;
+    large.name = "large.smk";
+    large.generatedSize = 1024 * 1024;
+    builder.Add(large);
+    builder.Add("fresh.pal", "fresh");
+    Load(builder);
+    ASSERT_TRUE(WriteFile(dir.File("out/small.pal"), "old small"));
+    ASSERT_TRUE(WriteFile(dir.File("out/large.smk"), "old large"));
+    int passes = 0;
+    screen.onEvents = [&passes](FakeBatchScreen&, int) { ++passes; };
+    const BatchSummary summary = RunAll(OverwriteMode::Never, 4096);
+
+    EXPECT_EQ(summary.Skipped, 2);
+    EXPECT_EQ(summary.Extracted, 1);
+    EXPECT_EQ(FolderNames(), (std::set<std::string>{"small.pal", "large.smk", "fresh.pal"}));
+    EXPECT_EQ(Out("small.pal"), "old small");
+    EXPECT_EQ(Out("large.smk"), "old large");
+    EXPECT_EQ(Out("fresh.pal"), "fresh");
+    // One pass for the small block's piece, one for the large block skipped
+    // before its 256 pieces, one for the fresh block's piece.
+    EXPECT_EQ(passes, 3);
+    ASSERT_EQ(screen.finished.size(), 3u);
+    EXPECT_EQ(screen.finished[1].description,
+              "\"" + dir.File("out/large.smk") + "\" already exists.");
 }
 
 struct OverwriteCase {
