@@ -21,7 +21,9 @@ std::unique_ptr<SaveDialog> BenchPrompts::NewSaveDialog(QWidget*) {
     return std::make_unique<FixedDialog>(outputPath);
 }
 
-bool BenchPrompts::AskYesNo(QWidget*, const QString&, const QString&) { return true; }
+bool BenchPrompts::AskYesNo(QWidget*, const QString&, const QString&) {
+    return true;
+}
 
 void BenchPrompts::ShowCritical(const QString&, const QString&) {}
 

@@ -3,8 +3,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,9 +26,11 @@ const std::string& RuntimeFolder() {
 }
 
 // Runs command with the extra environment; its standard output goes to
-// output when given. Returns the exit status, or -1.
+// output when given, to the file at outputFile when that is not empty, and
+// to the error stream otherwise. Returns the exit status, or -1; usage gets
+// the child's resources when given.
 int Run(const std::vector<std::string>& command, const std::vector<std::string>& environment,
-        std::string* output) {
+        std::string* output, const std::string& outputFile = {}, rusage* usage = nullptr) {
     int pipeEnds[2] = {-1, -1};
     if (output != nullptr && ::pipe(pipeEnds) != 0) {
         return -1;
@@ -42,6 +46,15 @@ int Run(const std::vector<std::string>& command, const std::vector<std::string>&
             ::dup2(pipeEnds[1], STDOUT_FILENO);
             ::close(pipeEnds[0]);
             ::close(pipeEnds[1]);
+        } else if (!outputFile.empty()) {
+            const int file = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (file < 0) {
+                ::_exit(126);
+            }
+            ::dup2(file, STDOUT_FILENO);
+            ::close(file);
+        } else {
+            ::dup2(STDERR_FILENO, STDOUT_FILENO);
         }
         for (const std::string& setting : environment) {
             const auto equals = setting.find('=');
@@ -65,7 +78,8 @@ int Run(const std::vector<std::string>& command, const std::vector<std::string>&
         ::close(pipeEnds[0]);
     }
     int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) {
+    rusage ignored{};
+    if (::wait4(pid, &status, 0, usage != nullptr ? usage : &ignored) != pid) {
         return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -132,6 +146,20 @@ std::optional<double> ChildRun::Command(const std::vector<std::string>& command,
         return std::nullopt;
     }
     return Now() - start;
+}
+
+std::optional<ChildRun::Measured> ChildRun::Measure(const std::vector<std::string>& command,
+                                                    const std::string& standardOutput) {
+    rusage usage{};
+    const double start = Now();
+    if (Run(command, {}, nullptr, standardOutput, &usage) != 0) {
+        std::fprintf(stderr, "command failed: %s\n", command.front().c_str());
+        return std::nullopt;
+    }
+    Measured measured;
+    measured.seconds = Now() - start;
+    measured.peakRssBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    return measured;
 }
 
 void ChildRun::Report(const Values& values) {

@@ -24,9 +24,20 @@ public:
                                        const std::vector<std::string>& arguments);
 
     // Runs a command and returns the seconds it took; nothing when it failed.
-    // Its standard output is dropped when quiet.
+    // Its standard output is dropped when quiet, and goes to the error
+    // stream otherwise, so that the driver's own output stays its report.
     static std::optional<double> Command(const std::vector<std::string>& command,
                                          bool quiet = false);
+
+    // A command's time and its peak resident size (from wait4).
+    struct Measured {
+        double seconds = 0.0;
+        double peakRssBytes = 0.0;
+    };
+    // Runs a command with its standard output going to the file at
+    // standardOutput (created or emptied; "/dev/null" to drop it).
+    static std::optional<Measured> Measure(const std::vector<std::string>& command,
+                                           const std::string& standardOutput);
 
     // Prints the RESULT line of a child.
     static void Report(const Values& values);

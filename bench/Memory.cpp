@@ -21,9 +21,13 @@ int64_t StatusField(const char* name) {
 
 } // namespace
 
-int64_t Memory::Resident() { return StatusField("VmRSS"); }
+int64_t Memory::Resident() {
+    return StatusField("VmRSS");
+}
 
-int64_t Memory::Peak() { return StatusField("VmHWM"); }
+int64_t Memory::Peak() {
+    return StatusField("VmHWM");
+}
 
 void Memory::ResetPeak() {
     std::ofstream clear("/proc/self/clear_refs");

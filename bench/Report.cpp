@@ -42,9 +42,10 @@ void Report::Summary() const {
     if (options_.json || rows_.empty()) {
         return;
     }
-    std::printf("\n| case | size | piece | Korvex median (min–max) | baseline | baseline median "
-                "(min–max) | ratio | bytes/block | longest gap | peak RSS | other | target | met "
-                "|\n");
+    std::printf(
+        "\n| case | size | piece | Korvex median (min–max) | baseline | baseline median "
+        "(min–max) | ratio | bytes/block | longest gap (p99) | peak RSS | other | target | met "
+        "|\n");
     std::printf("|---|---:|---:|---:|---|---:|---:|---:|---:|---:|---|---|---|\n");
     for (const ReportRow& row : rows_) {
         std::string other;
@@ -59,7 +60,10 @@ void Report::Summary() const {
             row.baselineName.c_str(), Spread(row.baseline).c_str(),
             ratio ? Format("%.3f", *ratio).c_str() : "",
             row.bytesPerBlock ? Format("%.1f", *row.bytesPerBlock).c_str() : "",
-            row.longestGapMs ? (Format("%.1f", *row.longestGapMs) + " ms").c_str() : "",
+            row.longestGapMs ? (Format("%.1f", *row.longestGapMs) + " ms" +
+                                (row.gapP99Ms ? " (" + Format("%.1f", *row.gapP99Ms) + ")" : ""))
+                                   .c_str()
+                             : "",
             row.peakRssBytes ? (Format("%.0f", *row.peakRssBytes / 1048576.0) + " MiB").c_str()
                              : "",
             other.c_str(), row.target.c_str(), row.met ? (*row.met ? "yes" : "**no**") : "");

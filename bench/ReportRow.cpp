@@ -67,6 +67,7 @@ std::string ReportRow::Json() const {
     json += ",\"bytes_per_block\":" + Optional(bytesPerBlock);
     json += ",\"longest_gap_ms\":" + Optional(longestGapMs);
     json += ",\"baseline_longest_gap_ms\":" + Optional(baselineLongestGapMs);
+    json += ",\"gap_p99_ms\":" + Optional(gapP99Ms);
     json += ",\"peak_rss_bytes\":" + Optional(peakRssBytes);
     for (const auto& [name, value] : extra) {
         json += "," + Quoted(name) + ":" + Number(value);
@@ -97,6 +98,9 @@ std::string ReportRow::Text() const {
     }
     if (longestGapMs) {
         text += ", longest gap " + Format("%.1f", *longestGapMs) + " ms";
+        if (gapP99Ms) {
+            text += " (p99 " + Format("%.1f", *gapP99Ms) + " ms)";
+        }
     }
     if (baselineLongestGapMs) {
         text += " (baseline " + Format("%.1f", *baselineLongestGapMs) + " ms)";

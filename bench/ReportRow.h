@@ -28,6 +28,8 @@ struct ReportRow {
     // baseline's.
     std::optional<double> longestGapMs;
     std::optional<double> baselineLongestGapMs;
+    // The 99th percentile of every gap of the timer over Korvex's runs.
+    std::optional<double> gapP99Ms;
     // The largest peak resident size of Korvex's runs.
     std::optional<double> peakRssBytes;
     // Further figures, printed by name.

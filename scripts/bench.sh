@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
-bash scripts/build.sh normal
+# Build messages go to the error stream: with --json, standard output is
+# the JSON lines alone.
+bash scripts/setup.sh >&2
+bash scripts/build.sh normal >&2
 exec build/bench/korvex_bench "$@"

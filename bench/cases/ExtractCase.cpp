@@ -6,6 +6,7 @@
 #include "BenchRegistry.h"
 #include "BenchWindow.h"
 #include "ChildRun.h"
+#include "GapPool.h"
 #include "Memory.h"
 #include "Responsiveness.h"
 
@@ -87,10 +88,12 @@ int KorvexExtract(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "the extraction wrote %ju bytes, expected %ju\n", size, expected);
         return 1;
     }
-    ChildRun::Report({{"seconds", seconds},
-                      {"longest_gap_ms", gap},
-                      {"rss_growth_bytes", static_cast<double>(peak - before)},
-                      {"peak_rss_bytes", static_cast<double>(peak)}});
+    Values values = {{"seconds", seconds},
+                     {"longest_gap_ms", gap},
+                     {"rss_growth_bytes", static_cast<double>(peak - before)},
+                     {"peak_rss_bytes", static_cast<double>(peak)}};
+    responsiveness.AddTo(values);
+    ChildRun::Report(values);
     return 0;
 }
 
@@ -157,6 +160,7 @@ void DriveExtract(const BenchOptions& options, Report& report) {
         Samples copy;
         Samples loop;
         double gap = 0.0;
+        GapPool gaps;
         double loopGap = 0.0;
         double growth = 0.0;
         double peak = 0.0;
@@ -172,6 +176,7 @@ void DriveExtract(const BenchOptions& options, Report& report) {
                     if (v) {
                         korvex.Add(v->at("seconds"));
                         gap = std::max(gap, v->at("longest_gap_ms"));
+                        gaps.Add(*v);
                         growth = std::max(growth, v->at("rss_growth_bytes"));
                         peak = std::max(peak, v->at("peak_rss_bytes"));
                     }
@@ -210,6 +215,7 @@ void DriveExtract(const BenchOptions& options, Report& report) {
         row.piece = piece;
         row.korvex = korvex;
         row.longestGapMs = gap;
+        row.gapP99Ms = gaps.Percentile99();
         row.peakRssBytes = peak;
         row.extra["rss_growth_bytes"] = growth;
 

@@ -7,6 +7,7 @@
 #include "BenchRegistry.h"
 #include "BenchWindow.h"
 #include "ChildRun.h"
+#include "GapPool.h"
 #include "Memory.h"
 #include "PaintWatch.h"
 #include "Responsiveness.h"
@@ -34,13 +35,16 @@ namespace {
 // summary entry alone would leave out what the user waits for.
 constexpr int PaintedUpTo = 1000;
 
-bool WriteLoadArchive(const std::string& path, int blocks) {
+// Blocks of 0 to 63 bytes, or, scattered, of 1 to 8 KiB, so that every
+// block header lies on a page of its own.
+bool WriteLoadArchive(const std::string& path, int blocks, bool scattered = false) {
     ArchiveBuilder builder;
     static const char* const kinds[] = {".txt", ".spr", ".aud", ".smk", ".pal", ".ldf", ".dat"};
     for (int i = 0; i < blocks; ++i) {
         ArchiveBuilder::Block block;
         block.name = "block" + std::to_string(i) + kinds[i % 7];
-        block.generatedSize = (i * 37) % 64;
+        block.generatedSize =
+            scattered ? 1024 + (static_cast<int64_t>(i) * 2654435761U) % 7169 : (i * 37) % 64;
         builder.Add(std::move(block));
     }
     return builder.WriteTo(path);
@@ -90,11 +94,13 @@ int KorvexLoad(const std::vector<std::string>& arguments) {
                      model->rowCount(), blocks);
         return 1;
     }
-    ChildRun::Report({{"seconds", returned},
-                      {"painted_seconds", painted},
-                      {"bytes_per_block", static_cast<double>(peak - before) / blocks},
-                      {"longest_gap_ms", gap},
-                      {"peak_rss_bytes", static_cast<double>(peak)}});
+    Values values = {{"seconds", returned},
+                     {"painted_seconds", painted},
+                     {"bytes_per_block", static_cast<double>(peak - before) / blocks},
+                     {"longest_gap_ms", gap},
+                     {"peak_rss_bytes", static_cast<double>(peak)}};
+    responsiveness.AddTo(values);
+    ChildRun::Report(values);
     return 0;
 }
 
@@ -163,6 +169,7 @@ void DriveLoad(const BenchOptions& options, Report& report) {
         double baselineGap = 0.0;
         double peak = 0.0;
         Samples painted;
+        GapPool gaps;
         bool failed = false;
         for (int run = 0; run < runs && !failed; ++run) {
             for (int side = 0; side < 2; ++side) {
@@ -181,6 +188,7 @@ void DriveLoad(const BenchOptions& options, Report& report) {
                     painted.Add(v.at("painted_seconds"));
                     bytes.Add(v.at("bytes_per_block"));
                     gap = std::max(gap, v.at("longest_gap_ms"));
+                    gaps.Add(v);
                     peak = std::max(peak, v.at("peak_rss_bytes"));
                 } else {
                     row.baseline.Add(v.at("seconds"));
@@ -195,6 +203,7 @@ void DriveLoad(const BenchOptions& options, Report& report) {
         }
         row.bytesPerBlock = bytes.Median();
         row.longestGapMs = gap;
+        row.gapP99Ms = gaps.Percentile99();
         row.baselineLongestGapMs = baselineGap;
         row.peakRssBytes = peak;
         row.extra["painted_median"] = painted.Median();
@@ -208,7 +217,58 @@ void DriveLoad(const BenchOptions& options, Report& report) {
     }
 }
 
+// The load of 100,000 blocks of 1 to 8 KiB, whose headers lie on pages of
+// their own over 470 MB, beside the same load over blocks of 0 to 63 bytes:
+// the cost per block of headers far apart.
+void DriveScatteredLoad(const BenchOptions& options, Report& report) {
+    const int blocks = 100000;
+    const std::string scattered = options.folder + "/scattered.cfs";
+    const std::string tiny = options.folder + "/tiny.cfs";
+    if (!WriteLoadArchive(scattered, blocks, true) || !WriteLoadArchive(tiny, blocks)) {
+        report.Failed("writing the archives of scattered and tiny blocks");
+        return;
+    }
+    ReportRow row;
+    row.kase = "load_scattered";
+    row.size = blocks;
+    row.baselineName = "the same load over tiny blocks";
+    GapPool gaps;
+    double gap = 0.0;
+    Samples bytes;
+    bool failed = false;
+    const int runs = std::max(options.runs, 15);
+    for (int run = 0; run < runs && !failed; ++run) {
+        for (int side = 0; side < 2 && !failed; ++side) {
+            const bool far = (run + side) % 2 == 0;
+            const auto values =
+                ChildRun::Child(options, "load", {far ? scattered : tiny, std::to_string(blocks)});
+            failed = !values;
+            if (values) {
+                (far ? row.korvex : row.baseline).Add(values->at("seconds"));
+                if (far) {
+                    gap = std::max(gap, values->at("longest_gap_ms"));
+                    gaps.Add(*values);
+                    bytes.Add(values->at("bytes_per_block"));
+                }
+            }
+        }
+    }
+    std::filesystem::remove(scattered);
+    std::filesystem::remove(tiny);
+    if (failed) {
+        report.Failed("load of scattered blocks");
+        return;
+    }
+    row.longestGapMs = gap;
+    row.gapP99Ms = gaps.Percentile99();
+    row.bytesPerBlock = bytes.Median();
+    row.target = "ratio <= 1.20 (per block, scattered against tiny), gap <= 15 ms";
+    row.met = *row.Ratio() <= 1.2 && gap <= 15.0;
+    report.Add(row);
+}
+
 const CaseRegistration loadCase("load", 10, DriveLoad);
+const CaseRegistration scatteredLoadCase("load_scattered", 11, DriveScatteredLoad);
 const ChildRegistration loadChild("load", KorvexLoad);
 const ChildRegistration loadBaselineChild("load-baseline", BaselineLoad);
 
