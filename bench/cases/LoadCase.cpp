@@ -9,6 +9,7 @@
 #include "ChildRun.h"
 #include "GapPool.h"
 #include "Memory.h"
+#include "PageCache.h"
 #include "PaintWatch.h"
 #include "Responsiveness.h"
 
@@ -219,7 +220,9 @@ void DriveLoad(const BenchOptions& options, Report& report) {
 
 // The load of 100,000 blocks of 1 to 8 KiB, whose headers lie on pages of
 // their own over 470 MB, beside the same load over blocks of 0 to 63 bytes:
-// the cost per block of headers far apart.
+// the cost per block of headers far apart. Measured twice: with both
+// archives' pages cached as the builder's writes left them (small pages),
+// then as after reading them from the disk (see PageCache::ReadBack).
 void DriveScatteredLoad(const BenchOptions& options, Report& report) {
     const int blocks = 100000;
     const std::string scattered = options.folder + "/scattered.cfs";
@@ -228,43 +231,50 @@ void DriveScatteredLoad(const BenchOptions& options, Report& report) {
         report.Failed("writing the archives of scattered and tiny blocks");
         return;
     }
-    ReportRow row;
-    row.kase = "load_scattered";
-    row.size = blocks;
-    row.baselineName = "the same load over tiny blocks";
-    GapPool gaps;
-    double gap = 0.0;
-    Samples bytes;
-    bool failed = false;
-    const int runs = std::max(options.runs, 15);
-    for (int run = 0; run < runs && !failed; ++run) {
-        for (int side = 0; side < 2 && !failed; ++side) {
-            const bool far = (run + side) % 2 == 0;
-            const auto values =
-                ChildRun::Child(options, "load", {far ? scattered : tiny, std::to_string(blocks)});
-            failed = !values;
-            if (values) {
-                (far ? row.korvex : row.baseline).Add(values->at("seconds"));
-                if (far) {
-                    gap = std::max(gap, values->at("longest_gap_ms"));
-                    gaps.Add(*values);
-                    bytes.Add(values->at("bytes_per_block"));
+    for (const bool readBack : {false, true}) {
+        if (readBack && !(PageCache::ReadBack(scattered) && PageCache::ReadBack(tiny))) {
+            report.Failed("reading back the archives of scattered and tiny blocks");
+            break;
+        }
+        ReportRow row;
+        row.kase = "load_scattered";
+        row.size = blocks;
+        row.baselineName = std::string("the same load over tiny blocks, ") +
+                           (readBack ? "read back from disk" : "as written");
+        GapPool gaps;
+        double gap = 0.0;
+        Samples bytes;
+        bool failed = false;
+        const int runs = std::max(options.runs, 15);
+        for (int run = 0; run < runs && !failed; ++run) {
+            for (int side = 0; side < 2 && !failed; ++side) {
+                const bool far = (run + side) % 2 == 0;
+                const auto values = ChildRun::Child(
+                    options, "load", {far ? scattered : tiny, std::to_string(blocks)});
+                failed = !values;
+                if (values) {
+                    (far ? row.korvex : row.baseline).Add(values->at("seconds"));
+                    if (far) {
+                        gap = std::max(gap, values->at("longest_gap_ms"));
+                        gaps.Add(*values);
+                        bytes.Add(values->at("bytes_per_block"));
+                    }
                 }
             }
         }
+        if (failed) {
+            report.Failed("load of scattered blocks");
+            break;
+        }
+        row.longestGapMs = gap;
+        row.gapP99Ms = gaps.Percentile99();
+        row.bytesPerBlock = bytes.Median();
+        row.target = "ratio <= 1.20 (per block, scattered against tiny), gap <= 15 ms";
+        row.met = *row.Ratio() <= 1.2 && gap <= 15.0;
+        report.Add(row);
     }
     std::filesystem::remove(scattered);
     std::filesystem::remove(tiny);
-    if (failed) {
-        report.Failed("load of scattered blocks");
-        return;
-    }
-    row.longestGapMs = gap;
-    row.gapP99Ms = gaps.Percentile99();
-    row.bytesPerBlock = bytes.Median();
-    row.target = "ratio <= 1.20 (per block, scattered against tiny), gap <= 15 ms";
-    row.met = *row.Ratio() <= 1.2 && gap <= 15.0;
-    report.Add(row);
 }
 
 const CaseRegistration loadCase("load", 10, DriveLoad);

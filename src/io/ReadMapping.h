@@ -17,14 +17,18 @@ namespace korvex {
 // than DenseRecords of them, the next one is twice as long, up to
 // MaxChunkSize. Records 100 bytes apart keep the first size; the headers of
 // blocks a few kilobytes long would otherwise remap every 50 records, and a
-// walk over them took a quarter longer.
+// walk over them took a quarter longer. What such a walk costs beyond that
+// is the kernel's entering and removing each page of the stretch: little
+// where the file's pages are cached in large folios (as after reading it
+// from an ext4 or tmpfs disk), about 0.6 us a page where they are cached
+// page by page (as after small writes).
 //
 // Copy() turns the fault of a page that is gone (the file was cut shorter
 // after it was opened) into a failure instead of ending the program.
 class ReadMapping {
 public:
     static constexpr int64_t ChunkSize = 256 * 1024;
-    static constexpr int64_t MaxChunkSize = 8 * 1024 * 1024;
+    static constexpr int64_t MaxChunkSize = 4 * 1024 * 1024;
     static constexpr int64_t DenseRecords = 1024;
 
     enum class Result { Copied, Gone, Unavailable };

@@ -73,12 +73,12 @@ TEST_P(ReadMappingWalk, FitsTheStretchToTheSpacing) {
     ::close(descriptor);
 }
 
-// 4,700 bytes apart: 256 KiB, 512 KiB, ... 8 MiB, then 8 MiB stretches over
+// 4,700 bytes apart: 256 KiB, 512 KiB, ... 4 MiB, then 4 MiB stretches over
 // the rest of the 94 MB; a stretch of 256 KiB alone would take 359 mappings.
 INSTANTIATE_TEST_SUITE_P(
     Spacings, ReadMappingWalk,
     ::testing::Values(WalkCase{"dense", 100, 40000, ReadMapping::ChunkSize, 16},
-                      WalkCase{"scattered", 4700, 20000, ReadMapping::MaxChunkSize, 20}),
+                      WalkCase{"scattered", 4700, 20000, ReadMapping::MaxChunkSize, 30}),
     [](const ::testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
 
 // Going back (a second walk) maps the stretch at the record without growing.
