@@ -66,7 +66,7 @@ void ExtractCommand::Run(const QString& rowText, int32_t blockNumber) {
     setup.directory = outputDir_;
     setup.filters = FilterPairs();
     // Always a file in the output folder, whatever the block's name holds.
-    setup.fileName = PlainFileName::Of(rowText);
+    setup.fileName = PlainFileName::Of(rowText, blockNumber);
     setup.filterIndex = FilterIndexFor(rowText);
     dialog->Prepare(setup);
 

@@ -178,7 +178,12 @@ void frmMain::Form_Load() {
 }
 
 void frmMain::AddLog(const QString& text) {
-    QString entry = text;
+    // A line of megabytes would take the layout minutes: the shown line is
+    // cut (the operation had the whole value).
+    const QByteArray utf8 = text.toUtf8();
+    const std::string shown =
+        LogEntry::Shown(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    QString entry = QString::fromStdString(shown);
     entry.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QTextCursor cursor(txtLog->document());
     cursor.movePosition(QTextCursor::End);
