@@ -11,6 +11,9 @@
 #include "archive/BatchPlan.h"
 #include "archive/BatchRoom.h"
 #include "io/OutputFolder.h"
+#include "io/StdioFile.h"
+
+#include <cerrno>
 
 #include <CLI/CLI.hpp>
 
@@ -126,7 +129,11 @@ int ExtractBlocksCommand::Run(const ExtractOptions& options) {
     const BatchSummary summary =
         BatchExtract::Run(plan, archive.Tables(), options.buffer, options.overwrite, progress);
     std::printf("%s\n", summary.CountsLine(options.folder).c_str());
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        Diagnostics::Error(
+            "Cannot write the summary to standard output: " + StdioFile::SystemText(errno) + ".");
+        return Interrupt::Requested() ? Interrupt::ExitStatus() : ExitFailed;
+    }
 
     if (Interrupt::Requested() || summary.Aborted) {
         Diagnostics::Error("Extraction was aborted by user.");

@@ -4,8 +4,8 @@
 // temporary file) and the two modes, then the faults: a name taken while the
 // file is written, no free inode, a folder that refuses new files.
 
-#include "io/OutputFolder.h"
 #include "io/ReplacementFile.h"
+#include "io/OutputFolder.h"
 
 #include "FileBytes.h"
 #include "TempDir.h"
