@@ -172,23 +172,29 @@ TEST_F(TwoRunsTest, NeverWritesEachFileOnceAndCountsItOnce) {
     }
 }
 
+// Whether two runs meet at one name depends on how their starts fall, so
+// the pair runs a few times, each into a fresh folder.
 TEST_F(TwoRunsTest, RenameLosesNoFile) {
-    const auto counts = RunTwo("rename");
-    ASSERT_EQ(counts.size(), 2u);
-    EXPECT_EQ(counts[0].at("extracted"), Blocks);
-    EXPECT_EQ(counts[1].at("extracted"), Blocks);
-    // Every block's bytes twice: one file from each run.
-    std::map<std::string, int> copies;
-    for (const std::string& name : Listing(output)) {
-        ++copies[ReadFile(output + "/" + name).value_or("")];
+    for (int round = 0; round < 5 && !HasFailure(); ++round) {
+        fs::remove_all(output);
+        fs::create_directory(output);
+        const auto counts = RunTwo("rename");
+        ASSERT_EQ(counts.size(), 2u);
+        EXPECT_EQ(counts[0].at("extracted"), Blocks);
+        EXPECT_EQ(counts[1].at("extracted"), Blocks);
+        // Every block's bytes twice: one file from each run.
+        std::map<std::string, int> copies;
+        for (const std::string& name : Listing(output)) {
+            ++copies[ReadFile(output + "/" + name).value_or("")];
+        }
+        EXPECT_EQ(copies.size(), static_cast<std::size_t>(Blocks));
+        int wrong = 0;
+        for (const auto& [bytes, count] : copies) {
+            wrong += count != 2 ? 1 : 0;
+        }
+        EXPECT_EQ(wrong, 0) << "blocks whose two files are not both there, round " << round;
+        EXPECT_FALSE(AnyPart(output));
     }
-    EXPECT_EQ(copies.size(), static_cast<std::size_t>(Blocks));
-    int wrong = 0;
-    for (const auto& [bytes, count] : copies) {
-        wrong += count != 2 ? 1 : 0;
-    }
-    EXPECT_EQ(wrong, 0) << "blocks whose two files are not both there";
-    EXPECT_FALSE(AnyPart(output));
 }
 
 // 3. Signals mid-block: SIGINT, SIGTERM and SIGHUP cancel at the next piece
