@@ -34,19 +34,16 @@ HexView::HexView(QWidget* parent) : QAbstractScrollArea(parent), menu_(new QMenu
     setFont(Fonts::CourierNew9());
 
     menu_->setObjectName(QStringLiteral("mnuHex"));
-    QAction* copy = menu_->addAction(QStringLiteral("Copy"));
-    copy->setObjectName(QStringLiteral("mnuHexCopy"));
-    QAction* all = menu_->addAction(QStringLiteral("Select All"));
-    all->setObjectName(QStringLiteral("mnuHexSelectAll"));
-    connect(copy, &QAction::triggered, this, [this] { Copy(); });
-    connect(all, &QAction::triggered, this, &HexView::SelectAll);
-    connect(menu_, &QMenu::aboutToShow, this, [this, copy, all] {
-        copy->setEnabled(selected_);
-        all->setEnabled(LineCount() > 0);
-    });
+    copyAction_ = menu_->addAction(QStringLiteral("Copy"));
+    copyAction_->setObjectName(QStringLiteral("mnuHexCopy"));
+    selectAllAction_ = menu_->addAction(QStringLiteral("Select All"));
+    selectAllAction_->setObjectName(QStringLiteral("mnuHexSelectAll"));
+    connect(copyAction_, &QAction::triggered, this, [this] { Copy(); });
+    connect(selectAllAction_, &QAction::triggered, this, &HexView::SelectAll);
 
     UpdateMetrics();
     UpdateScrollBars();
+    Changed();
 }
 
 HexView::~HexView() = default;
@@ -179,6 +176,8 @@ bool HexView::GoToOffset(int64_t offset) {
 }
 
 void HexView::Changed() {
+    copyAction_->setEnabled(selected_);
+    selectAllAction_->setEnabled(LineCount() > 0);
     viewport()->update();
     if (QAccessible::isActive()) {
         QAccessibleEvent changed(this, QAccessible::VisibleDataChanged);

@@ -102,6 +102,8 @@ private:
     int lineHeight_ = 16;
     qreal ascent_ = 12;
     QMenu* menu_;
+    QAction* copyAction_;
+    QAction* selectAllAction_;
 };
 
 } // namespace korvex
