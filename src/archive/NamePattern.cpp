@@ -6,7 +6,7 @@ namespace korvex {
 
 namespace {
 
-std::array<unsigned char, 256> MakeFoldTable() {
+constexpr std::array<unsigned char, 256> MakeFoldTable() {
     std::array<unsigned char, 256> table{};
     for (int byte = 0; byte < 256; ++byte) {
         int folded = byte;
@@ -22,11 +22,12 @@ std::array<unsigned char, 256> MakeFoldTable() {
     return table;
 }
 
+constexpr std::array<unsigned char, 256> Folded = MakeFoldTable();
+
 } // namespace
 
 const std::array<unsigned char, 256>& NamePattern::FoldTable() {
-    static const std::array<unsigned char, 256> table = MakeFoldTable();
-    return table;
+    return Folded;
 }
 
 NamePattern::NamePattern(std::string_view pattern) : text_(pattern) {
@@ -36,7 +37,11 @@ NamePattern::NamePattern(std::string_view pattern) : text_(pattern) {
         if (c == '*') {
             hasStar_ = true;
             fixed_ += run.bytes.size();
-            runs_.push_back(std::move(run));
+            // The first run anchors the start even when empty; an empty run
+            // between two stars asks for nothing.
+            if (runs_.empty() || !run.bytes.empty()) {
+                runs_.push_back(std::move(run));
+            }
             run = Run{{}, false};
             continue;
         }
@@ -50,7 +55,7 @@ NamePattern::NamePattern(std::string_view pattern) : text_(pattern) {
 }
 
 bool NamePattern::RunAt(const Run& run, const unsigned char* name) {
-    const auto& fold = FoldTable();
+    const auto& fold = Folded;
     const auto* bytes = reinterpret_cast<const unsigned char*>(run.bytes.data());
     const std::size_t size = run.bytes.size();
     if (!run.hasAny) {
@@ -67,20 +72,6 @@ bool NamePattern::RunAt(const Run& run, const unsigned char* name) {
         }
     }
     return true;
-}
-
-std::size_t NamePattern::Find(const Run& run, const unsigned char* name, std::size_t from,
-                              std::size_t to) {
-    const std::size_t size = run.bytes.size();
-    if (size == 0) {
-        return from;
-    }
-    for (std::size_t at = from; at + size <= to; ++at) {
-        if (RunAt(run, name + at)) {
-            return at;
-        }
-    }
-    return std::string::npos;
 }
 
 bool NamePattern::Matches(std::string_view name) const {
@@ -103,11 +94,20 @@ bool NamePattern::Matches(std::string_view name) const {
     std::size_t from = first.bytes.size();
     const std::size_t to = size - last.bytes.size();
     for (std::size_t i = 1; i + 1 < runs_.size(); ++i) {
-        const std::size_t at = Find(runs_[i], bytes, from, to);
-        if (at == std::string::npos) {
+        const Run& run = runs_[i];
+        const std::size_t length = run.bytes.size();
+        const auto head = static_cast<unsigned char>(run.bytes[0]);
+        std::size_t at = from;
+        // Most places fail at their first byte: that test is the loop.
+        for (; at + length <= to; ++at) {
+            if ((head == '?' || Folded[bytes[at]] == head) && RunAt(run, bytes + at)) {
+                break;
+            }
+        }
+        if (at + length > to) {
             return false;
         }
-        from = at + runs_[i].bytes.size();
+        from = at + length;
     }
     return true;
 }

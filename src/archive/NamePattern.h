@@ -13,9 +13,10 @@ namespace korvex {
 // case is folded over the code page's letters (A-Z, the accented capitals,
 // and the four capitals above 0x80: Š, Œ, Ž, Ÿ).
 //
-// A pattern is split once into its runs between stars, so matching a name
-// costs a pass over the name's bytes with no allocation; a name shorter than
-// the pattern's fixed characters is turned away at once.
+// A pattern is split once into its runs between stars (empty runs between
+// two stars are dropped), so matching a name costs a pass over its bytes
+// with no allocation, most places failing at one table look-up; a name
+// shorter than the pattern's fixed characters is turned away at once.
 class NamePattern {
 public:
     NamePattern() = default;
@@ -37,9 +38,6 @@ private:
     };
 
     static bool RunAt(const Run& run, const unsigned char* name);
-    // The leftmost place of run in name[from, to), or npos.
-    static std::size_t Find(const Run& run, const unsigned char* name, std::size_t from,
-                            std::size_t to);
 
     std::string text_;
     std::vector<Run> runs_; // the first is anchored at the start, the last at the end
