@@ -29,11 +29,8 @@ bool Copy(const BlockTables& tables, int32_t block, std::string& error) {
         return false;
     }
     BlockRange range;
-    if (!BlockLocator::Locate(tables, block, range, error)) {
-        return false;
-    }
-    if (!BlockLocator::CheckInside(range, archive.Size(), error)) {
-        error = BlockLocator::Failure(block, error);
+    if (!BlockLocator::Locate(tables, block, range, error) ||
+        !BlockLocator::CheckInside(block, range, archive.Size(), error)) {
         return false;
     }
     const int32_t capacity = std::max(1, std::min(range.Size, CatCommand::PieceSize));
