@@ -26,4 +26,13 @@ bool BlockLocator::CheckInside(const BlockRange& range, int64_t archiveSize, std
     return true;
 }
 
+bool BlockLocator::CheckInside(int32_t blockNumber, const BlockRange& range, int64_t archiveSize,
+                               std::string& error) {
+    if (!CheckInside(range, archiveSize, error)) {
+        error = Failure(blockNumber, error);
+        return false;
+    }
+    return true;
+}
+
 } // namespace korvex

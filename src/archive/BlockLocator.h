@@ -24,6 +24,9 @@ public:
     // archiveSize bytes, with a description that does not name the block
     // (the caller puts Failure's prefix before it where it is wanted).
     static bool CheckInside(const BlockRange& range, int64_t archiveSize, std::string& error);
+    // The same with Failure's prefix before the description.
+    static bool CheckInside(int32_t blockNumber, const BlockRange& range, int64_t archiveSize,
+                            std::string& error);
 };
 
 } // namespace korvex

@@ -32,11 +32,8 @@ bool Copy(const BlockTables& tables, int32_t block, std::string& error) {
         return false;
     }
     BlockRange range;
-    if (!BlockLocator::Locate(tables, block, range, error)) {
-        return false;
-    }
-    if (!BlockLocator::CheckInside(range, archive.Size(), error)) {
-        error = BlockLocator::Failure(block, error);
+    if (!BlockLocator::Locate(tables, block, range, error) ||
+        !BlockLocator::CheckInside(block, range, archive.Size(), error)) {
         return false;
     }
     const auto writeFailure = [&error](const std::string& reason) {
@@ -104,7 +101,7 @@ int CatCommand::Run(const std::string& archivePath, const std::string& block) {
     std::string error;
     if (!archive.Load(archivePath, error)) {
         Diagnostics::Error(error);
-        return Interrupt::Requested() ? ExitInterrupted : ExitFailed;
+        return Interrupt::Requested() ? Interrupt::ExitStatus() : ExitFailed;
     }
     const BlockSelector selector(archive.Tables(), archive.Rows());
     const std::vector<int32_t> blocks = selector.Select(block);
@@ -125,7 +122,7 @@ int CatCommand::Run(const std::string& archivePath, const std::string& block) {
         Diagnostics::Error(error);
         return ExitFailed;
     }
-    return Interrupt::Requested() ? ExitInterrupted : ExitOk;
+    return Interrupt::Requested() ? Interrupt::ExitStatus() : ExitOk;
 }
 
 } // namespace korvex::cli

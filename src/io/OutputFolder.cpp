@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace korvex {
@@ -29,9 +28,8 @@ std::string OutputFolder::NotAFolder(const std::string& path, int error) {
         if (S_ISREG(status.st_mode)) {
             return "it is an ordinary file, not a folder";
         }
-        const std::string kind = PosixFile::KindOf(status.st_mode);
-        if (!kind.empty() && kind != PosixFile::KindOf(S_IFDIR)) {
-            return "it is " + kind + ", not a folder";
+        if (!S_ISDIR(status.st_mode)) {
+            return "it is " + PosixFile::KindOf(status.st_mode) + ", not a folder";
         }
     }
     return PosixFile::SystemText(error);
@@ -76,16 +74,6 @@ bool OutputFolder::Exists(const std::string& name) const {
     struct stat status {};
     int error = 0;
     return Lookup(name, status, error);
-}
-
-bool OutputFolder::FreeBytes(uint64_t& bytes, FileError& error) const {
-    struct statvfs system {};
-    if (::fstatvfs(descriptor_, &system) != 0) {
-        error.Set(errno);
-        return false;
-    }
-    bytes = static_cast<uint64_t>(system.f_bavail) * static_cast<uint64_t>(system.f_frsize);
-    return true;
 }
 
 } // namespace korvex

@@ -2,7 +2,6 @@
 
 #include "FileError.h"
 
-#include <cstdint>
 #include <string>
 #include <sys/stat.h>
 
@@ -41,10 +40,6 @@ public:
     bool Lookup(const std::string& name, struct stat& status, int& error) const;
     // True when anything at all stands at name, a link to nothing included.
     bool Exists(const std::string& name) const;
-
-    // The bytes an unprivileged user may still write to the folder's file
-    // system (statvfs: free blocks for unprivileged users times their size).
-    bool FreeBytes(uint64_t& bytes, FileError& error) const;
 
     // The description of what stands at path when it cannot be opened as a
     // folder: "it is a link to nothing", "it is a FIFO, not a folder", ...;

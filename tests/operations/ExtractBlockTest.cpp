@@ -490,6 +490,48 @@ TEST_F(ExtractBlockTest, AFolderThatTakesNoNewFileGetsTheCopyInPlace) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
+// The outcome as a value: the batch, the command-line program and the window
+// decide by its state and kind, never by the entry's text.
+TEST_F(ExtractBlockTest, ReturnsTheOutcomeWithTheKindOfFailure) {
+    using Kind = OperationOutcome::Kind;
+    LoadBlockOfSize(5000);
+    struct Case {
+        const char* what;
+        int32_t block;
+        int32_t buffer;
+        std::string output;
+        OperationOutcome::Status state;
+        Kind kind;
+        int error;
+    };
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<Case> cases = {
+        {"done", 1, 1000, outputPath, OperationOutcome::Status::Done, Kind::None, 0},
+        {"no such block", 9, 1000, outputPath, OperationOutcome::Status::Failed, Kind::Block, 0},
+        {"a folder", 1, 1000, dir.Path(), OperationOutcome::Status::Failed, Kind::Output, EISDIR},
+        {"a FIFO", 1, 1000, fifo, OperationOutcome::Status::Failed, Kind::Output, 0},
+        {"missing folder", 1, 1000, dir.File("none/out.bin"), OperationOutcome::Status::Failed,
+         Kind::Output, ENOENT},
+        {"the archive", 1, 1000, archivePath, OperationOutcome::Status::Failed, Kind::SameFile, 0},
+        {"no buffer", 1, -1, outputPath, OperationOutcome::Status::Failed, Kind::Buffer, 0},
+    };
+    for (const Case& c : cases) {
+        screen = FakeScreen{};
+        const OperationOutcome outcome = ExtractBlock(c.block, c.output, tables, c.buffer, screen);
+        EXPECT_EQ(outcome.State, c.state) << c.what;
+        EXPECT_EQ(outcome.Failure, c.kind) << c.what;
+        EXPECT_EQ(outcome.Error, c.error) << c.what << ": " << outcome.Description;
+        ASSERT_EQ(screen.log.size(), 1u) << c.what;
+        if (outcome.IsFailed()) {
+            EXPECT_NE(screen.log[0].find(outcome.Sentence()), std::string::npos) << c.what;
+        }
+    }
+    screen = FakeScreen{};
+    screen.onEvents = [](FakeScreen& s, int) { s.cancelled = true; };
+    EXPECT_TRUE(ExtractBlock(1, outputPath, tables, 1000, screen).IsCancelled());
+}
+
 TEST_F(ExtractBlockTest, ArchiveGoneOrShorterSinceTheLoadFailsWithoutTouchingTheOutput) {
     LoadBlockOfSize(5000);
     ASSERT_TRUE(WriteFile(outputPath, "keep me"));
