@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t Buffer = 2048; // the default of both programs
+constexpr int32_t Buffer = 1024 * 1024; // korvex-cli's default piece
 
 ArchiveBuilder ManyBlocks(int blocks) {
     static const char* const kinds[] = {".txt", ".spr", ".aud", ".smk", ".pal", ".ldf", ".dat"};

@@ -52,6 +52,9 @@ bool ArchiveFile::KernelCopyPays(int32_t offset, int64_t outputOffset) const {
 
 void ArchiveFile::Close() {
     copiesOnServer_ = -1;
+    ahead_.Release();
+    aheadStart_ = -1;
+    aheadLength_ = 0;
     mapping_.Detach();
     mappingTried_ = false;
     file_.Discard();
@@ -220,10 +223,45 @@ bool ArchiveFile::CheckRange(int32_t offset, int32_t count, std::string& error) 
     return true;
 }
 
+bool ArchiveFile::FromReadAhead(int32_t offset, int32_t count, unsigned char* destination,
+                                std::string& error) {
+    const int64_t end = static_cast<int64_t>(offset) + count;
+    if (aheadStart_ < 0 || offset < aheadStart_ || end > aheadStart_ + aheadLength_) {
+        if (!ahead_ && !ahead_.Allocate(ReadAheadSize)) {
+            return false; // read straight into the caller's buffer instead
+        }
+        const auto wanted =
+            static_cast<std::size_t>(std::min<int64_t>(ReadAheadSize, size_ - offset));
+        std::size_t got = 0;
+        aheadStart_ = -1;
+        if (!ReadAt(offset, wanted, ahead_.Data(), got, error)) {
+            return false;
+        }
+        aheadStart_ = offset;
+        aheadLength_ = static_cast<int64_t>(got);
+        if (end > aheadStart_ + aheadLength_) {
+            return false; // the file ended early: the plain read says where
+        }
+    }
+    std::memcpy(destination, ahead_.Data() + (offset - aheadStart_),
+                static_cast<std::size_t>(count));
+    return true;
+}
+
 bool ArchiveFile::ReadBytes(int32_t offset, int32_t count, unsigned char* destination,
                             std::string& error) {
     if (!CheckRange(offset, count, error)) {
         return false;
+    }
+    if (readAhead_ && count <= ReadAheadLimit) {
+        std::string failure;
+        if (FromReadAhead(offset, count, destination, failure)) {
+            return true;
+        }
+        if (!failure.empty()) {
+            error = failure;
+            return false;
+        }
     }
     std::size_t got = 0;
     if (!ReadAt(offset, static_cast<std::size_t>(count), destination, got, error)) {

@@ -4,6 +4,7 @@
 #include "BlockHeader.h"
 #include "DirEntry.h"
 
+#include "io/PageBuffer.h"
 #include "io/PosixFile.h"
 #include "io/ReadMapping.h"
 
@@ -55,6 +56,15 @@ public:
     // Reads exactly count bytes at offset into destination. The range
     // [offset, offset + count) must lie inside the file.
     bool ReadBytes(int32_t offset, int32_t count, unsigned char* destination, std::string& error);
+    // Reads of up to ReadAheadLimit bytes are served from a read-ahead
+    // buffer of ReadAheadSize bytes once this is on: a batch reads the data
+    // of many small blocks in increasing order, and takes one read call for
+    // a megabyte of them instead of one each. Larger reads go straight to
+    // the caller's buffer as before.
+    void ReadAheadData(bool on) { readAhead_ = on; }
+    static constexpr int32_t ReadAheadSize = 1024 * 1024;
+    static constexpr int32_t ReadAheadLimit = 64 * 1024;
+
     // Copies exactly count bytes at offset to the current position of output
     // inside the kernel. When the file systems cannot do that, returns false
     // with unsupported set and copied telling how far it got; the caller
@@ -115,6 +125,14 @@ private:
     int64_t size_ = 0;
     int64_t readCalls_ = 0;
     int64_t bytesRead_ = 0;
+
+    // The read-ahead of block data (see ReadAheadData).
+    bool FromReadAhead(int32_t offset, int32_t count, unsigned char* destination,
+                       std::string& error);
+    bool readAhead_ = false;
+    PageBuffer ahead_;
+    int64_t aheadStart_ = -1;
+    int64_t aheadLength_ = 0;
 
     std::unique_ptr<unsigned char[]> window_;
     int64_t windowStart_ = -1;

@@ -55,8 +55,8 @@ bool Walk(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize, Overwr
     // again and reports why.
     ArchiveFile archive;
     std::string ignored;
-    if (folderOpen) {
-        archive.Open(tables.ArchivePath, ignored);
+    if (folderOpen && archive.Open(tables.ArchivePath, ignored)) {
+        archive.ReadAheadData(true);
     }
 
     for (BatchItem& item : plan.Items()) {

@@ -29,6 +29,13 @@ bool BatchRoom::Check(const BatchPlan& plan, OverwriteMode mode, std::string& er
         return true;
     }
     const uint64_t free = static_cast<uint64_t>(system.f_bavail) * system.f_frsize;
+    // Counting every file first needs no look at the folder: when even that
+    // fits, the names that exist need not be looked up one by one (a system
+    // call each, as many as the blocks).
+    if (mode == OverwriteMode::Never &&
+        Needed(plan, OverwriteMode::Always, folder, system.f_frsize) <= free) {
+        return true;
+    }
     const uint64_t needed = Needed(plan, mode, folder, system.f_frsize);
     if (needed <= free) {
         return true;

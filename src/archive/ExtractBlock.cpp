@@ -27,22 +27,9 @@ OperationOutcome OutputFailure(const std::string& verb, const std::string& path,
         "Cannot " + verb + " the output file \"" + path + "\": " + error.Text + ".", error.Code);
 }
 
-// From this size on, a new name is looked at before the copy as well: the
-// look costs one system call, against copying the block only to find the
-// name taken when the file is given it. A small block is just copied; the
-// name it gets is still decided only by that last step.
-constexpr int32_t LookFirstFrom = 1024 * 1024;
-
 // Opens the output under target's name, or under the next names while the
 // names are taken and target offers more.
-bool OpenOutput(ExtractTarget& target, int32_t size, ReplacementFile& output, FileError& error) {
-    const bool lookFirst = target.Mode == ReplacementFile::Mode::NewOnly && size >= LookFirstFrom;
-    while (lookFirst && target.Folder->Exists(target.Name)) {
-        if (!target.NextName || !target.NextName(target.Name)) {
-            error.Set(EEXIST);
-            return false;
-        }
-    }
+bool OpenOutput(ExtractTarget& target, ReplacementFile& output, FileError& error) {
     while (!output.Open(*target.Folder, target.Name, target.Mode, error)) {
         if (error.Code != EEXIST || !target.NextName || !target.NextName(target.Name)) {
             return false;
@@ -102,7 +89,7 @@ OperationOutcome Copy(int32_t blockNumber, ExtractTarget& target, const BlockTab
 
     ReplacementFile output;
     FileError failure;
-    if (!OpenOutput(target, range.Size, output, failure)) {
+    if (!OpenOutput(target, output, failure)) {
         return OutputFailure("create", pathOf(), failure);
     }
     const auto writeFailure = [&](const PosixFile& file, const std::string& why) {

@@ -97,17 +97,18 @@ bool ReplacementFile::Open(const OutputFolder& folder, const std::string& name, 
     }
 
     struct stat existing {};
-    int code = ENOENT;
-    // A new name is not looked at first: giving the complete file its name
-    // (linkat, renameat2 with RENAME_NOREPLACE) fails with EEXIST when
-    // anything stands there, which is the one answer that counts, since a
-    // look now could be out of date by then.
-    const bool exists = mode == Mode::Replace && folder.Lookup(name, existing, code);
+    int code = 0;
+    const bool exists = folder.Lookup(name, existing, code);
     if (!exists && code != ENOENT) {
         error.Set(code);
         return false;
     }
     bool ordinary = false;
+    if (exists && mode == Mode::NewOnly) {
+        // Whatever stands there, a folder or a link to nothing included.
+        error.Set(EEXIST);
+        return false;
+    }
     if (exists) {
         struct stat shown = existing;
         if (S_ISLNK(existing.st_mode)) {
@@ -124,10 +125,6 @@ bool ReplacementFile::Open(const OutputFolder& folder, const std::string& name, 
         }
         if (!S_ISREG(shown.st_mode) && !S_ISLNK(shown.st_mode)) {
             error.Set(0, PosixFile::NotOrdinary(PosixFile::KindOf(shown.st_mode)));
-            return false;
-        }
-        if (mode == Mode::NewOnly) {
-            error.Set(EEXIST);
             return false;
         }
         ordinary = S_ISREG(existing.st_mode);

@@ -148,5 +148,44 @@ TEST_F(ArchiveFileTest, AMappedArchiveCutShorterFailsTheRead) {
     EXPECT_TRUE(file.ReadBlockHeader(0, header, error)) << "the first page is still there";
 }
 
+// Small data reads in increasing order come from the read-ahead, one read
+// call a megabyte, each with exactly the file's bytes; a read larger than
+// the limit, or back before the buffer, is still exact; a file cut shorter
+// meanwhile fails the read that needs the missing bytes, naming the offset.
+TEST_F(ArchiveFileTest, ReadAheadServesSmallReadsExactly) {
+    std::string bytes(3 * ArchiveFile::ReadAheadSize + 1234, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>((i * 131 + (i >> 10)) & 0xFF);
+    }
+    ASSERT_TRUE(WriteFile(path, bytes));
+    ArchiveFile file;
+    ASSERT_TRUE(file.Open(path, error));
+    file.ReadAheadData(true);
+    std::string got(ArchiveFile::ReadAheadLimit + 1, '\0');
+    auto* into = reinterpret_cast<unsigned char*>(got.data());
+    int32_t offset = 0;
+    for (int32_t size = 1; offset + size <= static_cast<int32_t>(bytes.size());
+         size = size % 9000 + 977) {
+        ASSERT_TRUE(file.ReadBytes(offset, size, into, error)) << error;
+        ASSERT_EQ(got.substr(0, static_cast<std::size_t>(size)),
+                  bytes.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(size)))
+            << "at " << offset;
+        offset += size + 13;
+    }
+    EXPECT_LE(file.ReadCalls(), 8) << "one read call per megabyte or so";
+
+    const int32_t large = ArchiveFile::ReadAheadLimit + 1;
+    ASSERT_TRUE(file.ReadBytes(5, large, into, error));
+    EXPECT_EQ(got, bytes.substr(5, static_cast<std::size_t>(large)));
+    ASSERT_TRUE(file.ReadBytes(7, 100, into, error));
+    EXPECT_EQ(got.substr(0, 100), bytes.substr(7, 100));
+
+    std::filesystem::resize_file(path, 2 * ArchiveFile::ReadAheadSize);
+    EXPECT_FALSE(file.ReadBytes(2 * ArchiveFile::ReadAheadSize - 10, 100, into, error));
+    EXPECT_NE(error.find("ended at offset " + std::to_string(2 * ArchiveFile::ReadAheadSize)),
+              std::string::npos)
+        << error;
+}
+
 } // namespace
 } // namespace korvex

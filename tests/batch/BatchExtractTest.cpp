@@ -215,10 +215,8 @@ TEST_F(BatchExtractTest, CancelDuringAPieceStopsTheBatchAfterThatBlock) {
             folder + ": 1 of 3; skipped: 0; failed: 0.");
 }
 
-// A skipped block gives the events a pass of its own: here an empty one,
-// which copies no piece before its name is found taken.
 TEST_F(BatchExtractTest, CancelAtTheEventPassOfASkippedBlockStartsNoFurtherBlock) {
-    Load(ArchiveBuilder().Add("kept.pal", "").Add("next.pal", "next"));
+    Load(ArchiveBuilder().Add("kept.pal", "new").Add("next.pal", "next"));
     ASSERT_TRUE(WriteFile(dir.File("out/kept.pal"), "old"));
     screen.onEvents = [](FakeBatchScreen& s, int) { s.cancelled = true; };
     const BatchSummary summary = RunAll(OverwriteMode::Never);
@@ -227,11 +225,10 @@ TEST_F(BatchExtractTest, CancelAtTheEventPassOfASkippedBlockStartsNoFurtherBlock
     EXPECT_EQ(Out("next.pal"), "<missing>");
 }
 
-// A taken name is learned when the complete file is given its name, so a
-// small block over an existing file is copied and then skipped, leaving no
-// trace; a block of 1 MiB or more is looked at first and skipped without a
-// byte copied. Either way the old files keep their bytes.
-TEST_F(BatchExtractTest, TakenNamesAreSkippedSmallAfterTheCopyLargeBeforeIt) {
+// With the archive opened once for the batch, a taken name is still found
+// before the copy, small block or large: skipped without a byte copied (one
+// event pass each, none for pieces), the old files keeping their bytes.
+TEST_F(BatchExtractTest, TakenNamesAreSkippedWithoutAByteCopied) {
     ArchiveBuilder builder;
     builder.Add("small.pal", "new");
     ArchiveBuilder::Block large;
@@ -252,8 +249,8 @@ TEST_F(BatchExtractTest, TakenNamesAreSkippedSmallAfterTheCopyLargeBeforeIt) {
     EXPECT_EQ(Out("small.pal"), "old small");
     EXPECT_EQ(Out("large.smk"), "old large");
     EXPECT_EQ(Out("fresh.pal"), "fresh");
-    // One pass for the small block's piece, one for the large block skipped
-    // before its 256 pieces, one for the fresh block's piece.
+    // One pass for each skipped block, one for the fresh block's piece; the
+    // large block's 256 pieces would give one each.
     EXPECT_EQ(passes, 3);
     ASSERT_EQ(screen.finished.size(), 3u);
     EXPECT_EQ(screen.finished[1].description,
