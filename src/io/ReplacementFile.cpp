@@ -104,6 +104,11 @@ bool ReplacementFile::Open(const OutputFolder& folder, const std::string& name, 
         return false;
     }
     bool ordinary = false;
+    if (exists && mode == Mode::NewOnly) {
+        // Whatever stands there, a folder or a link to nothing included.
+        error.Set(EEXIST);
+        return false;
+    }
     if (exists) {
         struct stat shown = existing;
         if (S_ISLNK(existing.st_mode)) {
@@ -120,10 +125,6 @@ bool ReplacementFile::Open(const OutputFolder& folder, const std::string& name, 
         }
         if (!S_ISREG(shown.st_mode) && !S_ISLNK(shown.st_mode)) {
             error.Set(0, PosixFile::NotOrdinary(PosixFile::KindOf(shown.st_mode)));
-            return false;
-        }
-        if (mode == Mode::NewOnly) {
-            error.Set(EEXIST);
             return false;
         }
         ordinary = S_ISREG(existing.st_mode);

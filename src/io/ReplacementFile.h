@@ -47,10 +47,10 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     // Prepares the file name in folder, which must stay open until Commit or
-    // Abandon. name is one name, no slash. Refuses, without opening it,
-    // something at name that is not an ordinary file or a link (a folder, a
-    // FIFO, a device, a socket), or a link to one; in NewOnly mode anything
-    // at name (EEXIST).
+    // Abandon. name is one name, no slash. In NewOnly mode anything at name
+    // is refused with EEXIST; in Replace mode, without opening it, something
+    // that is not an ordinary file or a link (a folder, a FIFO, a device, a
+    // socket), or a link to one.
     bool Open(const OutputFolder& folder, const std::string& name, Mode mode, FileError& error);
     // The same for a path: its folder is opened here and kept by this object.
     bool Open(const std::string& target, Mode mode, FileError& error);

@@ -161,9 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
             ReplaceCase{"LinkToNothingReplace", Before::LinkToNothing, Mode::Replace, 0},
             ReplaceCase{"LinkToNothingNewOnly", Before::LinkToNothing, Mode::NewOnly, EEXIST},
             ReplaceCase{"FolderReplace", Before::Folder, Mode::Replace, EISDIR},
-            ReplaceCase{"FolderNewOnly", Before::Folder, Mode::NewOnly, EISDIR},
+            ReplaceCase{"FolderNewOnly", Before::Folder, Mode::NewOnly, EEXIST},
             ReplaceCase{"FifoReplace", Before::Fifo, Mode::Replace, -1},
-            ReplaceCase{"FifoNewOnly", Before::Fifo, Mode::NewOnly, -1}),
+            ReplaceCase{"FifoNewOnly", Before::Fifo, Mode::NewOnly, EEXIST}),
         ::testing::Bool()),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).what) +
