@@ -21,10 +21,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 namespace korvex::test {
@@ -381,6 +383,50 @@ TEST_F(CliFaultTest, AnArchiveAskingForMoreThanTheDiskHoldsIsRefusedBeforeWritin
     EXPECT_NE(forced.out.find(" of 20;"), std::string::npos) << forced.out;
     EXPECT_EQ(forced.out.find(": 20 of 20;"), std::string::npos) << "the disk cannot hold them all";
     EXPECT_FALSE(AnyPart(folder));
+}
+
+// The old content of a replaced file survives a power loss: the new file is
+// flushed (fsync) before it is renamed over the old one; a new file is not
+// flushed, as tar and cp do. Seen through strace, where it runs.
+TEST_F(CliFaultTest, AReplacedFileIsFlushedBeforeTheRenameAndANewOneIsNot) {
+    if (::access("/usr/bin/strace", X_OK) != 0) {
+        GTEST_SKIP() << "strace is not installed";
+    }
+    ArchiveBuilder builder;
+    builder.Add("old.bin", "replaces the old file").Add("new.bin", "a new file");
+    Write(builder);
+    fs::create_directory(output);
+    ASSERT_TRUE(WriteFile(output + "/old.bin", "old"));
+    const std::string trace = dir.File("trace");
+    const std::string command = "/usr/bin/strace -f -qq -o " + trace +
+                                " -e trace=fsync,fdatasync,rename,renameat,renameat2,linkat " +
+                                CliProcess::Program() + " extract " + archive +
+                                " --all --overwrite=always -o " + output + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string calls = ReadFile(trace).value_or("");
+    if (status != 0 && calls.empty()) {
+        GTEST_SKIP() << "strace cannot trace here (ptrace not allowed?)";
+    }
+    EXPECT_EQ(ReadFile(output + "/old.bin"), "replaces the old file");
+    EXPECT_EQ(ReadFile(output + "/new.bin"), "a new file");
+    // The calls in order, one a line: "fsync(...)", "renameat(..., \"old.bin\", ...)".
+    std::vector<std::string> lines;
+    std::istringstream in(calls);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t call = line.find_first_not_of("0123456789 ");
+        lines.push_back(call == std::string::npos ? line : line.substr(call));
+    }
+    int syncs = 0;
+    bool syncedBeforeRename = false;
+    for (const std::string& line : lines) {
+        if (line.rfind("fsync(", 0) == 0 || line.rfind("fdatasync(", 0) == 0) {
+            ++syncs;
+        } else if (line.rfind("rename", 0) == 0 && line.find("\"old.bin\"") != std::string::npos) {
+            syncedBeforeRename = syncs == 1;
+        }
+    }
+    EXPECT_TRUE(syncedBeforeRename) << calls;
+    EXPECT_EQ(syncs, 1) << "only the replacing file is flushed:\n" << calls;
 }
 
 // -o naming something that is not a folder says what it is.
