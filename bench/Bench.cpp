@@ -253,5 +253,8 @@ int main(int argc, char* argv[]) {
     if (argc > 1 && std::string(argv[1]) == "--child") {
         return ChildMain(argc, argv);
     }
+    if (argc > 1 && std::string(argv[1]) == "--measure") {
+        return korvex::bench::ChildRun::MeasureMain(argc, argv);
+    }
     return Driver(argc, argv);
 }

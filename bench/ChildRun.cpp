@@ -148,18 +148,40 @@ std::optional<double> ChildRun::Command(const std::vector<std::string>& command,
     return Now() - start;
 }
 
-std::optional<ChildRun::Measured> ChildRun::Measure(const std::vector<std::string>& command,
+std::optional<ChildRun::Measured> ChildRun::Measure(const BenchOptions& options,
+                                                    const std::vector<std::string>& command,
                                                     const std::string& standardOutput) {
-    rusage usage{};
-    const double start = Now();
-    if (Run(command, {}, nullptr, standardOutput, &usage) != 0) {
+    std::vector<std::string> wrapped = {options.self, "--measure", standardOutput};
+    wrapped.insert(wrapped.end(), command.begin(), command.end());
+    std::string output;
+    if (Run(wrapped, {}, &output) != 0) {
         std::fprintf(stderr, "command failed: %s\n", command.front().c_str());
         return std::nullopt;
     }
     Measured measured;
-    measured.seconds = Now() - start;
-    measured.peakRssBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    if (std::sscanf(output.c_str(), "RESULT seconds=%lf peak_rss_bytes=%lf", &measured.seconds,
+                    &measured.peakRssBytes) != 2) {
+        std::fprintf(stderr, "command measured nothing: %s\n", command.front().c_str());
+        return std::nullopt;
+    }
     return measured;
+}
+
+int ChildRun::MeasureMain(int argc, char* argv[]) {
+    if (argc < 4) {
+        return 2;
+    }
+    rusage usage{};
+    const std::vector<std::string> command(argv + 3, argv + argc);
+    const double start = Now();
+    const int status = Run(command, {}, nullptr, argv[2], &usage);
+    const double seconds = Now() - start;
+    if (status != 0) {
+        return 1;
+    }
+    std::printf("RESULT seconds=%.17g peak_rss_bytes=%.17g\n", seconds,
+                static_cast<double>(usage.ru_maxrss) * 1024.0);
+    return 0;
 }
 
 void ChildRun::Report(const Values& values) {

@@ -35,9 +35,16 @@ public:
         double peakRssBytes = 0.0;
     };
     // Runs a command with its standard output going to the file at
-    // standardOutput (created or emptied; "/dev/null" to drop it).
-    static std::optional<Measured> Measure(const std::vector<std::string>& command,
+    // standardOutput (created or emptied; "/dev/null" to drop it). The
+    // command is started by a fresh process of this program (MeasureMain),
+    // not by the driver: a child's peak resident size counts the pages of
+    // the process it was forked from, and the driver's are many.
+    static std::optional<Measured> Measure(const BenchOptions& options,
+                                           const std::vector<std::string>& command,
                                            const std::string& standardOutput);
+    // "<self> --measure OUTPUT command...": runs the command and prints its
+    // seconds and peak resident size as a RESULT line.
+    static int MeasureMain(int argc, char* argv[]);
 
     // Prints the RESULT line of a child.
     static void Report(const Values& values);

@@ -89,14 +89,14 @@ void DriveCliCopy(const BenchOptions& options, Report& report) {
             std::string output;
             if (which == 0) {
                 output = extracted;
-                measured = ChildRun::Measure({cli, "extract", archive, "movie.smk", "-o", folder},
-                                             "/dev/null");
+                measured = ChildRun::Measure(
+                    options, {cli, "extract", archive, "movie.smk", "-o", folder}, "/dev/null");
             } else if (which == 2) {
                 output = written;
-                measured = ChildRun::Measure({cli, "cat", archive, "movie.smk"}, written);
+                measured = ChildRun::Measure(options, {cli, "cat", archive, "movie.smk"}, written);
             } else {
                 output = copied;
-                measured = ChildRun::Measure({"cp", data, copied}, "/dev/null");
+                measured = ChildRun::Measure(options, {"cp", data, copied}, "/dev/null");
             }
             failed = !measured || !SameSize(output, blockSize);
             fs::remove(output);

@@ -45,7 +45,7 @@ void DriveListJson(const BenchOptions& options, Report& report) {
             if (json) {
                 command.push_back("--json");
             }
-            const auto measured = ChildRun::Measure(command, "/dev/null");
+            const auto measured = ChildRun::Measure(options, command, "/dev/null");
             failed = !measured;
             if (measured) {
                 (json ? row.korvex : row.baseline).Add(measured->seconds);
