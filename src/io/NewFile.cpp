@@ -1,0 +1,77 @@
+#include "NewFile.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvex {
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+bool NewFile::Exists(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+bool NewFile::Open(const std::string& target, bool overwrite, std::string& reason) {
+    target_ = target;
+    overwrite_ = overwrite;
+    if (!overwrite && Exists(target)) {
+        reason = PosixFile::SystemText(EEXIST);
+        return false;
+    }
+    // The replacement would write an existing target in place when its
+    // folder takes no new file; that is never wanted here.
+    if (::access(FolderOf(target).c_str(), W_OK | X_OK) != 0) {
+        reason = PosixFile::SystemText(errno);
+        return false;
+    }
+    if (!replacement_.Open(target, reason)) {
+        return false;
+    }
+    if (replacement_.InPlace()) {
+        replacement_.Abandon();
+        reason = "no temporary file can be made in its folder";
+        return false;
+    }
+    return true;
+}
+
+bool NewFile::Commit(std::string& reason) {
+    if (::fsync(File().Descriptor()) != 0) {
+        reason = PosixFile::SystemText(errno);
+        Abandon();
+        return false;
+    }
+    if (overwrite_) {
+        return replacement_.Commit(reason);
+    }
+    if (::link(TemporaryPath().c_str(), target_.c_str()) == 0) {
+        std::string ignored;
+        if (!File().Close(ignored)) {
+            // written and flushed already
+        }
+        Abandon(); // removes the temporary name; the file stays under target
+        return true;
+    }
+    const int code = errno;
+    if (code == EEXIST || Exists(target_)) {
+        reason = PosixFile::SystemText(EEXIST);
+        Abandon();
+        return false;
+    }
+    // A file system without hard links: the name is still free.
+    return replacement_.Commit(reason);
+}
+
+} // namespace korvex
