@@ -78,6 +78,7 @@ bool ArchiveManifest::Describe(const BlockTables& tables, PosixFile& archive,
         }
         ArchiveManifest::Block block;
         block.Number = number;
+        block.Name = place.Name;
         block.HeaderOffset = place.HeaderOffset;
         block.Size = static_cast<int32_t>(place.End - place.Start());
         if (!ReadRun(archive, place.EntryOffset, directoryEnd, block.Entry, error)) {

@@ -29,6 +29,7 @@ struct ArchiveManifest {
 
     struct Block {
         int32_t Number = 0; // position in the directory, from 1
+        std::string Name;   // the cut name's bytes, for people reading the manifest
         std::string File;   // where the data is, as the caller spells it
         std::string Entry;  // the entry's L + 4 bytes
         int32_t HeaderOffset = 0;

@@ -4,6 +4,8 @@
 #include "ExitCode.h"
 #include "ExtractBlocksCommand.h"
 #include "ListCommand.h"
+#include "PackCommand.h"
+#include "ReplaceCommand.h"
 #include "Subcommand.h"
 
 #include "settings/Version.h"
@@ -25,9 +27,8 @@ int CliApp::Run(int argc, char** argv) {
 
     // The commands in the order --help lists them.
     const std::vector<Subcommand> commands = {
-        ListCommand::Add(app),
-        ExtractBlocksCommand::Add(app),
-        CatCommand::Add(app),
+        ListCommand::Add(app),    ExtractBlocksCommand::Add(app), CatCommand::Add(app),
+        ReplaceCommand::Add(app), PackCommand::Add(app),
     };
 
     try {
