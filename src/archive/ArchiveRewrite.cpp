@@ -158,11 +158,14 @@ bool ArchiveRewrite::Make(const std::vector<BlockPlace>& old,
         }
     }
 
-    // The header and the directory: every entry up to its O field at least.
+    // The header and the directory: every entry up to its O field at least;
+    // the last entry's L leads nowhere, so only its O field counts.
     int64_t directoryEnd = ArchiveHeader::RecordSize;
-    for (const BlockPlace& place : old) {
-        directoryEnd = std::max(directoryEnd,
-                                place.EntryOffset + std::max<int64_t>(place.EntryLength + 4, 12));
+    for (std::size_t i = 0; i < old.size(); ++i) {
+        const BlockPlace& place = old[i];
+        const int64_t length =
+            i + 1 < old.size() ? std::max<int64_t>(place.EntryLength + 4, 12) : 12;
+        directoryEnd = std::max(directoryEnd, place.EntryOffset + length);
     }
     std::vector<RangeSet::Range> extents;
     std::vector<RangeSet::Range> data;
