@@ -82,7 +82,7 @@ bool Model(const std::string& old, const BlockTables& tables, int32_t block,
     int64_t entry = 37;
     for (int32_t i = 1; i <= tables.Count(); ++i) {
         const int64_t offset = tables.HeaderOffset(i);
-        const int64_t newEnd = i == block ? moved(start) + static_cast<int64_t>(data.size())
+        const int64_t newEnd = i == block ? start + static_cast<int64_t>(data.size())
                                           : moved(tables.DataEnd(i));
         if (moved(offset) != offset && !put(entry + 8, moved(offset))) {
             return false;
@@ -164,7 +164,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
             }
         }
         if (again.RangeOf(block).Size != static_cast<int32_t>(data.size())) {
-            Fault("the replaced block has another size");
+            Fault("the replaced block " + std::to_string(block) + " has size " +
+                  std::to_string(again.RangeOf(block).Size) + ", not " +
+                  std::to_string(data.size()) + " (old " +
+                  std::to_string(tables.RangeOf(block).Size) + ")");
         }
         std::filesystem::remove(targetPath);
     } else if (Entries() != 2) {

@@ -223,8 +223,10 @@ bool ArchiveRewrite::Make(const std::vector<BlockPlace>& old,
         const BlockPlace& place = old[i];
         const auto found = replaced.find(i);
         const int64_t newOffset = shift(place.HeaderOffset);
+        // A replaced block's data starts where its header now ends; its old
+        // start is its old end when it was empty, which must not move it.
         const int64_t newEnd = found != replaced.end()
-                                   ? shift(place.Start()) + found->second->length
+                                   ? newOffset + place.HeaderLength + 4 + found->second->length
                                    : shift(place.End);
         if (!FitsInt32(newOffset) || !FitsInt32(newEnd) ||
             !FitsInt32(newOffset + place.HeaderLength + 4)) {

@@ -152,6 +152,22 @@ TEST_P(RewriteTest, ABlockReplacedWithItsOwnBytesGivesTheSameArchive) {
     EXPECT_EQ(ReadFile(target).value(), bytes);
 }
 
+TEST(RewriteEmpty, AnEmptyBlockGetsDataWhereItStartsAndTheBlocksAfterItMove) {
+    TempDir folder;
+    ArchiveBuilder builder;
+    builder.Add("a.txt", "first").Add("empty.txt", "").Add("c.txt", "third");
+    const std::string archive = folder.File("source.cfs");
+    ASSERT_TRUE(builder.WriteTo(archive));
+    ArchiveBuilder changed;
+    changed.Add("a.txt", "first").Add("empty.txt", "now filled").Add("c.txt", "third");
+    Rewrite rewrite(folder);
+    std::string planError;
+    const auto outcome =
+        rewrite.Replace(archive, {{2, "now filled"}}, folder.File("new.cfs"), planError);
+    ASSERT_EQ(outcome.result, RewriteArchive::Result::Written) << outcome.error;
+    EXPECT_EQ(ReadFile(folder.File("new.cfs")).value(), changed.Build());
+}
+
 // Describe, the blocks' files as extract writes them, Plan.
 RewriteArchive::Outcome Pack(const std::string& archive, const TempDir& folder,
                              const std::vector<std::string>& data, const std::string& target) {
