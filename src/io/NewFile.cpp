@@ -48,11 +48,6 @@ bool NewFile::Open(const std::string& target, bool overwrite, std::string& reaso
 }
 
 bool NewFile::Commit(std::string& reason) {
-    if (::fsync(File().Descriptor()) != 0) {
-        reason = PosixFile::SystemText(errno);
-        Abandon();
-        return false;
-    }
     if (overwrite_) {
         return replacement_.Commit(reason);
     }

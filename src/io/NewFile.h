@@ -9,12 +9,11 @@ namespace korvex {
 
 // A whole new file written through a ReplacementFile: a temporary file in the
 // target's folder that takes the target's name only when Commit() is called,
-// after being flushed to the disk. Unless overwrite is given, an existing
-// target (any kind of entry, a link to nothing too) is refused when opening
-// and again when committing, where the name is claimed with a hard link so a
-// file that appeared meanwhile is not replaced. Never writes in place: a
-// folder that cannot take a temporary file is a failure, and so is anything
-// but a finished commit, which leaves no file behind.
+// (no flush of its own: as cp, it leaves that to the system). Unless overwrite is given, an
+// existing target (any kind of entry, a link to nothing too) is refused when opening and again when
+// committing, where the name is claimed with a hard link so a file that appeared meanwhile is not
+// replaced. Never writes in place: a folder that cannot take a temporary file is a failure, and so
+// is anything but a finished commit, which leaves no file behind.
 class NewFile {
 public:
     NewFile() = default;
