@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -219,6 +222,35 @@ TEST_F(PutBackTest, AManifestIsNotWrittenForAnIncompleteExtractionOrAnOddArchive
     ExpectRefused(
         {"extract", archive, "1", "-o", folder.File("odd"), "--manifest", folder.File("m.json")}, 2,
         "--all");
+}
+
+TEST_F(PutBackTest, ReplaceShowsTheProgressLineOnATerminal) {
+    Write(RandomArchive::Make(5, 4));
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    CliProcess process({"replace", archive, "-o", target, "1=" + Data("one.bin", "1")}, terminal);
+    const Outcome run = process.Wait();
+    std::string shown;
+    char buffer[4096];
+    pollfd ready{master, POLLIN, 0};
+    while (::poll(&ready, 1, 200) > 0 && (ready.revents & POLLIN) != 0) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(terminal);
+    ::close(master);
+    EXPECT_EQ(run.status, 0) << shown;
+    EXPECT_NE(shown.find("% ["), std::string::npos) << shown;
+    EXPECT_NE(shown.find("B/s"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("new.cfs"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\r\x1b[K"), std::string::npos) << "the line is erased at the end";
 }
 
 TEST_F(PutBackTest, CtrlCWhileWritingExitsWith130AndLeavesNothing) {
