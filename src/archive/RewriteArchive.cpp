@@ -77,8 +77,8 @@ RewriteArchive::Outcome RewriteArchive::Run(const ArchiveRewrite& plan,
                 error = CannotWrite(target, reason);
                 return false;
             }
-            if (!RewriteCheck::Compare(output.TemporaryPath(), plan, names, progress,
-                                       plan.NewSize(), total, cancelled, error)) {
+            if (!RewriteCheck::Compare(output.ReadBackPath(), plan, names, progress, plan.NewSize(),
+                                       total, cancelled, error)) {
                 return false;
             }
             if (!output.Commit(reason)) {

@@ -1,6 +1,7 @@
 #include "NewFile.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,13 @@ std::string FolderOf(const std::string& path) {
 bool NewFile::Exists(const std::string& path) {
     struct stat status {};
     return ::lstat(path.c_str(), &status) == 0;
+}
+
+std::string NewFile::ReadBackPath() {
+    if (!TemporaryPath().empty()) {
+        return TemporaryPath();
+    }
+    return "/proc/self/fd/" + std::to_string(File().Descriptor());
 }
 
 bool NewFile::Open(const std::string& target, bool overwrite, std::string& reason) {
@@ -51,7 +59,10 @@ bool NewFile::Commit(std::string& reason) {
     if (overwrite_) {
         return replacement_.Commit(reason);
     }
-    if (::link(TemporaryPath().c_str(), target_.c_str()) == 0) {
+    // A temporary file without a name (O_TMPFILE) is linked through its
+    // descriptor.
+    const std::string source = ReadBackPath();
+    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         std::string ignored;
         if (!File().Close(ignored)) {
             // written and flushed already

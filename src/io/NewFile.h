@@ -24,6 +24,10 @@ public:
     bool Open(const std::string& target, bool overwrite, std::string& reason);
     PosixFile& File() { return replacement_.File(); }
     const std::string& TemporaryPath() const { return replacement_.TemporaryPath(); }
+    // A path that opens the file being written, for reading it back before
+    // the commit: the temporary file's, or its descriptor's under /proc when
+    // it has no name.
+    std::string ReadBackPath();
 
     bool Commit(std::string& reason);
     void Abandon() { replacement_.Abandon(); }
