@@ -3,6 +3,7 @@
 #include "BlockTables.h"
 #include "QuietLoad.h"
 
+#include "io/FileCompare.h"
 #include "io/PosixFile.h"
 
 #include <algorithm>
@@ -77,7 +78,40 @@ bool RewriteCheck::Compare(const std::string& path, const ArchiveRewrite& plan,
         const auto& wanted = expected[static_cast<std::size_t>(block - 1)];
         int64_t position = tables.RangeOf(block).Start;
         for (const ArchivePiece& piece : wanted.Data) {
-            for (int64_t offset = 0; offset < piece.length;) {
+            int64_t offset = 0;
+            if (position + piece.length > file.Size()) {
+                error = Mismatch(block, "cannot be read back");
+                return false;
+            }
+            if (piece.kind == ArchivePiece::Kind::File) {
+                if (piece.offset + piece.length > piece.file->Size()) {
+                    error = Mismatch(block, "has a source that changed while it was written");
+                    return false;
+                }
+                bool stopped = false;
+                const auto result = FileCompare::Compare(
+                    file.Descriptor(), position, piece.file->Descriptor(), piece.offset,
+                    piece.length,
+                    [&](int64_t length) {
+                        done += length;
+                        return progress.Advance(done, total);
+                    },
+                    stopped, offset);
+                if (stopped) {
+                    cancelled = true;
+                    return false;
+                }
+                if (result == FileCompare::Result::Different) {
+                    error = Mismatch(block, "holds other bytes than planned");
+                    return false;
+                }
+                if (result == FileCompare::Result::Gone) {
+                    error = Mismatch(block, "has a source that changed while it was written");
+                    return false;
+                }
+                position += offset;
+            }
+            for (; offset < piece.length;) {
                 const int64_t length = std::min(PieceSize, piece.length - offset);
                 const auto count = static_cast<std::size_t>(length);
                 std::size_t got = 0;

@@ -3,6 +3,7 @@
 #include "archive/QuietLoad.h"
 #include "archive/RewriteArchive.h"
 
+#include "io/FileCompare.h"
 #include "io/PosixFile.h"
 
 #include "ArchiveBuilder.h"
@@ -411,6 +412,48 @@ TEST(RewriteCancel, AStopWhileWritingOrCheckingLeavesNoFile) {
         EXPECT_EQ(outcome.result, RewriteArchive::Result::Cancelled) << step;
         EXPECT_TRUE(fs::is_empty(output.Path())) << step;
     }
+}
+
+TEST(FileCompareTest, EqualDifferentAndAFileThatEndsBeforeTheRun) {
+    TempDir folder;
+    const std::string zeros(3 * 4096 + 10, '\0');
+    std::string other = zeros;
+    other[9000] = 'x';
+    ASSERT_TRUE(WriteFile(folder.File("a"), zeros));
+    ASSERT_TRUE(WriteFile(folder.File("b"), other));
+    ASSERT_TRUE(WriteFile(folder.File("short"), std::string(100, '\0')));
+    PosixFile a;
+    PosixFile b;
+    PosixFile cut;
+    std::string error;
+    ASSERT_TRUE(a.OpenForReading(folder.File("a"), error) &&
+                b.OpenForReading(folder.File("b"), error) &&
+                cut.OpenForReading(folder.File("short"), error));
+    int64_t stepped = 0;
+    const auto step = [&](int64_t length) {
+        stepped += length;
+        return true;
+    };
+    bool stopped = false;
+    int64_t compared = 0;
+    using Result = FileCompare::Result;
+    EXPECT_EQ(
+        FileCompare::Compare(a.Descriptor(), 0, b.Descriptor(), 0, 9000, step, stopped, compared),
+        Result::Equal);
+    EXPECT_EQ(stepped, 9000);
+    EXPECT_EQ(
+        FileCompare::Compare(a.Descriptor(), 5, b.Descriptor(), 5, 9000, step, stopped, compared),
+        Result::Different)
+        << "runs that start inside a page";
+    // The short file's pages past its end are gone: a result, not a crash.
+    EXPECT_EQ(FileCompare::Compare(a.Descriptor(), 0, cut.Descriptor(), 0, 3 * 4096, step, stopped,
+                                   compared),
+              Result::Gone);
+    const auto stop = [](int64_t) { return false; };
+    EXPECT_EQ(
+        FileCompare::Compare(a.Descriptor(), 0, a.Descriptor(), 0, 100, stop, stopped, compared),
+        Result::Equal);
+    EXPECT_TRUE(stopped);
 }
 
 } // namespace
