@@ -1,5 +1,6 @@
 #include "ReplaceCommand.h"
 
+#include "BlockSelector.h"
 #include "Diagnostics.h"
 #include "ExitCode.h"
 #include "Interrupt.h"
@@ -28,8 +29,7 @@ namespace {
 // block has.
 bool OneBlock(const BlockTables& tables, int32_t rows, const std::string& argument, int32_t& block,
               std::string& error) {
-    if (!argument.empty() && argument.size() <= 10 &&
-        argument.find_first_not_of("0123456789") == std::string::npos) {
+    if (BlockSelector::IsNumber(argument)) {
         const long long number = std::stoll(argument);
         if (number < 1 || number > rows) {
             error = "there is no block " + argument + " (the archive lists " +
