@@ -90,7 +90,7 @@ int PackCommand::Run(const Options& options) {
         return ExitOk;
     case RewriteArchive::Result::Cancelled:
         Diagnostics::Error("Writing the new archive was aborted by user; nothing was written.");
-        return ExitInterrupted;
+        return Interrupt::ExitStatus();
     case RewriteArchive::Result::Failed:
         break;
     }

@@ -64,7 +64,7 @@ bool OneBlock(const BlockTables& tables, int32_t rows, const std::string& argume
 
 int Fail(const std::string& error) {
     Diagnostics::Error(error);
-    return Interrupt::Requested() ? ExitInterrupted : ExitFailed;
+    return Interrupt::Requested() ? Interrupt::ExitStatus() : ExitFailed;
 }
 
 } // namespace
@@ -155,7 +155,7 @@ int ReplaceCommand::Run(const Options& options) {
         return ExitOk;
     case RewriteArchive::Result::Cancelled:
         Diagnostics::Error("Writing the new archive was aborted by user; nothing was written.");
-        return ExitInterrupted;
+        return Interrupt::ExitStatus();
     case RewriteArchive::Result::Failed:
         break;
     }

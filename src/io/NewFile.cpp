@@ -1,7 +1,8 @@
 #include "NewFile.h"
 
+#include "FileError.h"
+
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,26 +26,21 @@ bool NewFile::Exists(const std::string& path) {
 }
 
 std::string NewFile::ReadBackPath() {
-    if (!TemporaryPath().empty()) {
-        return TemporaryPath();
-    }
     return "/proc/self/fd/" + std::to_string(File().Descriptor());
 }
 
 bool NewFile::Open(const std::string& target, bool overwrite, std::string& reason) {
-    target_ = target;
-    overwrite_ = overwrite;
-    if (!overwrite && Exists(target)) {
-        reason = PosixFile::SystemText(EEXIST);
-        return false;
-    }
-    // The replacement would write an existing target in place when its
-    // folder takes no new file; that is never wanted here.
-    if (::access(FolderOf(target).c_str(), W_OK | X_OK) != 0) {
+    // The replacement writes an existing target in place when its folder
+    // takes no new file for lack of permission; that is never wanted here.
+    if (overwrite && ::access(FolderOf(target).c_str(), W_OK | X_OK) != 0) {
         reason = PosixFile::SystemText(errno);
         return false;
     }
-    if (!replacement_.Open(target, reason)) {
+    FileError error;
+    if (!replacement_.Open(
+            target, overwrite ? ReplacementFile::Mode::Replace : ReplacementFile::Mode::NewOnly,
+            error)) {
+        reason = error.Text;
         return false;
     }
     if (replacement_.InPlace()) {
@@ -56,28 +52,13 @@ bool NewFile::Open(const std::string& target, bool overwrite, std::string& reaso
 }
 
 bool NewFile::Commit(std::string& reason) {
-    if (overwrite_) {
-        return replacement_.Commit(reason);
-    }
-    // A temporary file without a name (O_TMPFILE) is linked through its
-    // descriptor.
-    const std::string source = ReadBackPath();
-    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        std::string ignored;
-        if (!File().Close(ignored)) {
-            // written and flushed already
-        }
-        Abandon(); // removes the temporary name; the file stays under target
-        return true;
-    }
-    const int code = errno;
-    if (code == EEXIST || Exists(target_)) {
-        reason = PosixFile::SystemText(EEXIST);
-        Abandon();
+    FileError error;
+    if (!replacement_.Commit(error)) {
+        reason = error.Text;
+        Abandon(); // a name taken meanwhile keeps the file waiting otherwise
         return false;
     }
-    // A file system without hard links: the name is still free.
-    return replacement_.Commit(reason);
+    return true;
 }
 
 } // namespace korvex

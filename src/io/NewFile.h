@@ -7,13 +7,13 @@
 
 namespace korvex {
 
-// A whole new file written through a ReplacementFile: a temporary file in the
-// target's folder that takes the target's name only when Commit() is called,
-// (no flush of its own: as cp, it leaves that to the system). Unless overwrite is given, an
-// existing target (any kind of entry, a link to nothing too) is refused when opening and again when
-// committing, where the name is claimed with a hard link so a file that appeared meanwhile is not
-// replaced. Never writes in place: a folder that cannot take a temporary file is a failure, and so
-// is anything but a finished commit, which leaves no file behind.
+// A whole new file written through a ReplacementFile: an unnamed or
+// temporary file in the target's folder that takes the target's name only
+// when Commit() is called. Unless overwrite is given, the name is claimed
+// without replacing anything (an existing entry of any kind, a link to
+// nothing too, is refused when opening and again when committing). Never
+// writes in place: a folder that takes no new file is a failure, and so is
+// anything but a finished commit, which leaves no file behind.
 class NewFile {
 public:
     NewFile() = default;
@@ -23,10 +23,8 @@ public:
 
     bool Open(const std::string& target, bool overwrite, std::string& reason);
     PosixFile& File() { return replacement_.File(); }
-    const std::string& TemporaryPath() const { return replacement_.TemporaryPath(); }
     // A path that opens the file being written, for reading it back before
-    // the commit: the temporary file's, or its descriptor's under /proc when
-    // it has no name.
+    // the commit: its descriptor's under /proc.
     std::string ReadBackPath();
 
     bool Commit(std::string& reason);
@@ -37,8 +35,6 @@ public:
 
 private:
     ReplacementFile replacement_;
-    std::string target_;
-    bool overwrite_ = false;
 };
 
 } // namespace korvex

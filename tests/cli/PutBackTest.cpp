@@ -265,14 +265,19 @@ TEST_F(PutBackTest, CtrlCWhileWritingExitsWith130AndLeavesNothing) {
     const std::set<std::string> before = Listing(folder.Path());
 
     CliProcess process({"replace", archive, "-o", target, "1=" + data});
-    // Wait for the temporary file to appear and grow.
+    // Wait until the new archive is open in the program: a descriptor on a
+    // file in the folder that is neither the archive nor the data (named or
+    // unnamed, its link names the folder).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const std::string descriptors = "/proc/" + std::to_string(process.Pid()) + "/fd";
     bool started = false;
     while (!started && std::chrono::steady_clock::now() < deadline) {
-        for (const auto& entry : fs::directory_iterator(folder.Path())) {
-            std::error_code ec;
-            if (before.count(entry.path().filename().string()) == 0 &&
-                fs::file_size(entry.path(), ec) > 0 && !ec) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(descriptors, ec)) {
+            std::error_code linkError;
+            const std::string link = fs::read_symlink(entry.path(), linkError).string();
+            if (!linkError && link.rfind(folder.Path() + "/", 0) == 0 && link != archive &&
+                link != data) {
                 started = true;
             }
         }

@@ -5,6 +5,7 @@
 
 #include "io/FileCompare.h"
 #include "io/PosixFile.h"
+#include "io/ReplacementFile.h"
 
 #include "ArchiveBuilder.h"
 #include "FileBytes.h"
@@ -94,6 +95,10 @@ private:
 
 class RewriteTest : public ::testing::TestWithParam<uint32_t> {
 protected:
+    // Every other seed writes through a named temporary file.
+    void SetUp() override { ReplacementFile::AllowUnnamed(GetParam() % 2 == 0); }
+    void TearDown() override { ReplacementFile::AllowUnnamed(true); }
+
     void Write(const RandomArchive& description) {
         bytes = description.Bytes();
         ASSERT_TRUE(WriteFile(archive, bytes));
@@ -384,12 +389,17 @@ TEST(RewriteCheckTest, AnArchiveThatDoesNotReadBackAsPlannedIsNotLeft) {
     ASSERT_TRUE(QuietLoad(archive, tables, error)) << error;
     ASSERT_GT(tables.NameOf(1).size(), 12u) << "the name runs into entry 2";
 
-    Rewrite rewrite(folder);
-    std::string planError;
-    const auto outcome = rewrite.Replace(archive, {{1, "x"}}, output.File("new.cfs"), planError);
-    EXPECT_EQ(outcome.result, RewriteArchive::Result::Failed);
-    EXPECT_NE(outcome.error.find("another name"), std::string::npos) << outcome.error;
-    EXPECT_TRUE(fs::is_empty(output.Path()));
+    for (const bool unnamed : {true, false}) {
+        ReplacementFile::AllowUnnamed(unnamed);
+        Rewrite rewrite(folder);
+        std::string planError;
+        const auto outcome =
+            rewrite.Replace(archive, {{1, "x"}}, output.File("new.cfs"), planError);
+        EXPECT_EQ(outcome.result, RewriteArchive::Result::Failed);
+        EXPECT_NE(outcome.error.find("another name"), std::string::npos) << outcome.error;
+        EXPECT_TRUE(fs::is_empty(output.Path())) << (unnamed ? "unnamed" : "named");
+    }
+    ReplacementFile::AllowUnnamed(true);
 }
 
 TEST(RewriteCancel, AStopWhileWritingOrCheckingLeavesNoFile) {
@@ -402,16 +412,21 @@ TEST(RewriteCancel, AStopWhileWritingOrCheckingLeavesNoFile) {
     builder.Add("a.txt", "first").Add(big);
     const std::string archive = folder.File("source.cfs");
     ASSERT_TRUE(builder.WriteTo(archive));
-    // Step 2 is inside the writing, step 9 inside the check.
-    for (const int step : {1, 2, 9}) {
-        Rewrite rewrite(folder);
-        StopAt stop(step);
-        std::string planError;
-        const auto outcome =
-            rewrite.Replace(archive, {{1, "changed"}}, output.File("new.cfs"), planError, &stop);
-        EXPECT_EQ(outcome.result, RewriteArchive::Result::Cancelled) << step;
-        EXPECT_TRUE(fs::is_empty(output.Path())) << step;
+    // Step 2 is inside the writing, step 9 inside the check; with an unnamed
+    // temporary file and with a named one.
+    for (const bool unnamed : {true, false}) {
+        ReplacementFile::AllowUnnamed(unnamed);
+        for (const int step : {1, 2, 9}) {
+            Rewrite rewrite(folder);
+            StopAt stop(step);
+            std::string planError;
+            const auto outcome = rewrite.Replace(archive, {{1, "changed"}}, output.File("new.cfs"),
+                                                 planError, &stop);
+            EXPECT_EQ(outcome.result, RewriteArchive::Result::Cancelled) << step;
+            EXPECT_TRUE(fs::is_empty(output.Path())) << step << (unnamed ? " unnamed" : " named");
+        }
     }
+    ReplacementFile::AllowUnnamed(true);
 }
 
 TEST(FileCompareTest, EqualDifferentAndAFileThatEndsBeforeTheRun) {
