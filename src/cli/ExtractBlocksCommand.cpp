@@ -110,8 +110,14 @@ int ExtractBlocksCommand::Run(const ExtractOptions& options) {
     OutputFolder folder;
     FileError folderError;
     if (!folder.Open(options.folder, folderError)) {
-        Diagnostics::Error("Cannot use \"" + options.folder +
-                           "\" as the output folder: " + folderError.Text + ".");
+        // Nothing there, not even a link, and none could be made: why not.
+        std::error_code linkError;
+        const bool notMade = ec && folderError.Code == ENOENT &&
+                             !std::filesystem::is_symlink(options.folder, linkError);
+        Diagnostics::Error(notMade ? "Cannot make the output folder \"" + options.folder +
+                                         "\": " + ec.message() + "."
+                                   : "Cannot use \"" + options.folder +
+                                         "\" as the output folder: " + folderError.Text + ".");
         return ExitFailed;
     }
     folder.Close();
