@@ -14,6 +14,7 @@
 #include "ui/windows/ExtractAllCommand.h"
 #include "ui/windows/ExtractCommand.h"
 #include "ui/windows/Fonts.h"
+#include "ui/windows/OpenStartFolder.h"
 #include "ui/windows/PathComboBox.h"
 #include "ui/windows/Session.h"
 #include "ui/windows/frmProcess.h"
@@ -35,11 +36,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextCursor>
+#include <QTimer>
 
 namespace korvex {
 
@@ -112,6 +115,12 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     mnuMain->addSeparator();
     mnuExtractAll = mnuMain->addAction(QStringLiteral("Extract all blocks to folder..."));
     mnuExtractAll->setObjectName(QStringLiteral("mnuExtractAll"));
+    // Not in any menu: the window's own key, which moves no control.
+    mnuOpen = new QAction(QStringLiteral("Open archive..."), this);
+    mnuOpen->setObjectName(QStringLiteral("mnuOpen"));
+    mnuOpen->setShortcut(QKeySequence::Open);
+    mnuOpen->setShortcutContext(Qt::WindowShortcut);
+    addAction(mnuOpen);
     setAcceptDrops(true);
 
     screen_ = std::make_unique<MainScreen>(MainScreen::Parts{
@@ -129,6 +138,7 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     connect(mnuExtract, &QAction::triggered, this, &frmMain::mnuExtract_Click);
     connect(mnuView, &QAction::triggered, this, &frmMain::mnuView_Click);
     connect(mnuExtractAll, &QAction::triggered, this, &frmMain::mnuExtractAll_Click);
+    connect(mnuOpen, &QAction::triggered, this, &frmMain::mnuOpen_Click);
     // Centred with the frame, once the window manager has put one around it.
     new FrameWatcher(*this, [this](const QMargins& frame) {
         if (!frameKnown_ && !frame.isNull()) {
@@ -201,6 +211,7 @@ void frmMain::UpdateActions() {
     const bool idle = !session_->IsBusy();
     cmdGo->setEnabled(idle);
     cbbPath->setEnabled(idle);
+    mnuOpen->setEnabled(idle);
     mnuExtract->setEnabled(idle && session_->ExtractEnabled());
     mnuView->setEnabled(idle && session_->ViewEnabled());
     // Every row a load listed, also one that failed or was cancelled later.
@@ -363,11 +374,39 @@ void frmMain::dropEvent(QDropEvent* event) {
     if (session_->IsBusy() || files.isEmpty()) {
         return;
     }
-    AddDroppedArchives(files);
+    AddArchives(files);
     event->acceptProposedAction();
 }
 
-void frmMain::AddDroppedArchives(const QStringList& files) {
+void frmMain::OpenArchives(const QStringList& paths) {
+    if (paths.isEmpty()) {
+        return;
+    }
+    AddArchives(paths);
+    // Queued, so the window is on screen and painted before the load runs.
+    QTimer::singleShot(0, this, [this] { cmdGo_Click(); });
+}
+
+void frmMain::mnuOpen_Click() {
+    if (session_->IsBusy() || !mnuOpen->isEnabled()) {
+        return;
+    }
+    const QString selected = FromPath(cbbPath->currentData().toByteArray().toStdString());
+    const QString start = OpenStartFolder::For(selected, FromPath(settings_.OutputDir));
+    std::optional<QString> chosen;
+    {
+        ActiveWindowKeeper keeper(*this);
+        chosen = prompts_.ChooseArchive(this, QStringLiteral("Open archive"), start);
+        keeper.Restore();
+    }
+    if (!chosen || chosen->isEmpty()) {
+        return;
+    }
+    AddArchives({QFileInfo(*chosen).absoluteFilePath()});
+    cmdGo_Click();
+}
+
+void frmMain::AddArchives(const QStringList& files) {
     int first = -1;
     for (const QString& file : files) {
         // An archive the list holds already, however it is spelled there, is

@@ -39,6 +39,12 @@ public:
     void SetExtractEnabled(bool enabled);
     void SetViewEnabled(bool enabled);
 
+    // The archives of the command line: each joins the path list for this
+    // run as a dropped one does, the first is selected, and its load starts
+    // as soon as the event loop runs, as if "Go" were pressed. A missing or
+    // unreadable one is not left out: its load logs why it failed.
+    void OpenArchives(const QStringList& paths);
+
     Session& CurrentSession() { return *session_; }
     // The progress window, created on first use.
     frmProcess* Process();
@@ -50,6 +56,9 @@ public slots:
     void mnuExtract_Click();
     void mnuView_Click();
     void mnuExtractAll_Click();
+    // Ctrl+O: the open dialog, then the chosen archive joins the path list
+    // and is loaded.
+    void mnuOpen_Click();
     void lstFiles_MouseUp(Qt::MouseButton button, QPoint position);
     void lstFiles_KeyboardMenu();
 
@@ -73,8 +82,9 @@ private:
     void RunBusy(Operation&& operation);
     // Closes the window when the user asked for it during an operation.
     void FinishOperation();
-    // Adds dropped archives to the path list for this run and selects the first.
-    void AddDroppedArchives(const QStringList& files);
+    // Adds archives to the path list for this run, each once, and selects
+    // the first.
+    void AddArchives(const QStringList& files);
 
     const Settings& settings_;
     Prompts& prompts_;
@@ -89,6 +99,7 @@ private:
     QAction* mnuExtract;
     QAction* mnuView;
     QAction* mnuExtractAll;
+    QAction* mnuOpen;
 
     std::unique_ptr<MainScreen> screen_;
     QPointer<frmProcess> process_;
