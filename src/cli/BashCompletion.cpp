@@ -27,6 +27,7 @@ _korvex_cli_blocks() {
         awk 'NR > 1 { sub(/^ *[0-9]+ +[0-9]+  /, ""); print }')
     # Names with blanks or other special characters stay one word.
     compopt -o filenames 2>/dev/null
+    return 0
 }
 
 _korvex_cli() {
@@ -63,7 +64,7 @@ _korvex_cli() {
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
-        [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
+        [[ ${COMPREPLY-} == *= ]] && compopt -o nospace 2>/dev/null
         return
     fi
 
