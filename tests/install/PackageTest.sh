@@ -82,6 +82,11 @@ check "no maintainer scripts" test -z "$(ls "$scratch/control" | grep -Evx 'cont
 dpkg-deb -x "$deb" "$scratch/contents"
 check "the packaged entry starts korvex by its name with the files (%F)" \
     grep -qx 'Exec=korvex %F' "$scratch/contents/usr/share/applications/korvex.desktop"
+check "desktop-file-validate on the packaged entry" \
+    desktop-file-validate "$scratch/contents/usr/share/applications/korvex.desktop"
+check "appstreamcli validate on the packaged metainfo" \
+    quietly "$scratch/appstream.log" appstreamcli validate --no-net \
+    "$scratch/contents/usr/share/metainfo/io.github.korvex.Korvex.metainfo.xml"
 for watched in shared-mime-info:/usr/share/mime/packages desktop-file-utils:/usr/share/applications; do
     package=${watched%%:*}
     folder=${watched#*:}
