@@ -10,6 +10,8 @@ packages=(cmake make g++ qt6-base-dev libgtest-dev fonts-liberation
     # bash-completion for the completion file's folder and its test.
     shared-mime-info xdg-utils bash-completion
     xvfb xauth x11-utils xdotool imagemagick
+    # hexdump, the model of the hex view's lines.
+    bsdextrautils
     # X11 calls of the windows (the progress window's task-bar state).
     libxcb1-dev
     # The desktop tests (tests/desktop): a window manager, the session and
