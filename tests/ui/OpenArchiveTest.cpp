@@ -77,6 +77,7 @@ private slots:
     void argumentsAreParsed_data();
     void argumentsAreParsed();
     void helpAndVersionNeedNoDisplay();
+    void theManualPageHasEveryOptionOfHelp();
     void unknownOptionsAreUsageErrorsAndQtKeepsItsOwn();
     void startUpReadsTheUsersFile();
     void aUserFolderThatCannotBeMadeShowsTheMessage();
@@ -270,6 +271,29 @@ void OpenArchiveTest::helpAndVersionNeedNoDisplay() {
     }
     QVERIFY(ProgramArguments::HelpText().startsWith(
         QStringLiteral("Usage: korvex [OPTION...] [ARCHIVE...]\n")));
+}
+
+void OpenArchiveTest::theManualPageHasEveryOptionOfHelp() {
+    QFile page(QStringLiteral(KORVEX_MANUAL_SOURCE));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    // The usage line, and each option line of --help ("  -h, --help  ...").
+    QVERIFY(text.contains(QStringLiteral("*korvex* [_OPTION_...] [_ARCHIVE_...]")));
+    int options = 0;
+    for (const QString& line : ProgramArguments::HelpText().split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QStringLiteral("  -"))) {
+            continue;
+        }
+        const QString names = line.trimmed().section(QStringLiteral("  "), 0, 0);
+        QString marked;
+        for (const QString& name : names.split(QStringLiteral(", "))) {
+            marked += (marked.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1Char('*') +
+                      name + QLatin1Char('*');
+        }
+        QVERIFY2(text.contains(QLatin1Char('\n') + marked + QLatin1Char('\n')), qPrintable(marked));
+        ++options;
+    }
+    QCOMPARE(options, 3);
 }
 
 void OpenArchiveTest::unknownOptionsAreUsageErrorsAndQtKeepsItsOwn() {
