@@ -131,7 +131,7 @@ int ExtractBlocksCommand::Run(const ExtractOptions& options) {
         return ExitFailed;
     }
 
-    TerminalProgress progress(TerminalProgress::StandardErrorIsTerminal());
+    TerminalProgress progress(TerminalProgress::DrawsOnStandardError());
     const BatchSummary summary =
         BatchExtract::Run(plan, archive.Tables(), options.buffer, options.overwrite, progress);
     std::printf("%s\n", summary.CountsLine(options.folder).c_str());
