@@ -15,6 +15,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QScreen>
 
 namespace korvex {
 
@@ -24,12 +25,12 @@ frmHex::frmHex() : QWidget(nullptr, Qt::Window) {
     setObjectName(QStringLiteral("frmHex"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(Icons::Program());
-    resize(Twips::Size(7695, 5655));
 
     txtHex = new HexView(this);
     txtHex->setObjectName(QStringLiteral("txtHex"));
     txtHex->setAccessibleName(QStringLiteral("Block bytes"));
     txtHex->setFont(Fonts::CourierNew9());
+    resize(StartSize());
 
     new FrameWatcher(*this, [this](const QMargins& frame) { FrameChanged(frame); });
     Form_Resize();
@@ -40,10 +41,26 @@ void frmHex::SetSource(const QString& caption, std::unique_ptr<HexSource> source
     setWindowTitle(caption);
 }
 
+QSize frmHex::StartSize() const {
+    const QSize text = Twips::Size(7695, 5655);
+    const int margins = Twips::ToPixels(45);
+    return {std::max(text.width(), txtHex->WholeLineWidth() + margins), text.height()};
+}
+
 void frmHex::ShowOver(QWidget* owner) {
     if (!placed_) {
         placed_ = true;
         owner_ = owner;
+        QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+        if (screen != nullptr) {
+            // Frame included, as the owner's frame suggests until this
+            // window has its own.
+            const QMargins frame = owner != nullptr ? FrameWatcher::FrameOf(*owner) : QMargins();
+            const int room = screen->availableGeometry().width() - frame.left() - frame.right();
+            if (width() > room) {
+                resize(std::max(room, minimumWidth()), height());
+            }
+        }
         if (owner != nullptr) {
             Placement::CentreOn(*this, Placement::OuterRect(*owner), owner);
         }
