@@ -47,20 +47,26 @@ QSize frmHex::StartSize() const {
     return {std::max(text.width(), txtHex->WholeLineWidth() + margins), text.height()};
 }
 
+void frmHex::FitScreen(const QMargins& frame) {
+    QScreen* screen = owner_ ? owner_->screen() : this->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize room(area.width() - frame.left() - frame.right(),
+                     area.height() - frame.top() - frame.bottom());
+    if (width() > room.width() || height() > room.height()) {
+        resize(std::max(std::min(width(), room.width()), minimumWidth()),
+               std::max(std::min(height(), room.height()), minimumHeight()));
+    }
+}
+
 void frmHex::ShowOver(QWidget* owner) {
     if (!placed_) {
         placed_ = true;
         owner_ = owner;
-        QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
-        if (screen != nullptr) {
-            // Frame included, as the owner's frame suggests until this
-            // window has its own.
-            const QMargins frame = owner != nullptr ? FrameWatcher::FrameOf(*owner) : QMargins();
-            const int room = screen->availableGeometry().width() - frame.left() - frame.right();
-            if (width() > room) {
-                resize(std::max(room, minimumWidth()), height());
-            }
-        }
+        // As the owner's frame suggests until this window has its own.
+        FitScreen(owner != nullptr ? FrameWatcher::FrameOf(*owner) : QMargins());
         if (owner != nullptr) {
             Placement::CentreOn(*this, Placement::OuterRect(*owner), owner);
         }
@@ -99,6 +105,7 @@ void frmHex::FrameChanged(const QMargins& frame) {
     setMinimumSize((frmText::MinimumOuterSize() - frameSize).expandedTo(QSize(1, 1)));
     if (!centredWithFrame_ && !frame.isNull() && owner_) {
         centredWithFrame_ = true;
+        FitScreen(frame);
         Placement::CentreOn(*this, Placement::OuterRect(*owner_), owner_);
     }
     Form_Resize();

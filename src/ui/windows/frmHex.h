@@ -31,8 +31,8 @@ public:
     // The client size it starts at: the text viewer's, widened to show a
     // whole line beside the vertical scroll bar.
     QSize StartSize() const;
-    // Shows the window, centred on owner the first time, no wider than
-    // owner's screen.
+    // Shows the window, centred on owner the first time, and no larger
+    // than owner's screen.
     void ShowOver(QWidget* owner);
     // Asks for an offset (hex with 0x, or decimal) and goes there; a text
     // that is no offset of the block beeps.
@@ -49,6 +49,8 @@ protected:
 private:
     void Form_Resize();
     void FrameChanged(const QMargins& frame);
+    // No larger than the screen with the frame given.
+    void FitScreen(const QMargins& frame);
 
     QPointer<QWidget> owner_;
     bool placed_ = false;
