@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(cmake make g++ qt6-base-dev libgtest-dev fonts-liberation
     libcli11-dev nlohmann-json3-dev
     scdoc dpkg-dev file desktop-file-utils appstream lintian librsvg2-bin
+    # The file type: update-mime-database and xdg-mime for the install tests;
+    # bash-completion for the completion file's folder and its test.
+    shared-mime-info xdg-utils bash-completion
     xvfb xauth x11-utils xdotool imagemagick
     # hexdump, the model of the hex view's lines.
     bsdextrautils
