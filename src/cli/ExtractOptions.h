@@ -21,7 +21,7 @@ struct ExtractOptions {
     std::string folder = ".";
     OverwriteMode overwrite = OverwriteMode::Never;
     int32_t buffer = DefaultBuffer;
-    bool force = false; // write even when the files will not fit
+    bool force = false;   // write even when the files will not fit
     std::string manifest; // with --all: where the manifest for pack goes
 };
 
