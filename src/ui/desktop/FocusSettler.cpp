@@ -2,29 +2,59 @@
 
 #include "ui/desktop/X11Focus.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+
+#ifdef KORVEX_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace korvex {
 
 namespace {
 
-constexpr int Interval = 50; // milliseconds
-constexpr int Checks = 20;   // a second in all
+constexpr int Lifetime = 1000; // milliseconds
 
 } // namespace
 
-FocusSettler::FocusSettler(QWidget& window) : QObject(&window), window_(window), left_(Checks) {
-    connect(&ticks_, &QTimer::timeout, this, &FocusSettler::Check);
+FocusSettler::FocusSettler(QWidget& window) : QObject(&window), window_(window) {
+    end_.setSingleShot(true);
+    connect(&end_, &QTimer::timeout, this, &QObject::deleteLater);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &FocusSettler::Check);
-    ticks_.start(Interval);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    end_.start(Lifetime);
     Check();
 }
 
+FocusSettler::~FocusSettler() {
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        application->removeNativeEventFilter(this);
+    }
+}
+
+bool FocusSettler::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+#ifdef KORVEX_HAVE_XCB
+    if (eventType == "xcb_generic_event_t") {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_FOCUS_IN &&
+            reinterpret_cast<const xcb_focus_in_event_t*>(event)->event ==
+                static_cast<xcb_window_t>(window_.winId())) {
+            // Once Qt has handled the event itself.
+            QMetaObject::invokeMethod(this, &FocusSettler::Check, Qt::QueuedConnection);
+        }
+    }
+#else
+    (void)eventType;
+    (void)message;
+#endif
+    return false;
+}
+
 void FocusSettler::Check() {
-    if (--left_ < 0 || !window_.isVisible()) {
-        ticks_.stop();
+    if (!window_.isVisible()) {
+        end_.stop();
         deleteLater();
         return;
     }

@@ -28,6 +28,8 @@ public:
 
     static const QString Title;
     static const QStringList Answers; // "Replace them", "Skip them", "Cancel"
+    // The same when one file is there already: "Replace it", "Skip it", "Cancel".
+    static const QStringList AnswersForOne;
     static constexpr int Replace = 0;
     static constexpr int Skip = 1;
 
@@ -38,7 +40,8 @@ public:
     void Run();
 
     // "3 of the 18 files are already in FOLDER." CR LF "Replace them, skip
-    // them, or cancel?"
+    // them, or cancel?"; for one, "1 of the 18 files is already in FOLDER."
+    // CR LF "Replace it, skip it, or cancel?".
     static QString ExistingQuestion(int existing, int total, const QString& folder);
 
 private:

@@ -2,10 +2,12 @@
 
 #include "archive/TextLines.h"
 #include "ui/desktop/ActiveWindowKeeper.h"
+#include "ui/desktop/FixedSize.h"
 #include "ui/desktop/FrameWatcher.h"
 #include "ui/desktop/Placement.h"
 #include "ui/desktop/Twips.h"
 #include "ui/dialogs/Prompts.h"
+#include "ui/list/BlockColumnFit.h"
 #include "ui/list/BlockListModel.h"
 #include "ui/list/BlockListView.h"
 #include "ui/list/Icons.h"
@@ -16,6 +18,7 @@
 #include "ui/windows/Fonts.h"
 #include "ui/windows/PathComboBox.h"
 #include "ui/windows/Session.h"
+#include "ui/windows/WindowAccessible.h"
 #include "ui/windows/frmProcess.h"
 #include "ui/windows/frmText.h"
 
@@ -39,6 +42,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTextCursor>
 
 namespace korvex {
@@ -61,9 +65,11 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       settings_(settings), prompts_(prompts), session_(new Session(this)),
       model_(new BlockListModel(session_->Tables(), this)) {
+    WindowAccessible::Install();
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(Icons::Program());
     setFixedSize(Twips::Size(6495, 4980));
+    new FixedSize(*this);
 
     cbbPath = new PathComboBox(this);
     cbbPath->setObjectName(QStringLiteral("cbbPath"));
@@ -113,6 +119,10 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     mnuExtractAll = mnuMain->addAction(QStringLiteral("Extract all blocks to folder..."));
     mnuExtractAll->setObjectName(QStringLiteral("mnuExtractAll"));
     setAcceptDrops(true);
+    // While an operation runs, Escape here is Cancel, as in the progress window.
+    cancelKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    cancelKey_->setObjectName(QStringLiteral("cancelKey"));
+    connect(cancelKey_, &QShortcut::activated, session_, &Session::Cancel);
 
     screen_ = std::make_unique<MainScreen>(MainScreen::Parts{
         *session_, *model_, *lstFiles, *this, [this](const QString& text) { AddLog(text); },
@@ -205,6 +215,7 @@ void frmMain::UpdateActions() {
     mnuView->setEnabled(idle && session_->ViewEnabled());
     // Every row a load listed, also one that failed or was cancelled later.
     mnuExtractAll->setEnabled(idle && session_->Tables().Count() > 0);
+    cancelKey_->setEnabled(!idle);
     if (!idle) {
         mnuMain->hide();
     }
@@ -242,6 +253,7 @@ void frmMain::cmdGo_Click() {
     const std::string path = cbbPath->currentData().toByteArray().toStdString();
     ActiveWindowKeeper keeper(*this);
     RunBusy([&] { LoadDirectory(path, session_->Tables(), *screen_); });
+    BlockColumnFit::Apply(*lstFiles, BlockListModel::BlockColumn, Twips::ToPixels(585));
     keeper.Restore();
     FinishOperation();
 }

@@ -14,6 +14,7 @@ class QComboBox;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QShortcut;
 
 namespace korvex {
 
@@ -89,6 +90,7 @@ private:
     QAction* mnuExtract;
     QAction* mnuView;
     QAction* mnuExtractAll;
+    QShortcut* cancelKey_;
 
     std::unique_ptr<MainScreen> screen_;
     QPointer<frmProcess> process_;

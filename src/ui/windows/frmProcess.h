@@ -34,11 +34,11 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private slots:
     void cmdCancel_Click();
+    void ComeBackFromMinimised();
 
 private:
     ProgressBar* pgbProcess;

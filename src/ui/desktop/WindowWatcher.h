@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QMargins>
+#include <QObject>
+
+class QWidget;
+
+namespace korvex {
+
+// The one watcher of a top-level window's window-system events, which the
+// desktop helpers (the task-bar state, the activation once on screen, the
+// frame, the Motif hints) listen to instead of filtering the window's events
+// each on their own. Made on first use, a child of the window.
+class WindowWatcher : public QObject {
+    Q_OBJECT
+public:
+    static WindowWatcher& Of(QWidget& window);
+
+    // Whether the window is on screen since it was last shown: the window
+    // manager has mapped it and the server has exposed it.
+    bool OnScreen() const { return onScreen_; }
+    // The frame as the window system reports it now (none before the window
+    // is created or taken on by the window manager).
+    static QMargins FrameOf(const QWidget& window);
+
+signals:
+    // The window is being shown and is not mapped yet: the moment for
+    // properties the window manager reads when it takes the window on.
+    void AboutToMap();
+    // The window reached the screen after a showing.
+    void Exposed();
+    // The window is being hidden.
+    void Hidden();
+    // The frame drawn around the window became known or changed.
+    void FrameChanged(const QMargins& frame);
+    // The window's state changed to minimised while it is shown.
+    void Minimised();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit WindowWatcher(QWidget& window);
+    void CheckFrame();
+
+    QWidget& window_;
+    QMargins frame_;
+    bool onScreen_ = false;
+    bool watchingHandle_ = false;
+};
+
+} // namespace korvex
