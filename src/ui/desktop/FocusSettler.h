@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
 
 class QWidget;
 
@@ -13,22 +12,23 @@ namespace korvex {
 // has it with a hidden window (the progress window) or with none: focus
 // events for a progress window that the window manager activated only after
 // the operation had hidden it arrive late, and can leave it so. It looks
-// when it starts, at every X focus event for the window and whenever Qt's
-// focus window changes; it never takes the keyboard from another program.
-// Deletes itself.
-class FocusSettler : public QObject, public QAbstractNativeEventFilter {
+// when asked, at every X focus event for the window and whenever Qt's focus
+// window changes, not by polling; it never takes the keyboard from another
+// program. One per window.
+class FocusSettler : public QObject {
     Q_OBJECT
 public:
-    explicit FocusSettler(QWidget& window);
-    ~FocusSettler() override;
+    // The window's settler, made on first use; looks at once and for the
+    // next second.
+    static FocusSettler& Of(QWidget& window);
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
-private:
     void Check();
 
+private:
+    explicit FocusSettler(QWidget& window);
+
     QWidget& window_;
-    QTimer end_;
+    QElapsedTimer since_;
 };
 
 } // namespace korvex

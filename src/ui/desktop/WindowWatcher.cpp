@@ -1,14 +1,63 @@
 #include "ui/desktop/WindowWatcher.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
+
+#ifdef KORVEX_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace korvex {
 
 WindowWatcher::WindowWatcher(QWidget& window) : QObject(&window), window_(window) {
     setObjectName(QStringLiteral("WindowWatcher"));
     window_.installEventFilter(this);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+WindowWatcher::~WindowWatcher() {
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        application->removeNativeEventFilter(this);
+    }
+}
+
+bool WindowWatcher::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+#ifdef KORVEX_HAVE_XCB
+    if (eventType != "xcb_generic_event_t" || !window_.testAttribute(Qt::WA_WState_Created)) {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const auto window = static_cast<xcb_window_t>(window_.winId());
+    switch (event->response_type & 0x7f) {
+    case XCB_FOCUS_IN:
+        if (reinterpret_cast<const xcb_focus_in_event_t*>(event)->event == window) {
+            // Once Qt has handled the event itself.
+            QMetaObject::invokeMethod(this, &WindowWatcher::FocusIn, Qt::QueuedConnection);
+        }
+        break;
+    case XCB_MAP_NOTIFY:
+        if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == window &&
+            !window_.isVisible()) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!window_.isVisible()) {
+                        emit MappedWhileHidden();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        break;
+    default:
+        break;
+    }
+#else
+    (void)eventType;
+    (void)message;
+#endif
+    return false;
 }
 
 WindowWatcher& WindowWatcher::Of(QWidget& window) {

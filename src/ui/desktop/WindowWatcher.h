@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QMargins>
 #include <QObject>
 
@@ -9,11 +10,15 @@ namespace korvex {
 
 // The one watcher of a top-level window's window-system events, which the
 // desktop helpers (the task-bar state, the activation once on screen, the
-// frame, the Motif hints) listen to instead of filtering the window's events
-// each on their own. Made on first use, a child of the window.
-class WindowWatcher : public QObject {
+// frame, the Motif hints, the focus) listen to instead of filtering the
+// window's events each on their own: Qt's events of the window and its
+// handle, and the X server's focus and map events for it. Made on first
+// use, a child of the window.
+class WindowWatcher : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
+    ~WindowWatcher() override;
+
     static WindowWatcher& Of(QWidget& window);
 
     // Whether the window is on screen since it was last shown: the window
@@ -35,6 +40,14 @@ signals:
     void FrameChanged(const QMargins& frame);
     // The window's state changed to minimised while it is shown.
     void Minimised();
+    // The X server gave the window the keyboard focus (Qt may not know yet).
+    void FocusIn();
+    // The window manager mapped the window although Qt has hidden it: a map
+    // request it carried out only after the window was hidden again.
+    void MappedWhileHidden();
+
+public:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

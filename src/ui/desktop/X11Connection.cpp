@@ -134,6 +134,24 @@ void X11Connection::SendToClient(uint32_t window, const char* type,
     Send(window, XCB_EVENT_MASK_NO_EVENT, window, type, data);
 }
 
+void X11Connection::Withdraw(uint32_t window) {
+    xcb_connection_t* connection = Get();
+    if (connection == nullptr) {
+        return;
+    }
+    xcb_unmap_window(connection, window);
+    xcb_unmap_notify_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_UNMAP_NOTIFY;
+    event.event = Root();
+    event.window = window;
+    event.from_configure = 0;
+    xcb_send_event(connection, 0, Root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+}
+
 uint32_t X11Connection::InputFocus() {
     xcb_connection_t* connection = Get();
     if (connection == nullptr) {
@@ -169,6 +187,7 @@ std::vector<uint32_t> X11Connection::Property(uint32_t, const char*, uint32_t) {
 void X11Connection::SetProperty(uint32_t, const char*, uint32_t, const std::vector<uint32_t>&) {}
 void X11Connection::SendToRoot(uint32_t, const char*, const std::array<uint32_t, 5>&) {}
 void X11Connection::SendToClient(uint32_t, const char*, const std::array<uint32_t, 5>&) {}
+void X11Connection::Withdraw(uint32_t) {}
 uint32_t X11Connection::InputFocus() {
     return 0;
 }

@@ -30,6 +30,9 @@ public:
     static void SendToRoot(uint32_t window, const char* type, const std::array<uint32_t, 5>& data);
     static void SendToClient(uint32_t window, const char* type,
                              const std::array<uint32_t, 5>& data);
+    // Takes a mapped window off the screen as hiding it does (ICCCM: unmap
+    // and tell the window manager with a synthetic UnmapNotify).
+    static void Withdraw(uint32_t window);
     // The window that holds the X input focus; 0 off X11.
     static uint32_t InputFocus();
     // Sends what is queued.

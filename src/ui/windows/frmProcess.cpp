@@ -7,12 +7,14 @@
 #include "ui/desktop/TaskBarHint.h"
 #include "ui/desktop/Twips.h"
 #include "ui/desktop/WindowWatcher.h"
+#include "ui/desktop/X11Connection.h"
 #include "ui/windows/Fonts.h"
 #include "ui/windows/PercentLabel.h"
 #include "ui/windows/PercentText.h"
 #include "ui/windows/ProgressBar.h"
 #include "ui/windows/WindowAccessible.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -33,6 +35,11 @@ frmProcess::frmProcess(QWidget* owner)
     // function) gets it back at once, with its owner.
     connect(&WindowWatcher::Of(*this), &WindowWatcher::Minimised, this,
             &frmProcess::ComeBackFromMinimised, Qt::QueuedConnection);
+    // A window manager that carries out the map request of a short
+    // operation's showing only after the window was hidden again puts it on
+    // screen with the keyboard: it goes again.
+    connect(&WindowWatcher::Of(*this), &WindowWatcher::MappedWhileHidden, this,
+            &frmProcess::GoAgain);
     setObjectName(QStringLiteral("frmProcess"));
     setWindowTitle(QStringLiteral("Processing"));
     setFixedSize(Twips::Size(4605, 900));
@@ -95,6 +102,17 @@ void frmProcess::ComeBackFromMinimised() {
     showNormal();
     raise();
     activation_->Request();
+}
+
+void frmProcess::GoAgain() {
+    X11Connection::Withdraw(static_cast<uint32_t>(winId()));
+    // It may have taken the keyboard from the owner on its way.
+    QWidget* owner = parentWidget();
+    const QWidget* active = QApplication::activeWindow();
+    if (owner != nullptr && owner->isVisible() &&
+        (active == nullptr || active == this || active == owner)) {
+        owner->activateWindow();
+    }
 }
 
 void frmProcess::cmdCancel_Click() {

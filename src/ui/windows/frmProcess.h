@@ -39,6 +39,8 @@ protected:
 private slots:
     void cmdCancel_Click();
     void ComeBackFromMinimised();
+    // Off the screen again after a window manager mapped it late.
+    void GoAgain();
 
 private:
     ProgressBar* pgbProcess;
