@@ -469,7 +469,99 @@ def check_accessibility(program, faults):
         faults.append(f'the viewer has the role "{viewer.get_role_name()}", not "frame"')
 
 
+def read_selection(program, name):
+    """The text another program gets when it pastes the selection NAME
+    (PRIMARY for a middle click, CLIPBOARD for Ctrl+V), or None."""
+    x = program.x
+    requestor = program.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+    target = program.atom("UTF8_STRING")
+    into = program.atom("KORVEX_TEST_PASTE")
+    requestor.convert_selection(program.atom(name), target, into, X.CurrentTime)
+    x.flush()
+    deadline = time.monotonic() + 3
+    text = None
+    while time.monotonic() < deadline:
+        if x.pending_events():
+            reply = x.next_event()
+            if reply.type == X.SelectionNotify and reply.requestor == requestor:
+                if reply.property != X.NONE:
+                    value = requestor.get_full_property(into, X.AnyPropertyType, sizehint=1 << 20)
+                    if value is not None:
+                        data = value.value
+                        text = data.decode("utf-8", "replace") if isinstance(data, bytes) else str(data)
+                break
+        else:
+            time.sleep(0.01)
+    requestor.destroy()
+    x.flush()
+    return text
+
+
+def click(program, x, y, button=1, count=1):
+    xtest.fake_input(program.x, X.MotionNotify, x=x, y=y)
+    for _ in range(count):
+        xtest.fake_input(program.x, X.ButtonPress, button)
+        xtest.fake_input(program.x, X.ButtonRelease, button)
+    program.x.sync()
+    time.sleep(0.1)
+
+
+def check_viewer_mouse(program, faults):
+    program.load()
+    viewer = program.open_viewer()
+    until(lambda: program.focused(viewer), "the viewer did not get the keyboard")
+    origin = viewer.translate_coords(program.root, 0, 0)
+    left, top = -origin.x, -origin.y
+    # A double click on the first word of the first line ("Line 1 of ...").
+    click(program, left + 12, top + 12, count=2)
+    try:
+        until(lambda: read_selection(program, "PRIMARY") == "Line",
+              "a double click did not put its word into the primary selection", 3)
+    except Failure as failure:
+        faults.append(f"{failure} (it holds {read_selection(program, 'PRIMARY')!r})")
+    # A drag across the start of the second line.
+    y = top + 12 + 15
+    xtest.fake_input(program.x, X.MotionNotify, x=left + 8, y=y)
+    xtest.fake_input(program.x, X.ButtonPress, 1)
+    program.x.sync()
+    time.sleep(0.05)
+    xtest.fake_input(program.x, X.MotionNotify, x=left + 120, y=y)
+    program.x.sync()
+    time.sleep(0.05)
+    xtest.fake_input(program.x, X.ButtonRelease, 1)
+    program.x.sync()
+    try:
+        until(lambda: (read_selection(program, "PRIMARY") or "").startswith("Line 2 "),
+              "a mouse drag did not put its text into the primary selection", 3)
+    except Failure as failure:
+        faults.append(f"{failure} (it holds {read_selection(program, 'PRIMARY')!r})")
+
+    # The right-click menu, by what its commands do: Copy first (enabled
+    # with the selection), then Select All. The menu is an X window of its
+    # own over the viewer.
+    def open_menu():
+        click(program, left + 60, top + 60, button=3)
+        # Qt's menus are not on the accessibility bus as they open and
+        # reuse their X windows: the menu is given time to open, and judged
+        # by what its commands do.
+        time.sleep(0.5)
+
+    try:
+        open_menu()
+        program.key("Down")  # from Copy to Select All
+        program.key("Return")
+        until(lambda: len(read_selection(program, "PRIMARY") or "") > 10000,
+              "Select All from the menu did not select the whole text", 3)
+        open_menu()
+        program.key("Return")  # Copy
+        until(lambda: len(read_selection(program, "CLIPBOARD") or "") > 10000,
+              "Copy from the menu did not put the text on the clipboard", 3)
+    except Failure as failure:
+        faults.append(str(failure))
+
+
 CHECKS = {
+    "viewer-mouse": check_viewer_mouse,
     "geometry": check_geometry,
     "viewer-keys": check_viewer_keys,
     "accessibility": check_accessibility,

@@ -42,10 +42,11 @@ QList<QAccessibleInterface*> BlockListCellAccessible::columnHeaderCells() const 
     if (view_.isNull()) {
         return {};
     }
-    auto* table = static_cast<BlockListAccessible*>(
-        QAccessible::queryAccessibleInterface(view_.data()));
+    auto* table =
+        static_cast<BlockListAccessible*>(QAccessible::queryAccessibleInterface(view_.data()));
     QAccessibleInterface* header = table != nullptr ? table->HeaderCell(column_) : nullptr;
-    return header != nullptr ? QList<QAccessibleInterface*>{header} : QList<QAccessibleInterface*>{};
+    return header != nullptr ? QList<QAccessibleInterface*>{header}
+                             : QList<QAccessibleInterface*>{};
 }
 
 QString BlockListCellAccessible::text(QAccessible::Text kind) const {

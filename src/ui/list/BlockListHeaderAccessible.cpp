@@ -36,8 +36,8 @@ QRect BlockListHeaderAccessible::rect() const {
         return {};
     }
     const QHeaderView* header = view_->header();
-    const QRect local(header->sectionViewportPosition(column_), 0,
-                      header->sectionSize(column_), header->height());
+    const QRect local(header->sectionViewportPosition(column_), 0, header->sectionSize(column_),
+                      header->height());
     return QRect(header->viewport()->mapToGlobal(local.topLeft()), local.size());
 }
 
