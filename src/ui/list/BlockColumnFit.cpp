@@ -3,7 +3,9 @@
 #include "ui/list/BlockListView.h"
 
 #include <QAbstractItemModel>
-#include <QFontMetrics>
+#include <QFontMetricsF>
+
+#include <cmath>
 
 #include <algorithm>
 
@@ -18,15 +20,20 @@ int BlockColumnFit::Needed(const BlockListView& view, int column, int largest) {
     // cell's text is what its size hint has beside the text itself.
     const QModelIndex last = model->index(model->rowCount() - 1, column);
     const QString shown = last.data(Qt::DisplayRole).toString();
-    const QFontMetrics metrics(view.font());
-    const int around = view.CellSizeHint(last).width() - metrics.horizontalAdvance(shown);
+    const QFontMetricsF metrics(view.font());
+    const int cell = view.CellSizeHint(last).width();
+    const int around = cell - static_cast<int>(std::ceil(metrics.horizontalAdvance(shown)));
     // Digits may differ in width: the widest one in every place.
-    int widestDigit = 0;
-    for (char digit = '0'; digit <= '9'; ++digit) {
-        widestDigit = std::max(widestDigit, metrics.horizontalAdvance(QLatin1Char(digit)));
+    QChar widest = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest)) {
+            widest = QLatin1Char(digit);
+        }
     }
-    const int digits = static_cast<int>(QString::number(largest).size());
-    return around + widestDigit * digits;
+    const auto digits = QString::number(largest).size();
+    const QString widestNumber(digits, widest);
+    return std::max(cell,
+                    around + static_cast<int>(std::ceil(metrics.horizontalAdvance(widestNumber))));
 }
 
 void BlockColumnFit::Apply(BlockListView& view, int column, int describedWidth) {
