@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 namespace korvex::test {
 
@@ -56,8 +58,14 @@ void DesktopUser::Pause(int milliseconds) {
 
 QString DesktopUser::FocusReport() {
     const QString qt = Gui([] {
-        return QStringLiteral("active window %1, focus widget %2")
-            .arg(Describe(QApplication::activeWindow()), Describe(QApplication::focusWidget()));
+        const QWindow* focus = QGuiApplication::focusWindow();
+        return QStringLiteral("active window %1, focus widget %2, Qt's focus window %3%4%5")
+            .arg(Describe(QApplication::activeWindow()), Describe(QApplication::focusWidget()),
+                 focus != nullptr ? focus->objectName() : QStringLiteral("none"),
+                 QApplication::activePopupWidget() != nullptr ? QStringLiteral(", a popup")
+                                                              : QString(),
+                 QApplication::activeModalWidget() != nullptr ? QStringLiteral(", a modal")
+                                                              : QString());
     });
     const uintptr_t focus = x.FocusedWindow();
     // Which of the program's windows that is, and whether it is on screen.

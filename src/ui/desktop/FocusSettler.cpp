@@ -40,12 +40,8 @@ void FocusSettler::Check() {
     }
     // Only a focus with a hidden window or with none is wrong: another shown
     // window of the program (the viewer, a dialog) may take it meanwhile.
-    // With the window itself it is announced all the same: Qt sends the
-    // keys to the window that had its last X focus event, which may be the
-    // hidden one while Qt's active window is already right.
     const QWindow* focus = QGuiApplication::focusWindow();
-    if ((focus == nullptr || !focus->isVisible() || focus == window_.windowHandle()) &&
-        X11Focus::Holds(window_)) {
+    if ((focus == nullptr || !focus->isVisible()) && X11Focus::Holds(window_)) {
         X11Focus::Announce(window_);
     }
 }

@@ -102,11 +102,9 @@ bool WindowWatcher::eventFilter(QObject* watched, QEvent* event) {
             // An expose that arrives after the window was hidden again
             // belongs to an earlier showing.
             const QWindow* handle = window_.windowHandle();
-            const bool now = window_.isVisible() && handle != nullptr && handle->isExposed();
-            const bool arrived = now && !onScreen_;
-            onScreen_ = now;
+            onScreen_ = window_.isVisible() && handle != nullptr && handle->isExposed();
             CheckFrame();
-            if (arrived) {
+            if (onScreen_) {
                 emit Exposed();
             }
         }

@@ -32,7 +32,8 @@ signals:
     // The window is being shown and is not mapped yet: the moment for
     // properties the window manager reads when it takes the window on.
     void AboutToMap();
-    // The window reached the screen after a showing.
+    // The window is on screen after a showing: at every expose of it, the
+    // first one after the window manager mapped it and each one after.
     void Exposed();
     // The window is being hidden.
     void Hidden();
