@@ -6,7 +6,12 @@ set -euo pipefail
 packages=(cmake make g++ qt6-base-dev libgtest-dev fonts-liberation
     libcli11-dev nlohmann-json3-dev
     scdoc dpkg-dev file desktop-file-utils appstream lintian librsvg2-bin
+    # The file type: update-mime-database and xdg-mime for the install tests;
+    # bash-completion for the completion file's folder and its test.
+    shared-mime-info xdg-utils bash-completion
     xvfb xauth x11-utils xdotool imagemagick
+    # hexdump, the model of the hex view's lines.
+    bsdextrautils
     # X11 calls of the windows (the progress window's task-bar state).
     libxcb1-dev
     # The desktop tests (tests/desktop): a window manager, the session and

@@ -95,7 +95,7 @@ int ListCommand::Run(const std::string& archivePath, bool json) {
         return ExitFailed;
     }
     if (Interrupt::Requested()) {
-        return ExitInterrupted;
+        return Interrupt::ExitStatus();
     }
     if (!loaded) {
         Diagnostics::Error(error);

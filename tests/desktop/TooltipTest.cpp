@@ -3,6 +3,8 @@
 
 #include "DesktopFixture.h"
 
+#include "ui/windows/PathComboBox.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -58,7 +60,8 @@ void TooltipTest::elidedTextShowsInFullOnHover() {
         {"block number 100000, not cut", Blocks - 2, 1, QString()},
         {"block number 100001, not cut", Blocks - 1, 1, QString()},
         {"a short name that fits", Blocks - 2, 0, QString()},
-        {"the path list", -1, 0, QString::fromStdString(path)},
+        {"the path list", -1, 0,
+         QString::fromStdString(path) + QLatin1Char('\n') + PathComboBox::AddHint()},
     };
 
     const bool ok = f.Run([&](DesktopUser& u) {

@@ -79,8 +79,11 @@ void DesktopBehaviourTest::controlsHaveAccessibleNamesAndRoles() {
     QCOMPARE(list->childCount(), 1);
     QVERIFY(list->actionInterface()->actionNames().contains(
         QAccessibleActionInterface::showMenuAction()));
-    // The whole path as the tooltip of the list and of its entry.
-    QCOMPARE(paths->toolTip(), QString::fromStdString(path));
+    // The whole path as the tooltip of the list, above the ways to add an
+    // archive, and of its entry.
+    QCOMPARE(paths->toolTip(), QString::fromStdString(path) +
+                                   QStringLiteral("\nCtrl+O opens another archive; archive files "
+                                                  "dropped on the window are added too."));
     QCOMPARE(paths->itemData(0, Qt::ToolTipRole).toString(), QString::fromStdString(path));
 
     struct Named {
@@ -129,8 +132,9 @@ void DesktopBehaviourTest::cutCellsShowTheirWholeText() {
     f.ClickGo();
     auto* list = Child<BlockListView>(w, "lstFiles");
     QCOMPARE(TooltipAt(list, 100000, 0), QString::fromStdString(longName));
-    QCOMPARE(TooltipAt(list, 100000, 1), QStringLiteral("100001"));
-    QCOMPARE(TooltipAt(list, 99999, 1), QStringLiteral("100000"));
+    // The Block column widens to the largest number: no number is cut.
+    QCOMPARE(TooltipAt(list, 100000, 1), QString());
+    QCOMPARE(TooltipAt(list, 99999, 1), QString());
     // Text that fits has none.
     QCOMPARE(TooltipAt(list, 99999, 0), QString());
     QCOMPARE(TooltipAt(list, 99997, 1), QString()); // 99998

@@ -9,8 +9,9 @@ namespace korvex {
 
 PathComboBox::PathComboBox(QWidget* parent) : QComboBox(parent) {
     PathComboBoxAccessible::Install();
+    UpdateToolTip();
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
-        setToolTip(currentText());
+        UpdateToolTip();
         // The list's current item is its selected one, also for a screen
         // reader while the list is closed.
         if (QItemSelectionModel* selection = view()->selectionModel()) {
@@ -24,6 +25,16 @@ PathComboBox::PathComboBox(QWidget* parent) : QComboBox(parent) {
                     setItemData(row, itemText(row), Qt::ToolTipRole);
                 }
             });
+}
+
+QString PathComboBox::AddHint() {
+    return QStringLiteral("Ctrl+O opens another archive; archive files dropped on the window are "
+                          "added too.");
+}
+
+void PathComboBox::UpdateToolTip() {
+    const QString path = currentText();
+    setToolTip(path.isEmpty() ? AddHint() : path + QLatin1Char('\n') + AddHint());
 }
 
 } // namespace korvex
