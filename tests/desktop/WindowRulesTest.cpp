@@ -81,21 +81,21 @@ void WindowRulesTest::fixedMainWindowKeepsItsSizeAgainstAPager() {
             // its own size and stays there.
             int still = 0;
             QSize seen;
-            if (!u.Until(
-                    [&] {
-                        seen = u.x.ClientRect(id).size();
-                        still = seen == fixed ? still + 1 : 0;
-                        return still >= 50; // 500 ms at the fixed size
-                    },
-                    QStringLiteral("asked for %1x%2, the main window is %3x%4, not %5x%6")
-                        .arg(asked.width())
-                        .arg(asked.height())
-                        .arg(seen.width())
-                        .arg(seen.height())
-                        .arg(fixed.width())
-                        .arg(fixed.height()),
-                    4000)) {
-                return false;
+            const bool held = u.Until(
+                [&] {
+                    seen = u.x.ClientRect(id).size();
+                    still = seen == fixed ? still + 1 : 0;
+                    return still >= 50; // 500 ms at the fixed size
+                },
+                "the main window did not keep its size", 4000);
+            if (!held) {
+                return u.Fail(QStringLiteral("asked for %1x%2, the main window is %3x%4, not %5x%6")
+                                  .arg(asked.width())
+                                  .arg(asked.height())
+                                  .arg(seen.width())
+                                  .arg(seen.height())
+                                  .arg(fixed.width())
+                                  .arg(fixed.height()));
             }
         }
         return true;
