@@ -7,6 +7,8 @@
 #include "ListCommand.h"
 #include "ManualPage.h"
 #include "OptionTable.h"
+#include "PackCommand.h"
+#include "ReplaceCommand.h"
 #include "Subcommand.h"
 
 #include "settings/Version.h"
@@ -69,9 +71,8 @@ int CliApp::Run(int argc, char** argv) {
 
     // The commands in the order --help lists them.
     const std::vector<Subcommand> commands = {
-        ListCommand::Add(app),
-        ExtractBlocksCommand::Add(app),
-        CatCommand::Add(app),
+        ListCommand::Add(app),    ExtractBlocksCommand::Add(app), CatCommand::Add(app),
+        ReplaceCommand::Add(app), PackCommand::Add(app),
     };
 
     // For the build alone, so in no group --help shows.
