@@ -17,7 +17,10 @@ packages=(cmake make g++ qt6-base-dev libgtest-dev fonts-liberation
     # The desktop tests (tests/desktop): a window manager, the session and
     # accessibility buses, real input through XTEST, and the Python bindings
     # the tests of the real program use.
-    openbox dbus-daemon dbus-x11 at-spi2-core procps libx11-dev libxtst-dev
+    openbox dbus-daemon dbus-x11
+    # The other window managers the desktop tests run under (mutter as an
+    # X11 window manager).
+    mutter xfwm4 icewm metacity at-spi2-core procps libx11-dev libxtst-dev
     python3 python3-xlib python3-gi gir1.2-atspi-2.0
     "$@")
 

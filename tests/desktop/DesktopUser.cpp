@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 namespace korvex::test {
 
@@ -56,10 +58,32 @@ void DesktopUser::Pause(int milliseconds) {
 
 QString DesktopUser::FocusReport() {
     const QString qt = Gui([] {
-        return QStringLiteral("active window %1, focus widget %2")
-            .arg(Describe(QApplication::activeWindow()), Describe(QApplication::focusWidget()));
+        const QWindow* focus = QGuiApplication::focusWindow();
+        return QStringLiteral("active window %1, focus widget %2, Qt's focus window %3%4%5")
+            .arg(Describe(QApplication::activeWindow()), Describe(QApplication::focusWidget()),
+                 focus != nullptr ? focus->objectName() : QStringLiteral("none"),
+                 QApplication::activePopupWidget() != nullptr ? QStringLiteral(", a popup")
+                                                              : QString(),
+                 QApplication::activeModalWidget() != nullptr ? QStringLiteral(", a modal")
+                                                              : QString());
     });
-    return qt + QStringLiteral(", X input focus 0x%1").arg(x.FocusedWindow(), 0, 16);
+    const uintptr_t focus = x.FocusedWindow();
+    // Which of the program's windows that is, and whether it is on screen.
+    const QString which = Gui([focus] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->testAttribute(Qt::WA_WState_Created) &&
+                static_cast<uintptr_t>(widget->winId()) == focus) {
+                return QStringLiteral(" (%1, %2)")
+                    .arg(Describe(widget), widget->isVisible() ? QStringLiteral("shown by Qt")
+                                                               : QStringLiteral("hidden by Qt"));
+            }
+        }
+        return QString();
+    });
+    return qt + QStringLiteral(", X input focus 0x%1%2, %3")
+                    .arg(focus, 0, 16)
+                    .arg(which, x.Viewable(focus) ? QStringLiteral("viewable")
+                                                  : QStringLiteral("not viewable"));
 }
 
 } // namespace korvex::test

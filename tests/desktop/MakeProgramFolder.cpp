@@ -1,12 +1,12 @@
 // Writes what the desktop tests of the real program need beside a copy of
 // the program: an archive and a korvex.ini naming it.
 //
-//   korvex_desktop_folder <folder>
+//   korvex_desktop_folder <folder> [filler blocks]
 //
 // The archive holds a text block (row 1), a large block that takes seconds to
 // extract in the 64-byte pieces the settings ask for (row 2), and many
-// one-byte blocks after them, so that a load lasts long enough for the window
-// manager to activate the progress window.
+// one-byte blocks after them (150,000 unless told), so that a load lasts
+// long enough for the window manager to activate the progress window.
 
 #include "ArchiveBuilder.h"
 #include "FileBytes.h"
@@ -16,10 +16,11 @@
 #include <string>
 
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s <folder> [filler blocks]\n", argv[0]);
         return 2;
     }
+    const int filler = argc == 3 ? std::stoi(argv[2]) : 150000;
     const std::filesystem::path folder = std::filesystem::absolute(argv[1]);
     std::error_code ec;
     std::filesystem::create_directories(folder / "out", ec);
@@ -36,7 +37,7 @@ int main(int argc, char* argv[]) {
     big.name = "ending.smk";
     big.generatedSize = 48 * 1024 * 1024;
     builder.Add(big);
-    for (int i = 1; i <= 150000; ++i) {
+    for (int i = 1; i <= filler; ++i) {
         builder.Add("filler" + std::to_string(i) + ".dat", "f");
     }
     const std::string archive = (folder / "desktop.cfs").string();

@@ -1,12 +1,15 @@
-// The progress window under a window manager that draws minimise and close
-// buttons on it although its hints ask for none (openbox): minimising or
-// closing it during an operation must never leave the program without a
-// usable main window, and the next operation shows it normally again.
+// The progress window under every window manager: no title-bar buttons;
+// minimised or closed by the window manager anyway (from a task bar or a
+// pager), it stays or comes back at once with the main window and never
+// leaves the program without a usable main window; the next operation shows
+// it normally again. The first one of a run is drawn and takes the keyboard,
+// and Escape in the main window cancels as Cancel does.
 
 #include "DesktopFixture.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTest>
@@ -23,6 +26,7 @@ using korvex::test::XServer;
 namespace {
 
 const QString Done = QStringLiteral("--- Done ---------------");
+const QString Error = QStringLiteral("--- Error --------------");
 
 // A main window over one large block that takes a few seconds to extract in
 // pieces of 64 bytes, and many small ones so that the load lasts long enough
@@ -127,22 +131,36 @@ struct LongExtraction {
                           when + ": Escape did not close the popup");
     }
 
+    // Whether the operation still runs.
+    bool Running(DesktopUser& u) {
+        return u.Gui([&] { return f.LogEntries(Done) + f.LogEntries(Error) == 0; });
+    }
+
     DesktopFixture f;
     bool ready = false;
     uintptr_t mainId = 0;
 };
+
+// Whether the window is on screen: mapped by the server, Normal for the
+// window manager.
+bool Shown(DesktopUser& u, uintptr_t id) {
+    return id != 0 && u.x.Viewable(id) && u.x.StateOf(id) == XServer::WmState::Normal;
+}
 
 } // namespace
 
 class ProgressWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void minimisedDuringAnOperationLeavesTheMainWindowUsable();
+    void titleBarOffersNoButtons();
+    void minimisedItComesBackAtOnceWithTheMainWindow();
     void nextOperationShowsItNormallyAndOutOfTheTaskBar();
     void closedByTheWindowManagerItStaysUntilTheOperationEnds();
+    void escapeInTheMainWindowCancels();
+    void firstOfARunIsDrawnAndTakesTheKeyboard();
 };
 
-void ProgressWindowTest::minimisedDuringAnOperationLeavesTheMainWindowUsable() {
+void ProgressWindowTest::titleBarOffersNoButtons() {
     LongExtraction e;
     QVERIFY2(e.ready, qPrintable(e.f.Failure()));
     const bool ok = e.f.Run([&](DesktopUser& u) {
@@ -150,13 +168,68 @@ void ProgressWindowTest::minimisedDuringAnOperationLeavesTheMainWindowUsable() {
         if (!e.Load(u) || !e.Start(u, false) || !e.WaitForProgress(u, progress)) {
             return false;
         }
-        u.x.RequestIconify(progress); // its minimise button
-        if (!u.Until([&] { return u.x.StateOf(progress) == XServer::WmState::Iconic; },
-                     "the window manager did not minimise the progress window")) {
+        // flags, functions, decorations: both fields given, the functions
+        // only "move", the decorations a border and a title.
+        const std::vector<long> hints = u.x.Items(progress, "_MOTIF_WM_HINTS", "_MOTIF_WM_HINTS");
+        if (hints.size() < 3 || (hints[0] & 3) != 3 || hints[1] != 4 || (hints[2] & ~0xa) != 0) {
+            QStringList items;
+            for (const long item : hints) {
+                items << QString::number(item);
+            }
+            return u.Fail(
+                QStringLiteral("the Motif hints are [%1], expected [3, 4, 10 or less, ...]")
+                    .arg(items.join(QStringLiteral(", "))));
+        }
+        // What the window manager then offers on it, where it says and where
+        // it follows the hints: openbox keeps minimise and close whatever the
+        // Motif functions say, xfwm4 keeps close (for both, the window comes
+        // back, or stays: the other tests).
+        const QString manager = u.x.WindowManager();
+        if (u.x.HasAllowedActions(progress)) {
+            struct Action {
+                const char* name;
+                bool kept;
+            };
+            const bool openbox = manager == QLatin1String("Openbox");
+            const bool xfwm4 = manager == QLatin1String("Xfwm4");
+            for (const Action& action : {Action{"_NET_WM_ACTION_MINIMIZE", openbox},
+                                         Action{"_NET_WM_ACTION_MAXIMIZE_HORZ", false},
+                                         Action{"_NET_WM_ACTION_MAXIMIZE_VERT", false},
+                                         Action{"_NET_WM_ACTION_CLOSE", openbox || xfwm4},
+                                         Action{"_NET_WM_ACTION_RESIZE", false}}) {
+                if (!action.kept && u.x.Allows(progress, action.name)) {
+                    return u.Fail(manager + QStringLiteral(" allows %1 on the progress window")
+                                                .arg(QLatin1String(action.name)));
+                }
+            }
+        }
+        return e.Finished(u, 1);
+    });
+    QVERIFY2(ok, qPrintable(e.f.Failure()));
+}
+
+void ProgressWindowTest::minimisedItComesBackAtOnceWithTheMainWindow() {
+    LongExtraction e;
+    QVERIFY2(e.ready, qPrintable(e.f.Failure()));
+    const bool ok = e.f.Run([&](DesktopUser& u) {
+        uintptr_t progress = 0;
+        if (!e.Load(u) || !e.Start(u, false) || !e.WaitForProgress(u, progress)) {
             return false;
         }
-        if (u.Gui([&] { return e.f.LogEntries(Done); }) != 0) {
-            return u.Fail("the extraction ended before the progress window was minimised; "
+        // From a task bar: window managers that draw no minimise button may
+        // still carry it out, and take the main window along.
+        u.x.RequestIconify(progress);
+        u.Pause(200);
+        if (!u.Until([&] { return Shown(u, progress) && Shown(u, e.mainId); },
+                     QStringLiteral("after a minimise request, the progress window (WM_STATE %1) "
+                                    "and the main window (WM_STATE %2) are not both on screen")
+                         .arg(static_cast<int>(u.x.StateOf(progress)))
+                         .arg(static_cast<int>(u.x.StateOf(e.mainId))),
+                     2000)) {
+            return false;
+        }
+        if (!e.Running(u)) {
+            return u.Fail("the extraction ended before the progress window came back; "
                           "the block is too small for this machine");
         }
         return e.Finished(u, 1) && e.MainUsable(u, "after the operation");
@@ -173,9 +246,8 @@ void ProgressWindowTest::nextOperationShowsItNormallyAndOutOfTheTaskBar() {
             return false;
         }
         u.x.RequestIconify(progress);
-        if (!u.Until([&] { return u.x.StateOf(progress) == XServer::WmState::Iconic; },
-                     "the window manager did not minimise the progress window") ||
-            !e.Finished(u, 1)) {
+        u.Pause(300);
+        if (!e.Finished(u, 1)) {
             return false;
         }
         // As a user would from a task bar, should the main window be gone.
@@ -280,6 +352,94 @@ void ProgressWindowTest::closedByTheWindowManagerItStaysUntilTheOperationEnds() 
         return e.Finished(u, 1) && e.MainUsable(u, "after the operation");
     });
     QVERIFY2(ok, qPrintable(e.f.Failure()));
+}
+
+void ProgressWindowTest::escapeInTheMainWindowCancels() {
+    LongExtraction e;
+    QVERIFY2(e.ready, qPrintable(e.f.Failure()));
+    const bool ok = e.f.Run([&](DesktopUser& u) {
+        uintptr_t progress = 0;
+        if (!e.Load(u) || !e.Start(u, false) || !e.WaitForProgress(u, progress)) {
+            return false;
+        }
+        // A click into the main window's log gives it the keyboard.
+        QWidget* log = e.f.Child<QWidget>("txtLog");
+        QElapsedTimer clock;
+        clock.start();
+        u.x.Click(u.Gui([&] { return DesktopFixture::Global(log); }));
+        if (!u.Until([&] { return u.x.FocusedWindow() == e.mainId; },
+                     "a click did not give the main window the keyboard")) {
+            return false;
+        }
+        // Qt may learn of it only later (under mutter, not before the
+        // operation ends): Escape counts where the server sends it.
+        if (!e.Running(u)) {
+            return u.Fail(QStringLiteral("the extraction ended before Escape (the click took "
+                                         "%1 ms); the block is too small")
+                              .arg(clock.elapsed()));
+        }
+        u.x.Key("Escape");
+        if (!u.UntilGui([&] { return e.f.LogEntries(Error) == 1; },
+                        "Escape in the main window did not cancel the extraction", 3000)) {
+            return false;
+        }
+        if (u.Gui([&] { return e.f.LogEntries(Done); }) != 0) {
+            return u.Fail("the extraction ended as done, not cancelled");
+        }
+        // The keyboard stays where the click put it.
+        return u.UntilGui(
+            [&] {
+                return u.x.FocusedWindow() == e.mainId &&
+                       QApplication::activeWindow() == e.f.window.get() &&
+                       QApplication::focusWidget() == log;
+            },
+            "after the cancel the keyboard is no longer in the log");
+    });
+    QVERIFY2(ok, qPrintable(e.f.Failure()));
+}
+
+void ProgressWindowTest::firstOfARunIsDrawnAndTakesTheKeyboard() {
+    // A load long enough to look at the run's first progress window.
+    DesktopFixture f;
+    ArchiveBuilder builder;
+    DesktopFixture::AddFiller(builder, 1000000);
+    QVERIFY2(f.OpenWindow({f.WriteArchive("first.cfs", builder)}), qPrintable(f.Failure()));
+    const bool ok = f.Run([&](DesktopUser& u) {
+        u.x.Key("space");
+        uintptr_t progress = 0;
+        QWidget* window = nullptr;
+        if (!u.Until(
+                [&] {
+                    window = u.Gui([] {
+                        QWidget* p = DesktopFixture::TopLevel("frmProcess");
+                        return p != nullptr && p->isVisible() ? p : nullptr;
+                    });
+                    progress = window != nullptr ? u.Gui([&] { return window->winId(); }) : 0;
+                    return Shown(u, progress);
+                },
+                "the first progress window did not reach the screen")) {
+            return false;
+        }
+        if (!u.Until([&] { return u.x.FocusedWindow() == progress; },
+                     "the first progress window did not get the keyboard", 2000)) {
+            return false;
+        }
+        // Drawn: the screen shows the window's light background beside the
+        // bar, not the black of a window never painted.
+        const QPoint corner = u.Gui([&] { return window->mapToGlobal(QPoint(2, 2)); });
+        if (!u.Until([&] { return u.x.PixelAt(corner) != 0; },
+                     "the first progress window is black on screen", 2000)) {
+            return false;
+        }
+        if (u.Gui([&] { return f.LogEntries(QStringLiteral("--- File info")); }) != 0) {
+            return u.Fail("the load ended before the progress window was looked at");
+        }
+        // The keyboard is the progress window's: Escape is Cancel.
+        u.x.Key("Escape");
+        return u.UntilGui([&] { return f.LogText().contains(QStringLiteral("aborted by user")); },
+                          "Escape in the first progress window did not cancel the load", 5000);
+    });
+    QVERIFY2(ok, qPrintable(f.Failure()));
 }
 
 QTEST_MAIN(ProgressWindowTest)

@@ -106,6 +106,21 @@ void SaveDialogTest::savesTheNameAsShown() {
         if (!u.UntilGui([] { return ActiveDialog() != nullptr; }, "no active save dialog")) {
             return false;
         }
+        // Where the user sees it: it is centred again once its frame is known.
+        const uintptr_t dialog =
+            u.Gui([] { return static_cast<uintptr_t>(ActiveDialog()->winId()); });
+        QRect last;
+        int still = 0;
+        if (!u.Until(
+                [&] {
+                    const QRect frame = u.x.FrameRect(dialog);
+                    still = frame == last ? still + 1 : 0;
+                    last = frame;
+                    return still >= 20; // unchanged for 200 ms
+                },
+                "the save dialog did not settle")) {
+            return false;
+        }
         if (!fileType.isEmpty()) {
             // Open the type box with the mouse, pick the type with the keys.
             const auto [box, index] = u.Gui([&] {

@@ -56,8 +56,9 @@ void TooltipTest::elidedTextShowsInFullOnHover() {
     };
     const QList<Hover> hovers = {
         {"a 32-character name", Blocks - 1, 0, QString::fromStdString(LongName)},
-        {"block number 100000", Blocks - 2, 1, QStringLiteral("100000")},
-        {"block number 100001", Blocks - 1, 1, QStringLiteral("100001")},
+        // The Block column widens to the largest number after the load.
+        {"block number 100000, not cut", Blocks - 2, 1, QString()},
+        {"block number 100001, not cut", Blocks - 1, 1, QString()},
         {"a short name that fits", Blocks - 2, 0, QString()},
         {"the path list", -1, 0,
          QString::fromStdString(path) + QLatin1Char('\n') + PathComboBox::AddHint()},

@@ -130,6 +130,60 @@ bool XServer::HasNetState(uintptr_t window, const char* atom) {
     return false;
 }
 
+bool XServer::Allows(uintptr_t window, const char* action) {
+    const std::vector<long> actions =
+        Property(display_, window, Intern("_NET_WM_ALLOWED_ACTIONS"), XA_ATOM);
+    const long wanted = static_cast<long>(Intern(action));
+    for (const long allowed : actions) {
+        if (allowed == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool XServer::HasAllowedActions(uintptr_t window) {
+    return !Property(display_, window, Intern("_NET_WM_ALLOWED_ACTIONS"), XA_ATOM).empty();
+}
+
+std::vector<long> XServer::Items(uintptr_t window, const char* property, const char* type) {
+    return Property(display_, window, Intern(property), Intern(type));
+}
+
+uint32_t XServer::PixelAt(QPoint global) {
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), global.x(), global.y(), 1, 1,
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return 0;
+    }
+    const auto pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xffffff);
+    XDestroyImage(image);
+    return pixel;
+}
+
+QString XServer::WindowManager() {
+    const std::vector<long> check = Property(display_, DefaultRootWindow(display_),
+                                             Intern("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
+    if (check.empty()) {
+        return {};
+    }
+    ::Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    QString name;
+    if (XGetWindowProperty(display_, static_cast<Window>(check.front()), Intern("_NET_WM_NAME"), 0,
+                           64, False, Intern("UTF8_STRING"), &actualType, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        name =
+            QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
+        XFree(data);
+    }
+    return name;
+}
+
 QRect XServer::ClientRect(uintptr_t window) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display_, window, &attributes) == 0) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 // Xlib's Display, kept out of the tests' headers: its macros clash with Qt.
 struct _XDisplay;
@@ -41,6 +42,19 @@ public:
     bool Viewable(uintptr_t window);
     // Whether _NET_WM_STATE holds the named atom ("_NET_WM_STATE_SKIP_TASKBAR").
     bool HasNetState(uintptr_t window, const char* atom);
+    // Whether the window manager's _NET_WM_ALLOWED_ACTIONS for the window
+    // holds the named action ("_NET_WM_ACTION_MINIMIZE"), and whether the
+    // window manager sets that property at all.
+    bool Allows(uintptr_t window, const char* action);
+    bool HasAllowedActions(uintptr_t window);
+    // The 32-bit items of a property of the given type ("CARDINAL",
+    // "_MOTIF_WM_HINTS"); empty when it is not set.
+    std::vector<long> Items(uintptr_t window, const char* property, const char* type);
+    // The colour (0xRRGGBB) the screen shows at a point, as the user sees it
+    // (with a compositing window manager: what it composed).
+    uint32_t PixelAt(QPoint global);
+    // The window manager's name (_NET_WM_NAME of its check window).
+    QString WindowManager();
     // The client area in root coordinates, and the outer rectangle: the
     // client area widened by the window manager's _NET_FRAME_EXTENTS.
     QRect ClientRect(uintptr_t window);

@@ -50,6 +50,10 @@ def until(condition, what, timeout=5.0):
             value = None
         if value:
             return value
+        # Events from the accessibility bus reach their listeners meanwhile.
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
         if time.monotonic() > deadline:
             raise Failure(f"{what} (after {timeout:g} s)")
         time.sleep(0.02)
@@ -324,8 +328,69 @@ def check_viewer_keys(program, faults):
         faults.append("the main window is not on screen after the viewer closed")
 
 
+def check_roles_and_relations(window, progress, faults):
+    """The windows' roles, the progress bar's name and label."""
+    if window.get_role_name() != "frame":
+        faults.append(f'the main window has the role "{window.get_role_name()}", not "frame"')
+    if progress.get_role_name() != "dialog":
+        faults.append(f'the progress window has the role "{progress.get_role_name()}", not "dialog"')
+    bars = find_all(progress, lambda a: a.get_role_name() == "progress bar")
+    if not bars:
+        return
+    bar = bars[0]
+    if not bar.get_name():
+        faults.append("the progress bar has no name")
+    labelled = [relation for relation in bar.get_relation_set()
+                if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY]
+    targets = [relation.get_target(i) for relation in labelled
+               for i in range(relation.get_n_targets())]
+    if not any(re.fullmatch(r"\d+%", text_of(t) or "") for t in targets):
+        faults.append("the progress bar is not labelled by the percentage "
+                      f"(labelled by: {[describe(t) for t in targets]})")
+
+
+def check_table_and_path_list(window, faults):
+    """The block list's column headers, the path list's selected item."""
+    tables = find_all(window, lambda a: a.get_name() == "Blocks")
+    if not tables or "Table" not in tables[0].get_interfaces():
+        faults.append("the block list has no table interface")
+    else:
+        headers = []
+        for column in range(Atspi.Table.get_n_columns(tables[0])):
+            header = Atspi.Table.get_column_header(tables[0], column)
+            headers.append(header.get_name() if header is not None else None)
+        if headers != ["Filename", "Block", "File Size"]:
+            faults.append(f"the block list's column headers are {headers}")
+    boxes = find_all(window, lambda a: a.get_role_name() == "combo box")
+    items = find_all(boxes[0], lambda a: a.get_role_name() in ("list item", "table cell")) if boxes else []
+    selected = [a for a in items if a.get_state_set().contains(Atspi.StateType.SELECTED)]
+    if not selected or not (selected[0].get_name() or "").endswith("desktop.cfs"):
+        faults.append("the path list marks no current item selected (items: "
+                      f"{[(describe(a), a.get_state_set().contains(Atspi.StateType.SELECTED)) for a in items]})")
+
+
+class Announcements:
+    """Text inserted into the log, as a screen reader hears of it."""
+
+    def __init__(self):
+        self.inserted = []
+        self.listener = Atspi.EventListener.new(self.heard)
+        self.listener.register("object:text-changed:insert")
+
+    def heard(self, event):
+        try:
+            if event.source is not None and event.source.get_name() == "Log":
+                self.inserted.append(str(event.any_data))
+        except GLib.Error:
+            pass
+
+    def close(self):
+        self.listener.deregister("object:text-changed:insert")
+
+
 def check_accessibility(program, faults):
     window = program.accessible_window(MAIN_TITLE)
+    announcements = Announcements()
 
     def expect(role, name, where, roles=None):
         roles = roles or (role,)
@@ -341,6 +406,13 @@ def check_accessibility(program, faults):
 
     # The progress window during a long extraction of row 2.
     program.load()
+    try:
+        until(lambda: any("--- File info loaded ---" in text for text in announcements.inserted),
+              "the new log entry was not announced", 3)
+    except Failure as failure:
+        faults.append(f"{failure} (heard: {announcements.inserted[:3]})")
+    announcements.close()
+    check_table_and_path_list(window, faults)
     program.key("Home")
     program.key("Down")
     program.key("Menu")
@@ -382,6 +454,7 @@ def check_accessibility(program, faults):
                       "the progress bar's value does not move", 10)
             except Failure as failure:
                 faults.append(str(failure))
+    check_roles_and_relations(window, progress, faults)
     # Cancel, so the viewer can be opened.
     program.key("Escape")
     until(lambda: "aborted" in program.log_text(), "Escape did not cancel the extraction", 30)
@@ -390,7 +463,101 @@ def check_accessibility(program, faults):
     until(lambda: program.focused(main), "the main window did not get the keyboard back")
     time.sleep(0.3)
     program.open_viewer()
-    expect("text", "Block text", program.accessible_window(VIEWER_TITLE))
+    viewer = program.accessible_window(VIEWER_TITLE)
+    expect("text", "Block text", viewer)
+    if viewer.get_role_name() != "frame":
+        faults.append(f'the viewer has the role "{viewer.get_role_name()}", not "frame"')
+
+
+def read_selection(program, name):
+    """The text another program gets when it pastes the selection NAME
+    (PRIMARY for a middle click, CLIPBOARD for Ctrl+V), or None."""
+    x = program.x
+    requestor = program.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+    target = program.atom("UTF8_STRING")
+    into = program.atom("KORVEX_TEST_PASTE")
+    requestor.convert_selection(program.atom(name), target, into, X.CurrentTime)
+    x.flush()
+    deadline = time.monotonic() + 3
+    text = None
+    while time.monotonic() < deadline:
+        if x.pending_events():
+            reply = x.next_event()
+            if reply.type == X.SelectionNotify and reply.requestor == requestor:
+                if reply.property != X.NONE:
+                    value = requestor.get_full_property(into, X.AnyPropertyType, sizehint=1 << 20)
+                    if value is not None:
+                        data = value.value
+                        text = data.decode("utf-8", "replace") if isinstance(data, bytes) else str(data)
+                break
+        else:
+            time.sleep(0.01)
+    requestor.destroy()
+    x.flush()
+    return text
+
+
+def click(program, x, y, button=1, count=1):
+    xtest.fake_input(program.x, X.MotionNotify, x=x, y=y)
+    for _ in range(count):
+        xtest.fake_input(program.x, X.ButtonPress, button)
+        xtest.fake_input(program.x, X.ButtonRelease, button)
+    program.x.sync()
+    time.sleep(0.1)
+
+
+def check_viewer_mouse(program, faults):
+    program.load()
+    viewer = program.open_viewer()
+    until(lambda: program.focused(viewer), "the viewer did not get the keyboard")
+    origin = viewer.translate_coords(program.root, 0, 0)
+    left, top = -origin.x, -origin.y
+    # A double click on the first word of the first line ("Line 1 of ...").
+    click(program, left + 12, top + 12, count=2)
+    try:
+        until(lambda: read_selection(program, "PRIMARY") == "Line",
+              "a double click did not put its word into the primary selection", 3)
+    except Failure as failure:
+        faults.append(f"{failure} (it holds {read_selection(program, 'PRIMARY')!r})")
+    # A drag across the start of the second line.
+    y = top + 12 + 15
+    xtest.fake_input(program.x, X.MotionNotify, x=left + 8, y=y)
+    xtest.fake_input(program.x, X.ButtonPress, 1)
+    program.x.sync()
+    time.sleep(0.05)
+    xtest.fake_input(program.x, X.MotionNotify, x=left + 120, y=y)
+    program.x.sync()
+    time.sleep(0.05)
+    xtest.fake_input(program.x, X.ButtonRelease, 1)
+    program.x.sync()
+    try:
+        until(lambda: (read_selection(program, "PRIMARY") or "").startswith("Line 2 "),
+              "a mouse drag did not put its text into the primary selection", 3)
+    except Failure as failure:
+        faults.append(f"{failure} (it holds {read_selection(program, 'PRIMARY')!r})")
+
+    # The right-click menu, by what its commands do: Copy first (enabled
+    # with the selection), then Select All. The menu is an X window of its
+    # own over the viewer.
+    def open_menu():
+        click(program, left + 60, top + 60, button=3)
+        # Qt's menus are not on the accessibility bus as they open and
+        # reuse their X windows: the menu is given time to open, and judged
+        # by what its commands do.
+        time.sleep(0.5)
+
+    try:
+        open_menu()
+        program.key("Down")  # from Copy to Select All
+        program.key("Return")
+        until(lambda: len(read_selection(program, "PRIMARY") or "") > 10000,
+              "Select All from the menu did not select the whole text", 3)
+        open_menu()
+        program.key("Return")  # Copy
+        until(lambda: len(read_selection(program, "CLIPBOARD") or "") > 10000,
+              "Copy from the menu did not put the text on the clipboard", 3)
+    except Failure as failure:
+        faults.append(str(failure))
 
 
 def type_text(program, text):
@@ -449,6 +616,7 @@ def check_find_and_hex(program, faults):
 
 
 CHECKS = {
+    "viewer-mouse": check_viewer_mouse,
     "geometry": check_geometry,
     "viewer-keys": check_viewer_keys,
     "find-hex": check_find_and_hex,

@@ -1,32 +1,57 @@
 #!/usr/bin/env bash
 # Runs one command inside a private desktop session: an Xvfb server on a free
-# display number, the openbox window manager, a D-Bus session bus and the
-# accessibility bus. Everything started here is stopped again on every way
+# display number, a window manager, a D-Bus session bus and the accessibility
+# bus. Everything started here is stopped again on every way
 # out (normal end, failure, timeout signal).
 #
-#   tests/desktop/session.sh [--size WxH] [--timeout SECONDS] command [argument ...]
+#   tests/desktop/session.sh [--size WxH] [--timeout SECONDS] [--wm NAME] command [argument ...]
+#
+# The window manager is NAME, else $KORVEX_WM, else openbox: one of openbox,
+# mutter (as an X11 window manager), xfwm4, icewm, metacity. A window manager
+# that is not installed makes the script exit 77 (skipped).
 #
 # The command is stopped after SECONDS (default 240) and then fails.
 # The command sees DISPLAY, DBUS_SESSION_BUS_ADDRESS and a private
-# XDG_RUNTIME_DIR, XDG_CONFIG_HOME and XDG_CACHE_HOME; its exit status is the
-# script's. Needs xvfb, openbox, dbus (dbus-daemon) and at-spi2-core.
+# XDG_RUNTIME_DIR, XDG_CONFIG_HOME and XDG_CACHE_HOME, and KORVEX_WM naming
+# the window manager; its exit status is the script's. Needs xvfb, dbus
+# (dbus-daemon), at-spi2-core and the window manager.
 set -euo pipefail
 
 size=1280x1024
 limit=240
+wm=${KORVEX_WM:-openbox}
 while (($# > 0)); do
     case $1 in
     --size) size=$2; shift 2 ;;
     --timeout) limit=$2; shift 2 ;;
+    --wm) wm=$2; shift 2 ;;
     *) break ;;
     esac
 done
 if (($# == 0)); then
-    echo "usage: $0 [--size WxH] [--timeout SECONDS] command [argument ...]" >&2
+    echo "usage: $0 [--size WxH] [--timeout SECONDS] [--wm NAME] command [argument ...]" >&2
     exit 2
 fi
 
-for tool in Xvfb openbox dbus-daemon; do
+case $wm in
+openbox) wm_command=(openbox --sm-disable) ;;
+# Without --x11 mutter would start as a Wayland compositor.
+mutter) wm_command=(mutter --x11 --replace --sm-disable) ;;
+xfwm4) wm_command=(xfwm4 --replace --compositor=off --sm-client-disable) ;;
+icewm) wm_command=(icewm) ;;
+metacity) wm_command=(metacity --replace --sm-disable) ;;
+*)
+    echo "session.sh: unknown window manager $wm" >&2
+    exit 2
+    ;;
+esac
+if ! command -v "${wm_command[0]}" >/dev/null; then
+    echo "session.sh: $wm is not installed (scripts/setup.sh installs it); skipped" >&2
+    exit 77
+fi
+export KORVEX_WM=$wm
+
+for tool in Xvfb dbus-daemon; do
     if ! command -v "$tool" >/dev/null; then
         echo "session.sh: $tool is not installed (scripts/setup.sh installs it)" >&2
         exit 1
@@ -57,7 +82,7 @@ stop_session() {
     local status=$?
     trap - EXIT INT TERM HUP
     local all=() pid
-    # Newest first: the buses' helpers, openbox, then the X server.
+    # Newest first: the buses' helpers, the window manager, then the X server.
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         pid=${pids[i]}
         all+=($(descendants "$pid") "$pid")
@@ -129,18 +154,26 @@ if [[ -n $launcher ]]; then
     pids+=($!)
 fi
 
-openbox --sm-disable >"$session/openbox.log" 2>&1 &
+# mutter and metacity keep their settings in GSettings: the memory backend
+# keeps them to this session.
+GSETTINGS_BACKEND=memory "${wm_command[@]}" >"$session/wm.log" 2>&1 &
 pids+=($!)
-# The window manager is up once it owns the screen's WM_S0 selection.
-for _ in $(seq 200); do
-    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+# The window manager is up once it names its check window on the root
+# window (EWMH _NET_SUPPORTING_WM_CHECK) and that window names it back.
+wm_ready() {
+    local check
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*') || return 1
+    xprop -id "$check" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "$check"
+}
+for _ in $(seq 300); do
+    if wm_ready; then
         break
     fi
     sleep 0.1
 done
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-    echo "session.sh: openbox did not start" >&2
-    cat "$session/openbox.log" >&2
+if ! wm_ready; then
+    echo "session.sh: $wm did not start" >&2
+    cat "$session/wm.log" >&2
     exit 1
 fi
 

@@ -1,8 +1,12 @@
 #include "ArchiveBuilder.h"
+#include "Child.h"
 #include "FakeScreen.h"
+#include "GuiFixture.h"
 #include "TempDir.h"
 
 #include "archive/LoadDirectory.h"
+#include "ui/desktop/Twips.h"
+#include "ui/list/BlockColumnFit.h"
 #include "ui/list/BlockListModel.h"
 #include "ui/list/BlockListView.h"
 #include "ui/list/FormatSize.h"
@@ -11,6 +15,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLocale>
 #include <QScrollBar>
@@ -18,10 +23,13 @@
 #include <QTest>
 
 using namespace korvex;
+using korvex::test::Child;
+using korvex::test::GuiFixture;
 
 class BlockListTest : public QObject {
     Q_OBJECT
 private slots:
+    void blockColumnFitsTheLargestNumberAfterALoad();
     void formatSize_data();
     void formatSize();
     void formatSizeUsesTheLocaleDecimalSeparator();
@@ -90,6 +98,40 @@ struct Paints : QObject {
 };
 
 } // namespace
+
+void BlockListTest::blockColumnFitsTheLargestNumberAfterALoad() {
+    // 100,000 blocks give six digits, which the described 585 twips cut.
+    GuiFixture f;
+    ArchiveBuilder builder;
+    for (int i = 1; i <= 100000; ++i) {
+        builder.Add("f" + std::to_string(i) + ".dat", "f");
+    }
+    const std::string big = f.WriteArchive("big.cfs", builder);
+    ArchiveBuilder small;
+    small.Add("one.txt", "1");
+    const std::string few = f.WriteArchive("few.cfs", small);
+    frmMain& w = f.OpenWindow({big, few});
+    auto* list = Child<BlockListView>(w, "lstFiles");
+    const int described = Twips::ToPixels(585);
+    QCOMPARE(list->columnWidth(BlockListModel::BlockColumn), described);
+
+    f.ClickGo();
+    QCOMPARE(f.RowCount(), 100000);
+    const QModelIndex last = list->model()->index(99999, BlockListModel::BlockColumn);
+    QCOMPARE(last.data().toString(), QStringLiteral("100000"));
+    QVERIFY2(list->columnWidth(BlockListModel::BlockColumn) > described,
+             "the column kept its described width");
+    // Every number fits, the widest digits included: no cell is cut.
+    QVERIFY(list->CellSizeHint(last).width() <= list->columnWidth(BlockListModel::BlockColumn));
+    QVERIFY(list->columnWidth(BlockListModel::BlockColumn) >=
+            BlockColumnFit::Needed(*list, BlockListModel::BlockColumn, 999999));
+
+    // A small archive afterwards: back to the described width, never narrower.
+    Child<QComboBox>(w, "cbbPath")->setCurrentIndex(1);
+    f.ClickGo();
+    QCOMPARE(f.RowCount(), 1);
+    QCOMPARE(list->columnWidth(BlockListModel::BlockColumn), described);
+}
 
 void BlockListTest::formatSize_data() {
     QTest::addColumn<int>("size");

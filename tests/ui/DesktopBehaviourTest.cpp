@@ -132,8 +132,9 @@ void DesktopBehaviourTest::cutCellsShowTheirWholeText() {
     f.ClickGo();
     auto* list = Child<BlockListView>(w, "lstFiles");
     QCOMPARE(TooltipAt(list, 100000, 0), QString::fromStdString(longName));
-    QCOMPARE(TooltipAt(list, 100000, 1), QStringLiteral("100001"));
-    QCOMPARE(TooltipAt(list, 99999, 1), QStringLiteral("100000"));
+    // The Block column widens to the largest number: no number is cut.
+    QCOMPARE(TooltipAt(list, 100000, 1), QString());
+    QCOMPARE(TooltipAt(list, 99999, 1), QString());
     // Text that fits has none.
     QCOMPARE(TooltipAt(list, 99999, 0), QString());
     QCOMPARE(TooltipAt(list, 99997, 1), QString()); // 99998

@@ -4,6 +4,7 @@
 #include "TmpfsMount.h"
 
 #include "ui/list/BlockListView.h"
+#include "ui/windows/ExtractAllCommand.h"
 #include "ui/windows/frmProcess.h"
 
 #include <QAction>
@@ -103,6 +104,8 @@ private slots:
     void extractsEveryBlockOnOneProgressWindowWithOneEntry();
     void existingFiles_data();
     void existingFiles();
+    void questionCountsOneFileInTheSingular_data();
+    void questionCountsOneFileInTheSingular();
     void cancellingTheFolderDialogDoesNothing();
     void cancelDuringTheBatch();
     void aFailedBlockGivesAnErrorEntryAndTheOthersAreWritten();
@@ -277,6 +280,31 @@ void ExtractAllTest::existingFiles() {
     QCOMPARE(fs::exists(l.File(".._up.spr")), othersWritten);
     QCOMPARE(fs::exists(l.File("MUSIC (2).AUD")), othersWritten);
     QCOMPARE(l.NewLog(), entry.isEmpty() ? QString() : entry.arg(QString::fromStdString(l.folder)));
+}
+
+void ExtractAllTest::questionCountsOneFileInTheSingular_data() {
+    QTest::addColumn<int>("existing");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one of many") << 1 << 18
+                                 << QStringLiteral("1 of the 18 files is already in /out.\r\n"
+                                                   "Replace it, skip it, or cancel?");
+    QTest::newRow("two of many") << 2 << 18
+                                 << QStringLiteral("2 of the 18 files are already in /out.\r\n"
+                                                   "Replace them, skip them, or cancel?");
+    QTest::newRow("the only one") << 1 << 1
+                                  << QStringLiteral("1 of the 1 file is already in /out.\r\n"
+                                                    "Replace it, skip it, or cancel?");
+    QTest::newRow("all of many") << 18 << 18
+                                 << QStringLiteral("18 of the 18 files are already in /out.\r\n"
+                                                   "Replace them, skip them, or cancel?");
+}
+
+void ExtractAllTest::questionCountsOneFileInTheSingular() {
+    QFETCH(int, existing);
+    QFETCH(int, total);
+    QFETCH(QString, text);
+    QCOMPARE(ExtractAllCommand::ExistingQuestion(existing, total, QStringLiteral("/out")), text);
 }
 
 void ExtractAllTest::cancellingTheFolderDialogDoesNothing() {

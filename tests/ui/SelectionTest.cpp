@@ -223,8 +223,8 @@ void SelectionTest::extractSelectedAsksAboutExistingFiles() {
     QCOMPARE(s.f.prompts.choices.size(), 1u);
     QCOMPARE(s.f.prompts.choices[0].title, QStringLiteral("Extract selected blocks to folder"));
     QCOMPARE(s.f.prompts.choices[0].text,
-             QStringLiteral("1 of the 2 files are already in ") + QString::fromStdString(s.folder) +
-                 QStringLiteral(".\r\nReplace them, skip them, or cancel?"));
+             QStringLiteral("1 of the 2 files is already in ") + QString::fromStdString(s.folder) +
+                 QStringLiteral(".\r\nReplace it, skip it, or cancel?"));
     QCOMPARE(ReadFile(s.folder + "/a.txt").value(), std::string("old"));
     QCOMPARE(ReadFile(s.folder + "/MUSIC.AUD").value(), s.BlockBytes(2));
     QCOMPARE(s.NewLog(), QStringLiteral("--- Done ---------------\nBlocks extracted to ") +

@@ -21,7 +21,7 @@ void ActiveWindowKeeper::Restore() {
         focus->setFocus(Qt::ActiveWindowFocusReason);
     }
     // The window system's focus events of the operation may still be under way.
-    new FocusSettler(*window_);
+    FocusSettler::Of(*window_);
 }
 
 } // namespace korvex

@@ -16,22 +16,14 @@ public:
     explicit ExposedActivation(QWidget& window);
 
     // Activates the window now if it is on screen since it was last shown,
-    // else once it is.
+    // else once it is. Hiding the window drops the request.
     void Request();
-    // The window is being hidden: no activation is due any more, and what Qt
-    // says of its exposure is old news until the next expose.
-    void Cancel();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ActivateIfDue();
 
     QWidget& window_;
     bool pending_ = false;
-    bool onScreen_ = false;
-    bool watching_ = false;
 };
 
 } // namespace korvex

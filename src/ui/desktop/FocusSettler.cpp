@@ -1,5 +1,6 @@
 #include "ui/desktop/FocusSettler.h"
 
+#include "ui/desktop/WindowWatcher.h"
 #include "ui/desktop/X11Focus.h"
 
 #include <QGuiApplication>
@@ -10,22 +11,31 @@ namespace korvex {
 
 namespace {
 
-constexpr int Interval = 50; // milliseconds
-constexpr int Checks = 20;   // a second in all
+constexpr qint64 Span = 1000; // milliseconds after an operation
 
 } // namespace
 
-FocusSettler::FocusSettler(QWidget& window) : QObject(&window), window_(window), left_(Checks) {
-    connect(&ticks_, &QTimer::timeout, this, &FocusSettler::Check);
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &FocusSettler::Check);
-    ticks_.start(Interval);
-    Check();
+FocusSettler::FocusSettler(QWidget& window) : QObject(&window), window_(window) {
+    setObjectName(QStringLiteral("FocusSettler"));
+    // Queued: Qt's own handling of the change is through by then.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &FocusSettler::Check,
+            Qt::QueuedConnection);
+    connect(&WindowWatcher::Of(window), &WindowWatcher::FocusIn, this, &FocusSettler::Check);
+}
+
+FocusSettler& FocusSettler::Of(QWidget& window) {
+    auto* settler =
+        window.findChild<FocusSettler*>(QStringLiteral("FocusSettler"), Qt::FindDirectChildrenOnly);
+    if (settler == nullptr) {
+        settler = new FocusSettler(window);
+    }
+    settler->since_.start();
+    settler->Check();
+    return *settler;
 }
 
 void FocusSettler::Check() {
-    if (--left_ < 0 || !window_.isVisible()) {
-        ticks_.stop();
-        deleteLater();
+    if (!since_.isValid() || since_.elapsed() > Span || !window_.isVisible()) {
         return;
     }
     // Only a focus with a hidden window or with none is wrong: another shown

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
 
 class QWidget;
-class QWindow;
 
 namespace korvex {
 
@@ -12,19 +11,24 @@ namespace korvex {
 // main window whenever the window system gives the keyboard to it while Qt
 // has it with a hidden window (the progress window) or with none: focus
 // events for a progress window that the window manager activated only after
-// the operation had hidden it arrive late, and can leave it so. It never
-// takes the keyboard from another program. Deletes itself.
+// the operation had hidden it arrive late, and can leave it so. It looks
+// when asked, at every X focus event for the window and whenever Qt's focus
+// window changes, not by polling; it never takes the keyboard from another
+// program. One per window.
 class FocusSettler : public QObject {
     Q_OBJECT
 public:
-    explicit FocusSettler(QWidget& window);
+    // The window's settler, made on first use; looks at once and for the
+    // next second.
+    static FocusSettler& Of(QWidget& window);
 
-private:
     void Check();
 
+private:
+    explicit FocusSettler(QWidget& window);
+
     QWidget& window_;
-    QTimer ticks_;
-    int left_;
+    QElapsedTimer since_;
 };
 
 } // namespace korvex

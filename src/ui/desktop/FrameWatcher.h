@@ -21,17 +21,6 @@ public:
     // The frame as the window system reports it now (none before the window
     // is created).
     static QMargins FrameOf(const QWidget& window);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void Check();
-
-    QWidget& window_;
-    std::function<void(const QMargins&)> changed_;
-    QMargins known_;
-    bool watchingHandle_ = false;
 };
 
 } // namespace korvex

@@ -17,12 +17,11 @@ class TaskBarHint : public QObject {
 public:
     explicit TaskBarHint(QWidget& window);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    void SetBeforeShowing();
+    void AskWhenShown();
+
     QWidget& window_;
-    bool watchingHandle_ = false;
 };
 
 } // namespace korvex

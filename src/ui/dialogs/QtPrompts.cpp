@@ -1,5 +1,6 @@
 #include "ui/dialogs/QtPrompts.h"
 
+#include "ui/dialogs/CentredOnOwner.h"
 #include "ui/dialogs/QtSaveDialog.h"
 
 #include <QFileDialog>
@@ -14,6 +15,7 @@ std::unique_ptr<SaveDialog> QtPrompts::NewSaveDialog(QWidget* parent) {
 
 bool QtPrompts::AskYesNo(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    new CentredOnOwner(box);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -26,7 +28,15 @@ void QtPrompts::ShowCritical(const QString& title, const QString& text) {
 
 std::optional<QString> QtPrompts::ChooseFolder(QWidget* parent, const QString& title,
                                                const QString& startFolder) {
-    const QString folder = QFileDialog::getExistingDirectory(parent, title, startFolder);
+    // What QFileDialog::getExistingDirectory shows, centred by the frames.
+    QFileDialog dialog(parent, title, startFolder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    new CentredOnOwner(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    const QString folder = dialog.selectedFiles().constFirst();
     if (folder.isEmpty()) {
         return std::nullopt;
     }
@@ -50,6 +60,7 @@ std::optional<QString> QtPrompts::ChooseArchive(QWidget* parent, const QString& 
 int QtPrompts::AskChoice(QWidget* parent, const QString& title, const QString& text,
                          const QStringList& buttons, int defaultButton) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
+    new CentredOnOwner(box);
     QList<QPushButton*> pushButtons;
     for (const QString& caption : buttons) {
         // Every button but the last accepts; the last is the way out.

@@ -1,5 +1,7 @@
 #include "ui/dialogs/QtSaveDialog.h"
 
+#include "ui/dialogs/CentredOnOwner.h"
+
 #include "ui/dialogs/SaveNameKeeper.h"
 
 #include <QDir>
@@ -8,6 +10,7 @@
 namespace korvex {
 
 QtSaveDialog::QtSaveDialog(QWidget* parent) : dialog_(new QFileDialog(parent)) {
+    new CentredOnOwner(*dialog_);
     dialog_->setObjectName(QStringLiteral("cdlFile"));
     dialog_->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog_->setOption(QFileDialog::DontConfirmOverwrite, true);

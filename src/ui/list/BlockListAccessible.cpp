@@ -1,6 +1,7 @@
 #include "ui/list/BlockListAccessible.h"
 
 #include "ui/list/BlockListCellAccessible.h"
+#include "ui/list/BlockListHeaderAccessible.h"
 #include "ui/list/BlockListView.h"
 
 #include <QAbstractItemModel>
@@ -26,6 +27,21 @@ BlockListAccessible::BlockListAccessible(BlockListView* view)
 
 BlockListAccessible::~BlockListAccessible() {
     ForgetCells();
+    for (const QAccessible::Id id : std::as_const(headers_)) {
+        QAccessible::deleteAccessibleInterface(id);
+    }
+}
+
+QAccessibleInterface* BlockListAccessible::HeaderCell(int column) const {
+    if (column < 0 || column >= columnCount()) {
+        return nullptr;
+    }
+    if (const auto found = headers_.constFind(column); found != headers_.constEnd()) {
+        return QAccessible::accessibleInterface(found.value());
+    }
+    auto* header = new BlockListHeaderAccessible(View(), column);
+    headers_.insert(column, QAccessible::registerAccessibleInterface(header));
+    return header;
 }
 
 void BlockListAccessible::Install() {

@@ -52,11 +52,14 @@ public:
     void modelChange(QAccessibleTableModelChangeEvent* event) override;
 
     BlockListView* View() const;
+    // The column's header, made when first asked for.
+    QAccessibleInterface* HeaderCell(int column) const;
 
 private:
     void ForgetCells();
 
     mutable QHash<qint64, QAccessible::Id> cells_;
+    mutable QHash<int, QAccessible::Id> headers_;
 };
 
 } // namespace korvex

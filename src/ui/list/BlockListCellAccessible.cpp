@@ -1,5 +1,6 @@
 #include "ui/list/BlockListCellAccessible.h"
 
+#include "ui/list/BlockListAccessible.h"
 #include "ui/list/BlockListView.h"
 
 #include <QAbstractItemModel>
@@ -35,6 +36,17 @@ QWindow* BlockListCellAccessible::window() const {
 
 QAccessibleInterface* BlockListCellAccessible::parent() const {
     return view_.isNull() ? nullptr : QAccessible::queryAccessibleInterface(view_.data());
+}
+
+QList<QAccessibleInterface*> BlockListCellAccessible::columnHeaderCells() const {
+    if (view_.isNull()) {
+        return {};
+    }
+    auto* table =
+        static_cast<BlockListAccessible*>(QAccessible::queryAccessibleInterface(view_.data()));
+    QAccessibleInterface* header = table != nullptr ? table->HeaderCell(column_) : nullptr;
+    return header != nullptr ? QList<QAccessibleInterface*>{header}
+                             : QList<QAccessibleInterface*>{};
 }
 
 QString BlockListCellAccessible::text(QAccessible::Text kind) const {

@@ -457,13 +457,17 @@ bool BlockListView::viewportEvent(QEvent* event) {
 }
 
 bool BlockListView::IsElided(const QModelIndex& index) const {
+    return CellSizeHint(index).width() > visualRect(index).width();
+}
+
+QSize BlockListView::CellSizeHint(const QModelIndex& index) const {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = visualRect(index);
     // The delegate asks for the room it would draw the icon and the whole
     // text in, by the same measures it draws with.
     const QAbstractItemDelegate* delegate = itemDelegateForIndex(index);
-    return delegate != nullptr && delegate->sizeHint(option, index).width() > option.rect.width();
+    return delegate != nullptr ? delegate->sizeHint(option, index) : QSize();
 }
 
 } // namespace korvex

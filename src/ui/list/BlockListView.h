@@ -31,6 +31,8 @@ public:
     void setColumnWidth(int column, int width);
     int columnWidth(int column) const;
     int RowHeight() const;
+    // The room a cell's icon and whole text take, as the list draws them.
+    QSize CellSizeHint(const QModelIndex& index) const;
 
     void setModel(QAbstractItemModel* model) override;
     QRect visualRect(const QModelIndex& index) const override;

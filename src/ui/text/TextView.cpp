@@ -1,5 +1,8 @@
 #include "ui/text/TextView.h"
 
+#include "ui/text/CopyMenu.h"
+#include "ui/text/PrimarySelection.h"
+
 #include "ui/text/TextCodec.h"
 #include "ui/text/TextViewAccessible.h"
 #include "ui/windows/Fonts.h"
@@ -9,9 +12,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyleHints>
 
@@ -189,6 +194,15 @@ void TextView::SelectAll() {
     // As a text box does it: the caret goes to the end, the text stays where it is.
     MoveCaret(0, false, false);
     MoveCaret(lines_.Size(), true, false);
+    OfferSelection();
+}
+
+void TextView::OfferSelection() const {
+    if (!HasSelection()) {
+        return;
+    }
+    QPointer<const TextView> self(this);
+    PrimarySelection::Offer([self] { return self ? self->SelectedText() : QString(); });
 }
 
 bool TextView::Copy() const {
@@ -444,6 +458,9 @@ void TextView::keyPressEvent(QKeyEvent* event) {
     case Move::None:
         break;
     }
+    if (select) {
+        OfferSelection();
+    }
     event->accept();
 }
 
@@ -475,6 +492,9 @@ void TextView::mouseMoveEvent(QMouseEvent* event) {
 
 void TextView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
+        if (dragging_) {
+            OfferSelection();
+        }
         dragging_ = false;
         dragScroll_.stop();
         event->accept();
@@ -493,10 +513,21 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
     const uint32_t end = WordEnd(position);
     if (start < end) {
         Select(start, end);
+        OfferSelection();
     } else {
         SetCaretPosition(position);
     }
     dragging_ = false;
+    event->accept();
+}
+
+void TextView::contextMenuEvent(QContextMenuEvent* event) {
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse
+                          ? event->globalPos()
+                          : viewport()->mapToGlobal(PointOf(caret_) + QPoint(0, lineHeight_));
+    CopyMenu::Popup(
+        *this, at,
+        {[this] { return HasSelection(); }, [this] { Copy(); }, [this] { SelectAll(); }});
     event->accept();
 }
 

@@ -88,6 +88,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -102,6 +103,8 @@ private:
     uint32_t WordStart(uint32_t position) const;
     uint32_t WordEnd(uint32_t position) const;
     void DragTo(const QPoint& point);
+    // Offers the selection as the X primary selection, when there is one.
+    void OfferSelection() const;
     void RestartBlink();
     void NotifyCaret();
     void PaintText(QPainter& painter, const QRect& area);

@@ -16,6 +16,8 @@ const QString ExtractAllCommand::SelectedTitle =
     QStringLiteral("Extract selected blocks to folder");
 const QStringList ExtractAllCommand::Answers = {
     QStringLiteral("Replace them"), QStringLiteral("Skip them"), QStringLiteral("Cancel")};
+const QStringList ExtractAllCommand::AnswersForOne = {
+    QStringLiteral("Replace it"), QStringLiteral("Skip it"), QStringLiteral("Cancel")};
 
 ExtractAllCommand::ExtractAllCommand(Prompts& prompts, QWidget* parent, QString outputDir,
                                      const BlockTables& tables, int32_t bufferSize,
@@ -24,11 +26,17 @@ ExtractAllCommand::ExtractAllCommand(Prompts& prompts, QWidget* parent, QString 
       bufferSize_(bufferSize), screen_(screen), run_(std::move(run)) {}
 
 QString ExtractAllCommand::ExistingQuestion(int existing, int total, const QString& folder) {
-    return QStringLiteral("%1 of the %2 files are already in %3.\r\nReplace them, skip them, or "
+    const QString files = total == 1 ? QStringLiteral("file") : QStringLiteral("files");
+    if (existing == 1) {
+        return QStringLiteral("1 of the %1 %2 is already in %3.\r\nReplace it, skip it, or cancel?")
+            .arg(total)
+            .arg(files, folder);
+    }
+    return QStringLiteral("%1 of the %2 %3 are already in %4.\r\nReplace them, skip them, or "
                           "cancel?")
         .arg(existing)
         .arg(total)
-        .arg(folder);
+        .arg(files, folder);
 }
 
 void ExtractAllCommand::Run() {
@@ -62,8 +70,8 @@ void ExtractAllCommand::RunPlanned(const QString& title, const std::vector<int32
     if (existing > 0) {
         const int answer = prompts_.AskChoice(
             parent_, title,
-            ExistingQuestion(existing, static_cast<int>(plan.Items().size()), *chosen), Answers,
-            Skip);
+            ExistingQuestion(existing, static_cast<int>(plan.Items().size()), *chosen),
+            existing == 1 ? AnswersForOne : Answers, Skip);
         if (answer == Replace) {
             mode = OverwriteMode::Always;
         } else if (answer == Skip) {

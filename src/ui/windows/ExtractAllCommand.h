@@ -31,6 +31,8 @@ public:
     static const QString Title;
     static const QString SelectedTitle;
     static const QStringList Answers; // "Replace them", "Skip them", "Cancel"
+    // The same when one file is there already: "Replace it", "Skip it", "Cancel".
+    static const QStringList AnswersForOne;
     static constexpr int Replace = 0;
     static constexpr int Skip = 1;
 
@@ -44,7 +46,8 @@ public:
     void RunSelected(const std::vector<int32_t>& blocks);
 
     // "3 of the 18 files are already in FOLDER." CR LF "Replace them, skip
-    // them, or cancel?"
+    // them, or cancel?"; for one, "1 of the 18 files is already in FOLDER."
+    // CR LF "Replace it, skip it, or cancel?".
     static QString ExistingQuestion(int existing, int total, const QString& folder);
 
 private:

@@ -2,12 +2,23 @@
 
 #include "ui/windows/PathComboBoxAccessible.h"
 
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+
 namespace korvex {
 
 PathComboBox::PathComboBox(QWidget* parent) : QComboBox(parent) {
     PathComboBoxAccessible::Install();
     UpdateToolTip();
-    connect(this, &QComboBox::currentIndexChanged, this, &PathComboBox::UpdateToolTip);
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        UpdateToolTip();
+        // The list's current item is its selected one, also for a screen
+        // reader while the list is closed.
+        if (QItemSelectionModel* selection = view()->selectionModel()) {
+            selection->setCurrentIndex(model()->index(index, modelColumn(), rootModelIndex()),
+                                       QItemSelectionModel::ClearAndSelect);
+        }
+    });
     connect(model(), &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) {
                 for (int row = first; row <= last; ++row) {

@@ -1,5 +1,6 @@
 #include "ui/windows/ProgressBarAccessible.h"
 
+#include "ui/windows/PercentLabel.h"
 #include "ui/windows/ProgressBar.h"
 
 namespace korvex {
@@ -42,7 +43,25 @@ QString ProgressBarAccessible::text(QAccessible::Text kind) const {
     if (kind == QAccessible::Value) {
         return QString::number(static_cast<double>(Bar()->value()));
     }
+    if (kind == QAccessible::Name && Bar()->accessibleName().isEmpty()) {
+        return QStringLiteral("Progress");
+    }
     return QAccessibleWidget::text(kind);
+}
+
+QList<std::pair<QAccessibleInterface*, QAccessible::Relation>>
+ProgressBarAccessible::relations(QAccessible::Relation match) const {
+    auto found = QAccessibleWidget::relations(match);
+    if ((match & QAccessible::Label) != 0 && Bar()->parentWidget() != nullptr) {
+        const auto labels = Bar()->parentWidget()->findChildren<PercentLabel*>(
+            QString(), Qt::FindDirectChildrenOnly);
+        for (PercentLabel* label : labels) {
+            if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(label)) {
+                found.append({face, QAccessible::Label});
+            }
+        }
+    }
+    return found;
 }
 
 QVariant ProgressBarAccessible::currentValue() const {

@@ -6,8 +6,9 @@ namespace korvex {
 
 class ProgressBar;
 
-// What a screen reader learns of the progress bar: a progress bar whose
-// value runs from its minimum to its maximum, read only.
+// What a screen reader learns of the progress bar: a progress bar named
+// "Progress", labelled by the percentage beside it, whose value runs from its
+// minimum to its maximum, read only.
 class ProgressBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit ProgressBarAccessible(ProgressBar* bar);
@@ -17,6 +18,9 @@ public:
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QString text(QAccessible::Text kind) const override;
+    // Labelled by the percentage beside it.
+    QList<std::pair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override;
 
     QVariant currentValue() const override;
     void setCurrentValue(const QVariant& value) override;

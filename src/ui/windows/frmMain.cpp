@@ -2,10 +2,12 @@
 
 #include "archive/TextLines.h"
 #include "ui/desktop/ActiveWindowKeeper.h"
+#include "ui/desktop/FixedSize.h"
 #include "ui/desktop/FrameWatcher.h"
 #include "ui/desktop/Placement.h"
 #include "ui/desktop/Twips.h"
 #include "ui/dialogs/Prompts.h"
+#include "ui/list/BlockColumnFit.h"
 #include "ui/hex/HexView.h"
 #include "ui/list/BlockListModel.h"
 #include "ui/list/BlockListView.h"
@@ -18,6 +20,7 @@
 #include "ui/windows/OpenStartFolder.h"
 #include "ui/windows/PathComboBox.h"
 #include "ui/windows/Session.h"
+#include "ui/windows/WindowAccessible.h"
 #include "ui/windows/frmFind.h"
 #include "ui/windows/frmHex.h"
 #include "ui/windows/frmProcess.h"
@@ -70,9 +73,11 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       settings_(settings), prompts_(prompts), session_(new Session(this)),
       model_(new BlockListModel(session_->Tables(), this)) {
+    WindowAccessible::Install();
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(Icons::Program());
     setFixedSize(Twips::Size(6495, 4980));
+    new FixedSize(*this);
 
     cbbPath = new PathComboBox(this);
     cbbPath->setObjectName(QStringLiteral("cbbPath"));
@@ -135,6 +140,10 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     mnuOpen->setShortcutContext(Qt::WindowShortcut);
     addAction(mnuOpen);
     setAcceptDrops(true);
+    // While an operation runs, Escape here is Cancel, as in the progress window.
+    cancelKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    cancelKey_->setObjectName(QStringLiteral("cancelKey"));
+    connect(cancelKey_, &QShortcut::activated, session_, &Session::Cancel);
 
     screen_ = std::make_unique<MainScreen>(MainScreen::Parts{
         *session_, *model_, *lstFiles, *this, [this](const QString& text) { AddLog(text); },
@@ -272,6 +281,8 @@ void frmMain::UpdateActions() {
     if (find_) {
         find_->SetFindEnabled(states.find);
     }
+    // While an operation runs, Escape in this window is Cancel.
+    cancelKey_->setEnabled(session_->IsBusy());
     if (session_->IsBusy()) {
         mnuMain->hide();
     }
@@ -357,6 +368,7 @@ void frmMain::cmdGo_Click() {
     const std::string path = cbbPath->currentData().toByteArray().toStdString();
     ActiveWindowKeeper keeper(*this);
     RunBusy([&] { LoadDirectory(path, session_->Tables(), *screen_); });
+    BlockColumnFit::Apply(*lstFiles, BlockListModel::BlockColumn, Twips::ToPixels(585));
     keeper.Restore();
     FinishOperation();
 }

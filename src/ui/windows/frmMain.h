@@ -17,6 +17,7 @@ class QComboBox;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QShortcut;
 
 namespace korvex {
 
@@ -127,6 +128,7 @@ private:
     QAction* mnuExtractSelected;
     QAction* mnuViewHex;
     QAction* mnuOpen;
+    QShortcut* cancelKey_;
 
     std::unique_ptr<MainScreen> screen_;
     QPointer<frmProcess> process_;

@@ -1,14 +1,20 @@
 #include "ui/windows/frmProcess.h"
 
 #include "ui/desktop/ExposedActivation.h"
+#include "ui/desktop/FixedSize.h"
+#include "ui/desktop/MotifHints.h"
 #include "ui/desktop/Placement.h"
 #include "ui/desktop/TaskBarHint.h"
 #include "ui/desktop/Twips.h"
+#include "ui/desktop/WindowWatcher.h"
+#include "ui/desktop/X11Connection.h"
 #include "ui/windows/Fonts.h"
 #include "ui/windows/PercentLabel.h"
 #include "ui/windows/PercentText.h"
 #include "ui/windows/ProgressBar.h"
+#include "ui/windows/WindowAccessible.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -19,7 +25,21 @@ frmProcess::frmProcess(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::MSWindowsFixedSizeDialogHint),
       activation_(new ExposedActivation(*this)) {
+    WindowAccessible::Install();
     new TaskBarHint(*this);
+    // A title and a border, no buttons: it can only be moved.
+    new MotifHints(*this, MotifHints::FunctionMove,
+                   MotifHints::DecorationBorder | MotifHints::DecorationTitle);
+    new FixedSize(*this);
+    // A window manager that minimises it anyway (the hints ask for no such
+    // function) gets it back at once, with its owner.
+    connect(&WindowWatcher::Of(*this), &WindowWatcher::Minimised, this,
+            &frmProcess::ComeBackFromMinimised, Qt::QueuedConnection);
+    // A window manager that carries out the map request of a short
+    // operation's showing only after the window was hidden again puts it on
+    // screen with the keyboard: it goes again.
+    connect(&WindowWatcher::Of(*this), &WindowWatcher::MappedWhileHidden, this,
+            &frmProcess::GoAgain);
     setObjectName(QStringLiteral("frmProcess"));
     setWindowTitle(QStringLiteral("Processing"));
     setFixedSize(Twips::Size(4605, 900));
@@ -72,9 +92,27 @@ void frmProcess::ShowProgress() {
     cmdCancel->setFocus();
 }
 
-void frmProcess::hideEvent(QHideEvent* event) {
-    activation_->Cancel();
-    QWidget::hideEvent(event);
+void frmProcess::ComeBackFromMinimised() {
+    if (!isVisible() || !isMinimized()) {
+        return;
+    }
+    if (QWidget* owner = parentWidget(); owner != nullptr && owner->isMinimized()) {
+        owner->showNormal();
+    }
+    showNormal();
+    raise();
+    activation_->Request();
+}
+
+void frmProcess::GoAgain() {
+    X11Connection::Withdraw(static_cast<uint32_t>(winId()));
+    // It may have taken the keyboard from the owner on its way.
+    QWidget* owner = parentWidget();
+    const QWidget* active = QApplication::activeWindow();
+    if (owner != nullptr && owner->isVisible() &&
+        (active == nullptr || active == this || active == owner)) {
+        owner->activateWindow();
+    }
 }
 
 void frmProcess::cmdCancel_Click() {

@@ -34,11 +34,13 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private slots:
     void cmdCancel_Click();
+    void ComeBackFromMinimised();
+    // Off the screen again after a window manager mapped it late.
+    void GoAgain();
 
 private:
     ProgressBar* pgbProcess;

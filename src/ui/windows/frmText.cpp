@@ -6,6 +6,7 @@
 #include "ui/list/Icons.h"
 #include "ui/text/TextView.h"
 #include "ui/windows/Fonts.h"
+#include "ui/windows/WindowAccessible.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@
 namespace korvex {
 
 frmText::frmText() : QWidget(nullptr, Qt::Window) {
+    WindowAccessible::Install();
     setObjectName(QStringLiteral("frmText"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(Icons::Program());

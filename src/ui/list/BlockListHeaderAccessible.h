@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QAccessibleInterface>
+#include <QPointer>
+
+namespace korvex {
+
+class BlockListView;
+
+// One column header of the block list for assistive technology ("Filename",
+// "Block", "File Size"): what a screen reader reads as the column's header
+// beside a cell (AT-SPI's get_column_header).
+class BlockListHeaderAccessible : public QAccessibleInterface {
+public:
+    BlockListHeaderAccessible(BlockListView* view, int column);
+
+    bool isValid() const override;
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override;
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text kind) const override;
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override;
+    QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
+    QAccessible::State state() const override;
+
+private:
+    QPointer<BlockListView> view_;
+    int column_;
+};
+
+} // namespace korvex
