@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(cmake make g++ qt6-base-dev libgtest-dev fonts-liberation
     libcli11-dev nlohmann-json3-dev
+    # korvex-cli mount: libfuse 3 to build, fusermount3 at run time.
+    pkg-config fuse3 libfuse3-dev
     scdoc dpkg-dev file desktop-file-utils appstream lintian librsvg2-bin
     xvfb xauth x11-utils xdotool imagemagick
     # X11 calls of the windows (the progress window's task-bar state).

@@ -3,8 +3,11 @@
 #include "CatCommand.h"
 #include "ExitCode.h"
 #include "ExtractBlocksCommand.h"
+#include "InfoCommand.h"
 #include "ListCommand.h"
+#include "MountCommand.h"
 #include "Subcommand.h"
+#include "UnmountCommand.h"
 
 #include "settings/Version.h"
 
@@ -15,8 +18,9 @@
 namespace korvex::cli {
 
 int CliApp::Run(int argc, char** argv) {
-    CLI::App app{"Lists the blocks of a game data archive, extracts them to files or prints one "
-                 "to standard output. The archive is only read.",
+    CLI::App app{"Lists the blocks of a game data archive, extracts them to files, prints one "
+                 "to standard output, tells what is wrong with it, or mounts it as a read-only "
+                 "folder. The archive is only read.",
                  "korvex-cli"};
     app.set_version_flag("--version", std::string("korvex-cli ") + KORVEX_VERSION_STRING);
     app.require_subcommand(1, 1);
@@ -25,9 +29,8 @@ int CliApp::Run(int argc, char** argv) {
 
     // The commands in the order --help lists them.
     const std::vector<Subcommand> commands = {
-        ListCommand::Add(app),
-        ExtractBlocksCommand::Add(app),
-        CatCommand::Add(app),
+        ListCommand::Add(app), ExtractBlocksCommand::Add(app), CatCommand::Add(app),
+        InfoCommand::Add(app), MountCommand::Add(app),         UnmountCommand::Add(app),
     };
 
     try {
