@@ -14,8 +14,10 @@ CLI::Option* BlockSelection::AddTo(CLI::App& command) {
         "BLOCK", arguments,
         "Block numbers, names or shell patterns of names (quote them: \"*.spr\"); an argument "
         "of digits only is a block number");
-    command.add_option("--name", names,
-                       "A block name or pattern, also one of digits only (--name 1997)");
+    command
+        .add_option("--name", names,
+                    "A block name or pattern, also one of digits only (--name 1997)")
+        ->allow_extra_args(false);
     command.add_flag("-i,--ignore-case", ignoreCase,
                      "Match names and patterns without regard to case ('*.aud' finds MUSIC.AUD)");
     return blocks;

@@ -209,7 +209,13 @@ int MountCommand::Run(const Options& options) {
         Diagnostics::Error(error);
         return ExitFailed;
     }
-    if (!std::filesystem::is_directory(options.folder, ec)) {
+    // FUSE unmounts by this path at the end, from "/" in the background.
+    const std::string folder = std::filesystem::canonical(options.folder, ec).string();
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        Diagnostics::Error("Cannot mount on \"" + options.folder + "\": " + ec.message() + ".");
+        return ExitFailed;
+    }
+    if (ec || !std::filesystem::is_directory(folder, ec)) {
         Diagnostics::Error("The folder \"" + options.folder + "\" does not exist.");
         return ExitFailed;
     }
@@ -235,7 +241,7 @@ int MountCommand::Run(const Options& options) {
         Diagnostics::Error("FUSE refused the mount options");
         return ExitUsage;
     }
-    if (fuse_mount(session, options.folder.c_str()) != 0) {
+    if (fuse_mount(session, folder.c_str()) != 0) {
         fuse_destroy(session);
         Diagnostics::Error("Cannot mount on \"" + options.folder + "\".");
         return ExitFailed;
