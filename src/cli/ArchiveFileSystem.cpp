@@ -94,8 +94,10 @@ bool ArchiveFileSystem::ArchiveChanged() const {
     return !FileIdentity::OfPath(path_, now) || !now.Unchanged(mounted_);
 }
 
-long ArchiveFileSystem::Read(std::size_t file, char* destination, std::size_t size,
-                             int64_t offset) const {
+int ArchiveFileSystem::Locate(std::size_t file, std::size_t size, int64_t offset, int64_t& position,
+                              std::size_t& length) const {
+    position = 0;
+    length = 0;
     if (file >= files_.size() || offset < 0) {
         return -EINVAL;
     }
@@ -109,21 +111,10 @@ long ArchiveFileSystem::Read(std::size_t file, char* destination, std::size_t si
     if (ArchiveChanged()) {
         return -EIO;
     }
-    const auto wanted = static_cast<std::size_t>(
+    position = block.start + offset;
+    length = static_cast<std::size_t>(
         std::min<int64_t>(static_cast<int64_t>(size), block.size - offset));
-    std::size_t done = 0;
-    while (done < wanted) {
-        const ssize_t got = ::pread(archive_.Descriptor(), destination + done, wanted - done,
-                                    block.start + offset + static_cast<int64_t>(done));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return -EIO; // a failure, or the archive ended early
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<long>(done);
+    return 0;
 }
 
 } // namespace korvex::cli

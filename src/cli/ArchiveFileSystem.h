@@ -49,9 +49,13 @@ public:
     void FileStatus(std::size_t file, struct stat& status) const;
     void Totals(struct statvfs& totals) const;
 
-    // Reads up to size bytes at offset of a file; the bytes read, or a
-    // negative errno value.
-    long Read(std::size_t file, char* destination, std::size_t size, int64_t offset) const;
+    // Where in the archive a read of up to size bytes at offset of a file
+    // lies: 0 with position and length (0 at or past the file's end), or a
+    // negative errno value. The bytes are then read from Descriptor() at
+    // position, by pread or by splice into the kernel's pipe.
+    int Locate(std::size_t file, std::size_t size, int64_t offset, int64_t& position,
+               std::size_t& length) const;
+    int Descriptor() const { return archive_.Descriptor(); }
 
 private:
     struct File {

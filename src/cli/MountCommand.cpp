@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -36,7 +37,11 @@ bool IsFolder(const char* path) {
     return path != nullptr && std::strcmp(path, "/") == 0;
 }
 
-void* Init(fuse_conn_info*, fuse_config* config) {
+void* Init(fuse_conn_info* connection, fuse_config* config) {
+    // Data goes from the archive's pages to the reader by splice where the
+    // kernel allows it, in requests as large as it takes.
+    connection->want |= connection->capable & (FUSE_CAP_SPLICE_WRITE | FUSE_CAP_SPLICE_MOVE);
+    connection->max_readahead = 1 << 20;
     // Nothing changes while mounted, so the kernel may keep names and
     // attributes as long as it likes; it asks again only for the data.
     config->entry_timeout = 86400;
@@ -76,9 +81,30 @@ int Open(const char* path, fuse_file_info* info) {
     return 0;
 }
 
-int Read(const char*, char* destination, std::size_t size, off_t offset, fuse_file_info* info) {
-    return static_cast<int>(
-        Mounted().Read(static_cast<std::size_t>(info->fh), destination, size, offset));
+// The reply names the archive's descriptor and position; FUSE reads the
+// bytes with pread, or splices them, retrying short reads.
+int ReadBuf(const char*, fuse_bufvec** reply, std::size_t size, off_t offset,
+            fuse_file_info* info) {
+    int64_t position = 0;
+    std::size_t length = 0;
+    const int located =
+        Mounted().Locate(static_cast<std::size_t>(info->fh), size, offset, position, length);
+    if (located != 0) {
+        return located;
+    }
+    auto* bytes = static_cast<fuse_bufvec*>(std::malloc(sizeof(fuse_bufvec)));
+    if (bytes == nullptr) {
+        return -ENOMEM;
+    }
+    *bytes = FUSE_BUFVEC_INIT(length);
+    if (length > 0) {
+        bytes->buf[0].flags =
+            static_cast<fuse_buf_flags>(FUSE_BUF_IS_FD | FUSE_BUF_FD_SEEK | FUSE_BUF_FD_RETRY);
+        bytes->buf[0].fd = Mounted().Descriptor();
+        bytes->buf[0].pos = position;
+    }
+    *reply = bytes;
+    return 0;
 }
 
 int OpenDir(const char* path, fuse_file_info*) {
@@ -134,7 +160,7 @@ fuse_operations Operations() {
     operations.init = Init;
     operations.getattr = GetAttr;
     operations.open = Open;
-    operations.read = Read;
+    operations.read_buf = ReadBuf;
     operations.opendir = OpenDir;
     operations.readdir = ReadDir;
     operations.statfs = StatFs;
