@@ -9,6 +9,8 @@ packages=(cmake make g++ qt6-base-dev libgtest-dev fonts-liberation
     pkg-config fuse3 libfuse3-dev
     scdoc dpkg-dev file desktop-file-utils appstream lintian librsvg2-bin
     xvfb xauth x11-utils xdotool imagemagick
+    # hexdump, the model of the hex view's lines.
+    bsdextrautils
     # X11 calls of the windows (the progress window's task-bar state).
     libxcb1-dev
     # The desktop tests (tests/desktop): a window manager, the session and

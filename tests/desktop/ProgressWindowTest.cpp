@@ -11,6 +11,9 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include <atomic>
+#include <memory>
+
 using namespace korvex;
 using korvex::ArchiveBuilder;
 using korvex::test::DesktopFixture;
@@ -217,6 +220,28 @@ void ProgressWindowTest::nextOperationShowsItNormallyAndOutOfTheTaskBar() {
     QVERIFY2(ok, qPrintable(e.f.Failure()));
 }
 
+namespace {
+
+// Notes a close event of the window it watches.
+class CloseWatcher : public QObject {
+public:
+    CloseWatcher(std::shared_ptr<std::atomic<bool>> closed, QObject* parent)
+        : QObject(parent), closed_(std::move(closed)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            closed_->store(true);
+        }
+        return false;
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> closed_;
+};
+
+} // namespace
+
 void ProgressWindowTest::closedByTheWindowManagerItStaysUntilTheOperationEnds() {
     LongExtraction e;
     QVERIFY2(e.ready, qPrintable(e.f.Failure()));
@@ -225,10 +250,30 @@ void ProgressWindowTest::closedByTheWindowManagerItStaysUntilTheOperationEnds() 
         if (!e.Load(u) || !e.Start(u, false) || !e.WaitForProgress(u, progress)) {
             return false;
         }
+        // The close reaches the window as a close event; the watcher sees it
+        // before the window turns it down.
+        auto closed = std::make_shared<std::atomic<bool>>(false);
+        const bool watching = u.Gui([&] {
+            QWidget* window = DesktopFixture::TopLevel("frmProcess");
+            if (window == nullptr) {
+                return false;
+            }
+            window->installEventFilter(new CloseWatcher(closed, window));
+            return true;
+        });
+        if (!watching) {
+            return u.Fail("no progress window to watch");
+        }
         u.x.RequestClose(progress); // its close button
-        u.Pause(300);
-        const bool running = u.Gui([&] { return e.f.LogEntries(Done) == 0; });
-        if (running && !e.ProgressOnScreen(u, e.ShownProgress(u))) {
+        if (!u.Until([&] { return closed->load(); },
+                     "the window manager's close never reached the progress window")) {
+            return false;
+        }
+        if (u.Gui([&] { return e.f.LogEntries(Done); }) != 0) {
+            return u.Fail("the extraction ended before the window manager's close reached the "
+                          "progress window; the block is too small for this machine");
+        }
+        if (!e.ProgressOnScreen(u, e.ShownProgress(u))) {
             return u.Fail("the window manager's close took the progress window off the screen "
                           "during the operation");
         }

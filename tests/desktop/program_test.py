@@ -393,9 +393,65 @@ def check_accessibility(program, faults):
     expect("text", "Block text", program.accessible_window(VIEWER_TITLE))
 
 
+def type_text(program, text):
+    names = {".": "period"}
+    for c in text:
+        program.key(names.get(c, c))
+
+
+def check_find_and_hex(program, faults):
+    main = program.load()
+    program.key("End")  # the last row
+    program.key("f", "Control_L")
+    find = program.window("Find block")
+    until(lambda: program.focused(find), "the find window did not get the keyboard")
+    type_text(program, "notes.txt")  # XTEST keys without Shift
+    program.key("Return")
+    time.sleep(0.3)
+    program.key("Escape")
+    try:
+        until(lambda: program.find_window("Find block") is None,
+              "Escape did not close the find window", 3)
+    except Failure as failure:
+        faults.append(str(failure))
+    until(lambda: program.focused(main), "the main window did not get the keyboard back")
+    # The row found is the current one: its text view and its hex view.
+    program.key("Menu")
+    time.sleep(0.3)
+    program.key("Down")
+    program.key("Return")
+    viewer = program.window(VIEWER_TITLE)
+    until(lambda: program.focused(viewer), "the viewer of the row found did not open")
+    program.key("Escape")
+    until(lambda: program.find_window(VIEWER_TITLE) is None, "the viewer did not close", 3)
+    until(lambda: program.focused(main), "the main window did not get the keyboard back")
+    program.key("Menu")
+    time.sleep(0.3)
+    for _ in range(4):  # past the separator to the last item, "View block as hex..."
+        program.key("Down")
+    program.key("Return")
+    hex_title = VIEWER_TITLE + " (hex)"
+    hex_viewer = program.window(hex_title)
+    until(lambda: program.focused(hex_viewer), "the hex viewer did not get the keyboard")
+    accessible = program.accessible_window(hex_title)
+    texts = find_all(accessible, lambda a: a.get_name() == "Block bytes")
+    if not texts:
+        faults.append("the hex view has no accessible text named Block bytes")
+    elif not text_of(texts[0]).startswith("00000000  "):
+        faults.append("the hex view's accessible text is not its lines: "
+                      + repr(text_of(texts[0])[:80]))
+    program.key("Escape")
+    try:
+        until(lambda: program.find_window(hex_title) is None, "Escape did not close the hex viewer",
+              3)
+    except Failure as failure:
+        faults.append(str(failure))
+
+
 CHECKS = {
     "geometry": check_geometry,
     "viewer-keys": check_viewer_keys,
+    "find-hex": check_find_and_hex,
     "accessibility": check_accessibility,
 }
 

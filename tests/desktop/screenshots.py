@@ -6,8 +6,9 @@
 
 Takes the whole screen (ImageMagick's import) with the main window after a
 load, the progress window during an extraction, the save dialog, the replace
-question and the viewer, into OUTPUT_FOLDER as main.png, progress.png,
-save-dialog.png, replace-question.png and viewer.png. QT_SCALE_FACTOR in the
+question, the viewer, the find window and the hex viewer, into OUTPUT_FOLDER
+as main.png, progress.png, save-dialog.png, replace-question.png, viewer.png,
+find.png and hex.png. QT_SCALE_FACTOR in the
 environment scales the program. A tool for looking at the windows, not a
 test: it checks nothing beyond reaching each window.
 """
@@ -79,6 +80,25 @@ def main():
         time.sleep(0.3)
         program.open_viewer()
         shoot(output, "viewer.png")
+        program.key("Escape")
+        program_test.until(lambda: program.focused(main_window), "the viewer did not close")
+
+        program.key("f", "Control_L")
+        program.window("Find block")
+        program_test.type_text(program, "notes.txt")
+        program.key("Return")
+        shoot(output, "find.png")
+        program.key("Escape")
+        program_test.until(lambda: program.focused(main_window), "the find window did not close")
+
+        program.key("Home")
+        program.key("Menu")
+        time.sleep(0.3)
+        for _ in range(4):
+            program.key("Down")
+        program.key("Return")
+        program.window(program_test.VIEWER_TITLE + " (hex)")
+        shoot(output, "hex.png")
     except Failure as failure:
         print(f"stopped: {failure}", file=sys.stderr)
         return 1

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,98 +129,149 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedArchive, ::testing::ValuesIn(DamageCases(
 
 // The audit compares the load with DirectoryModel; these outcomes are worked
 // out by hand so the model itself is held to the format.
-class DamagedArchiveOutcome : public ::testing::Test {
-protected:
-    OperationAudit Run(const std::string& bytes) {
-        EXPECT_TRUE(WriteFile(archivePath, bytes));
-        OperationAudit audit(archivePath, dir.File("block.bin"));
-        audit.Run({4096});
-        EXPECT_TRUE(audit.Faults().empty()) << audit.Report();
-        return audit;
-    }
-
-    TempDir dir;
-    std::string archivePath = dir.File("damaged.cfs");
-    ArchiveBuilder::Layout layout;
-    std::string archive = SmallArchive().Build(&layout);
+struct Outcome {
+    const char* name;
+    // The damage done to the small archive (or another archive altogether).
+    std::function<std::string(const std::string& archive, const ArchiveBuilder::Layout& layout)>
+        damage;
+    bool listed;
+    std::size_t rows;
+    // Extractions and views that completed; -1 where it is not looked at.
+    int completed = -1;
+    // Block 1 as the load read it, where it is looked at.
+    std::optional<int64_t> firstStart = std::nullopt;
+    std::optional<int64_t> firstEnd = std::nullopt;
+    std::optional<int64_t> firstSize = std::nullopt;
+    std::optional<std::string> firstName = std::nullopt;
 };
 
-TEST_F(DamagedArchiveOutcome, WholeArchiveListsAndCopiesEveryBlock) {
-    const OperationAudit audit = Run(archive);
-    EXPECT_TRUE(audit.Listed());
-    const auto& blocks = audit.Model().Blocks();
-    ASSERT_EQ(blocks.size(), 3u);
-    EXPECT_EQ(blocks[0].name, "notes.txt");
-    EXPECT_EQ(blocks[1].name, "empty.aud");
-    EXPECT_EQ(blocks[2].name, "level1.ldf");
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(blocks[i].start, layout.dataStarts[i]);
-        EXPECT_EQ(blocks[i].end, layout.dataEnds[i]);
-    }
-    EXPECT_EQ(audit.Completed(), 6) << "three extractions and three views";
+void PrintTo(const Outcome& o, std::ostream* os) {
+    *os << o.name;
 }
 
-TEST_F(DamagedArchiveOutcome, LastByteCutStillListsButBlockThreeIsOutOfReach) {
-    const OperationAudit audit = Run(archive.substr(0, archive.size() - 1));
-    EXPECT_TRUE(audit.Listed());
-    EXPECT_EQ(audit.Rows(), 3u);
-    EXPECT_EQ(audit.Completed(), 4) << "blocks 1 and 2 only";
-}
-
-// The first entry's O lies past the end and reads as zero, so block 1's
-// header is the archive header: n is the signature's "K" and E the count.
-TEST_F(DamagedArchiveOutcome, CutInsideTheFirstEntryReadsItsOffsetAsZero) {
-    const OperationAudit audit = Run(archive.substr(0, 40));
-    EXPECT_FALSE(audit.Listed());
-    ASSERT_EQ(audit.Model().Blocks().size(), 1u);
-    EXPECT_EQ(audit.Model().Blocks()[0].start, 'K' + 4);
-    EXPECT_EQ(audit.Model().Blocks()[0].end, 3);
-    EXPECT_EQ(audit.Model().Blocks()[0].name, "");
-}
-
-TEST_F(DamagedArchiveOutcome, SecondHeaderOffsetOfMinusOneKeepsTheFirstRow) {
-    const OperationAudit audit = Run(WithInt32(archive, layout.entryOffsets[1] + 8, -1));
-    EXPECT_FALSE(audit.Listed());
-    EXPECT_EQ(audit.Rows(), 1u);
-}
-
-TEST_F(DamagedArchiveOutcome, EndOfMinusOneListsANegativeSize) {
-    const OperationAudit audit = Run(WithInt32(archive, layout.headerOffsets[0] + 8, -1));
-    EXPECT_TRUE(audit.Listed());
-    ASSERT_EQ(audit.Model().Blocks().size(), 3u);
-    EXPECT_EQ(audit.Model().Blocks()[0].size, -1 - static_cast<int32_t>(layout.dataStarts[0]));
-    EXPECT_EQ(audit.Completed(), 5) << "the empty file is done, the view refuses";
-}
-
-TEST_F(DamagedArchiveOutcome, EndOfInt32MinOverflowsTheSizeAndFails) {
-    const OperationAudit audit = Run(WithInt32(archive, layout.headerOffsets[0] + 8, INT32_MIN));
-    EXPECT_FALSE(audit.Listed());
-    EXPECT_EQ(audit.Rows(), 0u);
-}
-
-TEST_F(DamagedArchiveOutcome, HeaderLength255MovesTheDataStart) {
-    std::string bytes = archive;
-    bytes[static_cast<std::size_t>(layout.headerOffsets[0])] = static_cast<char>(255);
-    const OperationAudit audit = Run(bytes);
-    EXPECT_TRUE(audit.Listed());
-    ASSERT_EQ(audit.Model().Blocks().size(), 3u);
-    EXPECT_EQ(audit.Model().Blocks()[0].start, layout.headerOffsets[0] + 259);
-}
-
-TEST_F(DamagedArchiveOutcome, BlockCountOfZeroFailsBeforeAnyRow) {
-    const OperationAudit audit = Run(WithInt32(archive, 8, 0));
-    EXPECT_FALSE(audit.Listed());
-    EXPECT_EQ(audit.Rows(), 0u);
-}
-
-TEST_F(DamagedArchiveOutcome, ALastEntryThatLeadsNowhereIsListed) {
+std::vector<Outcome> Outcomes() {
+    ArchiveBuilder::Layout small;
+    SmallArchive().Build(&small);
+    using L = ArchiveBuilder::Layout;
+    const auto whole = [](const std::string& a, const L&) { return a; };
+    std::vector<Outcome> cases;
+    const auto add = [&](Outcome o) { cases.push_back(std::move(o)); };
+    add({.name = "WholeArchiveListsAndCopiesEveryBlock",
+         .damage = whole,
+         .listed = true,
+         .rows = 3,
+         .completed = 6,
+         .firstStart = small.dataStarts[0],
+         .firstEnd = small.dataEnds[0],
+         .firstName = "notes.txt"});
+    add({.name = "LastByteCutStillListsButBlockThreeIsOutOfReach",
+         .damage = [](const std::string& a, const L&) { return a.substr(0, a.size() - 1); },
+         .listed = true,
+         .rows = 3,
+         .completed = 4});
+    // The first entry's O lies past the end and reads as zero, so block 1's
+    // header is the archive header: n is the signature's "K" and E the count.
+    add({.name = "CutInsideTheFirstEntryReadsItsOffsetAsZero",
+         .damage = [](const std::string& a, const L&) { return a.substr(0, 40); },
+         .listed = false,
+         .rows = 1,
+         .firstStart = 'K' + 4,
+         .firstEnd = 3,
+         .firstName = ""});
+    add({.name = "SecondHeaderOffsetOfMinusOneKeepsTheFirstRow",
+         .damage = [](const std::string& a,
+                      const L& l) { return WithInt32(a, l.entryOffsets[1] + 8, -1); },
+         .listed = false,
+         .rows = 1});
+    // The empty file is done, the view refuses.
+    add({.name = "EndOfMinusOneListsANegativeSize",
+         .damage = [](const std::string& a,
+                      const L& l) { return WithInt32(a, l.headerOffsets[0] + 8, -1); },
+         .listed = true,
+         .rows = 3,
+         .completed = 5,
+         .firstSize = -1 - small.dataStarts[0]});
+    add({.name = "EndOfInt32MinOverflowsTheSizeAndFails",
+         .damage = [](const std::string& a,
+                      const L& l) { return WithInt32(a, l.headerOffsets[0] + 8, INT32_MIN); },
+         .listed = false,
+         .rows = 0});
+    add({.name = "HeaderLength255MovesTheDataStart",
+         .damage =
+             [](std::string a, const L& l) {
+                 a[static_cast<std::size_t>(l.headerOffsets[0])] = static_cast<char>(255);
+                 return a;
+             },
+         .listed = true,
+         .rows = 3,
+         .firstStart = small.headerOffsets[0] + 259});
+    add({.name = "BlockCountOfZeroFailsBeforeAnyRow",
+         .damage = [](const std::string& a, const L&) { return WithInt32(a, 8, 0); },
+         .listed = false,
+         .rows = 0});
     // One block whose entry gives L = -100: a row and the listing, since no
     // further entry is read.
-    const OperationAudit audit =
-        Run(WithInt32(ArchiveBuilder().Add("only.txt", "text").Build(&layout), 37, -100));
-    EXPECT_TRUE(audit.Listed());
-    EXPECT_EQ(audit.Rows(), 1u);
+    add({.name = "ALastEntryThatLeadsNowhereIsListed",
+         .damage =
+             [](const std::string&, const L&) {
+                 return WithInt32(ArchiveBuilder().Add("only.txt", "text").Build(), 37, -100);
+             },
+         .listed = true,
+         .rows = 1});
+    return cases;
 }
+
+class DamagedArchiveOutcome : public ::testing::TestWithParam<Outcome> {
+protected:
+    TempDir dir;
+    std::string archivePath = dir.File("damaged.cfs");
+};
+
+TEST_P(DamagedArchiveOutcome, IsTheOneWorkedOutByHand) {
+    const Outcome& expected = GetParam();
+    ArchiveBuilder::Layout layout;
+    const std::string archive = SmallArchive().Build(&layout);
+    ASSERT_TRUE(WriteFile(archivePath, expected.damage(archive, layout)));
+    OperationAudit audit(archivePath, dir.File("block.bin"));
+    audit.Run({4096});
+    EXPECT_TRUE(audit.Faults().empty()) << audit.Report();
+    EXPECT_EQ(audit.Listed(), expected.listed);
+    EXPECT_EQ(audit.Rows(), expected.rows);
+    if (expected.completed >= 0) {
+        EXPECT_EQ(audit.Completed(), expected.completed);
+    }
+    const auto& blocks = audit.Model().Blocks();
+    if (expected.firstStart || expected.firstEnd || expected.firstSize || expected.firstName) {
+        ASSERT_FALSE(blocks.empty());
+        if (expected.firstStart) {
+            EXPECT_EQ(blocks[0].start, *expected.firstStart);
+        }
+        if (expected.firstEnd) {
+            EXPECT_EQ(blocks[0].end, *expected.firstEnd);
+        }
+        if (expected.firstSize) {
+            EXPECT_EQ(blocks[0].size, *expected.firstSize);
+        }
+        if (expected.firstName) {
+            EXPECT_EQ(blocks[0].name, *expected.firstName);
+        }
+    }
+    if (expected.rows == 3 && expected.completed == 6) {
+        // The whole archive: every block where the builder put it.
+        ASSERT_EQ(blocks.size(), 3u);
+        const char* names[] = {"notes.txt", "empty.aud", "level1.ldf"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(blocks[i].name, names[i]);
+            EXPECT_EQ(blocks[i].start, layout.dataStarts[i]);
+            EXPECT_EQ(blocks[i].end, layout.dataEnds[i]);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedArchiveOutcome, ::testing::ValuesIn(Outcomes()),
+                         [](const ::testing::TestParamInfo<Outcome>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace korvex::test

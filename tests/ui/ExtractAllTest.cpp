@@ -95,7 +95,7 @@ struct Loaded {
 class ExtractAllTest : public QObject {
     Q_OBJECT
 private slots:
-    void popupHasTheNewItemBelowTheTwoOldOnes();
+    void popupHasTheNewItemsBelowTheTwoOldOnes();
     void enabledWheneverALoadListedRows();
     void keyboardPopupStillStartsAtTheFirstCommand();
     void extractsEveryBlockOnOneProgressWindowWithOneEntry();
@@ -106,11 +106,11 @@ private slots:
     void aFailedBlockGivesAnErrorEntryAndTheOthersAreWritten();
 };
 
-void ExtractAllTest::popupHasTheNewItemBelowTheTwoOldOnes() {
+void ExtractAllTest::popupHasTheNewItemsBelowTheTwoOldOnes() {
     Loaded l;
     QVERIFY(l.f.RightClickRow(0));
     const QList<QAction*> actions = Child<QMenu>(*l.f.window, "mnuMain")->actions();
-    QCOMPARE(actions.size(), 4);
+    QCOMPARE(actions.size(), 6);
     QCOMPARE(actions[0], Child<QAction>(*l.f.window, "mnuExtract"));
     QCOMPARE(actions[0]->text(), QStringLiteral("Extract block to file..."));
     QCOMPARE(actions[1], Child<QAction>(*l.f.window, "mnuView"));
@@ -118,6 +118,10 @@ void ExtractAllTest::popupHasTheNewItemBelowTheTwoOldOnes() {
     QVERIFY(actions[2]->isSeparator());
     QCOMPARE(actions[3], Child<QAction>(*l.f.window, "mnuExtractAll"));
     QCOMPARE(actions[3]->text(), QStringLiteral("Extract all blocks to folder..."));
+    QCOMPARE(actions[4], Child<QAction>(*l.f.window, "mnuExtractSelected"));
+    QCOMPARE(actions[4]->text(), QStringLiteral("Extract selected blocks to folder..."));
+    QCOMPARE(actions[5], Child<QAction>(*l.f.window, "mnuViewHex"));
+    QCOMPARE(actions[5]->text(), QStringLiteral("View block as hex..."));
     // The old items keep their rules: extract on, view by the row's name.
     QVERIFY(actions[0]->isEnabled());
     QVERIFY(actions[1]->isEnabled()); // notes.txt
@@ -158,7 +162,7 @@ void ExtractAllTest::enabledWheneverALoadListedRows() {
     QCOMPARE(f.RowCount(), 2);
     QVERIFY(f.LogText().contains(QStringLiteral("--- Error --------------\nBlock 3: ")));
     QVERIFY2(!extract->isEnabled(), "a failed load turns the old item off, as before");
-    QVERIFY2(all->isEnabled(), "the rows it listed can still be extracted");
+    QVERIFY2(!all->isEnabled(), "and extracting all of what it listed with it");
 
     Child<QComboBox>(w, "cbbPath")->setCurrentIndex(2);
     f.ClickGo();

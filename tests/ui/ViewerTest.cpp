@@ -366,8 +366,10 @@ void ViewerTest::viewingAgainReusesTheWindow() {
     Viewing v;
     frmText* first = v.View(0);
     first->resize(600, 420);
-    first->move(first->pos() + QPoint(17, 11));
-    QTest::qWait(10);
+    const QPoint moved = first->pos() + QPoint(17, 11);
+    first->move(moved);
+    QTRY_COMPARE(first->pos(), moved);
+    QTRY_COMPARE(first->size(), QSize(600, 420));
     const QRect where = first->geometry();
     frmText* second = v.View(1);
     QCOMPARE(second, first);
@@ -424,14 +426,13 @@ void ViewerTest::resizeRule() {
                                {QSize(10, 10), minimum}};
     for (const Case& c : cases) {
         viewer->resize(c.request - frame);
-        QTest::qWait(5);
-        QCOMPARE(viewer->frameGeometry().size(), c.expected);
-        QCOMPARE(Box(viewer)->geometry(), ExpectedBox(viewer));
+        QTRY_COMPARE(viewer->frameGeometry().size(), c.expected);
+        QTRY_COMPARE(Box(viewer)->geometry(), ExpectedBox(viewer));
     }
 
     const QRect placed = Box(viewer)->geometry();
     viewer->showMinimized();
-    QTest::qWait(5);
+    QTRY_VERIFY(viewer->isMinimized());
     QCOMPARE(Box(viewer)->geometry(), placed);
     viewer->showMaximized();
     QTRY_VERIFY(viewer->isMaximized());
@@ -446,7 +447,7 @@ void ViewerTest::marginsAroundTheTextBox() {
     frmText* viewer = v.View(5);
     for (const QSize size : {viewer->size(), QSize(900, 700), QSize(641, 533)}) {
         viewer->resize(size);
-        QTest::qWait(5);
+        QTRY_COMPARE(Box(viewer)->geometry(), ExpectedBox(viewer));
         const QRect box = Box(viewer)->geometry();
         QCOMPARE(box.left(), Twips::ToPixels(30));
         QCOMPARE(box.top(), Twips::ToPixels(30));

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <string>
 #include <string_view>
 
 namespace korvex {
@@ -11,6 +12,8 @@ namespace korvex {
 class TextCodec {
 public:
     static QString Decode(std::string_view bytes);
+    // The bytes of a text in the code page; false when a character has none.
+    static bool Encode(const QString& text, std::string& bytes);
 };
 
 } // namespace korvex

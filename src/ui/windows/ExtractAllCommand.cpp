@@ -11,6 +11,8 @@
 namespace korvex {
 
 const QString ExtractAllCommand::Title = QStringLiteral("Extract all blocks to folder");
+const QString ExtractAllCommand::SelectedTitle =
+    QStringLiteral("Extract selected blocks to folder");
 const QStringList ExtractAllCommand::Answers = {
     QStringLiteral("Replace them"), QStringLiteral("Skip them"), QStringLiteral("Cancel")};
 
@@ -29,7 +31,15 @@ QString ExtractAllCommand::ExistingQuestion(int existing, int total, const QStri
 }
 
 void ExtractAllCommand::Run() {
-    const std::optional<QString> chosen = prompts_.ChooseFolder(parent_, Title, outputDir_);
+    RunPlanned(Title, nullptr);
+}
+
+void ExtractAllCommand::RunSelected(const std::vector<int32_t>& blocks) {
+    RunPlanned(SelectedTitle, &blocks);
+}
+
+void ExtractAllCommand::RunPlanned(const QString& title, const std::vector<int32_t>* blocks) {
+    const std::optional<QString> chosen = prompts_.ChooseFolder(parent_, title, outputDir_);
     if (!chosen) {
         return;
     }
@@ -37,7 +47,12 @@ void ExtractAllCommand::Run() {
 
     std::string error;
     BatchPlan plan;
-    if (!RunGuarded([&] { return BatchPlan::MakeAll(tables_, folder, plan, error); }, error)) {
+    if (!RunGuarded(
+            [&] {
+                return blocks != nullptr ? BatchPlan::Make(tables_, *blocks, folder, plan, error)
+                                         : BatchPlan::MakeAll(tables_, folder, plan, error);
+            },
+            error)) {
         screen_.AddLog(LogEntry::Error(error));
         return;
     }
@@ -45,7 +60,7 @@ void ExtractAllCommand::Run() {
     const int existing = plan.CountExisting();
     if (existing > 0) {
         const int answer = prompts_.AskChoice(
-            parent_, Title,
+            parent_, title,
             ExistingQuestion(existing, static_cast<int>(plan.Items().size()), *chosen), Answers,
             Skip);
         if (answer == Replace) {

@@ -10,16 +10,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
 namespace korvex {
 
-// "Extract all blocks to folder...": lets the user choose a folder, asks once
-// when some of the files are there already (replace them, skip them, or
-// cancel), then extracts every listed block into it through the batch
-// extraction, on one progress window, and writes one log entry with the
-// summary. Cancelling the folder dialog or the question writes nothing.
+// "Extract all blocks to folder..." and "Extract selected blocks to
+// folder...": lets the user choose a folder, asks once when some of the files
+// are there already (replace them, skip them, or cancel), then extracts every
+// listed block, or the selected ones in block order, into it through the
+// batch extraction, on one progress window, and writes one log entry with
+// the summary. Cancelling the folder dialog or the question writes nothing.
 class ExtractAllCommand {
 public:
     // Runs the batch; the window wraps it so that its commands are off
@@ -27,6 +29,7 @@ public:
     using Runner = std::function<void(const std::function<void()>& batch)>;
 
     static const QString Title;
+    static const QString SelectedTitle;
     static const QStringList Answers; // "Replace them", "Skip them", "Cancel"
     static constexpr int Replace = 0;
     static constexpr int Skip = 1;
@@ -35,13 +38,18 @@ public:
                       const BlockTables& tables, int32_t bufferSize, OperationScreen& screen,
                       Runner run);
 
+    // Every listed block.
     void Run();
+    // These blocks, in block order, under the selected command's title.
+    void RunSelected(const std::vector<int32_t>& blocks);
 
     // "3 of the 18 files are already in FOLDER." CR LF "Replace them, skip
     // them, or cancel?"
     static QString ExistingQuestion(int existing, int total, const QString& folder);
 
 private:
+    void RunPlanned(const QString& title, const std::vector<int32_t>* blocks);
+
     Prompts& prompts_;
     QWidget* parent_;
     QString outputDir_;

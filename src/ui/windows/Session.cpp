@@ -12,7 +12,7 @@ void Session::SetBusy(bool busy) {
 }
 
 void Session::SetExtractEnabled(bool enabled) {
-    extractEnabled_ = enabled;
+    lastLoad_ = enabled ? CommandStates::Load::Listed : CommandStates::Load::Failed;
     emit Changed();
 }
 

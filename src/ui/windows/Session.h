@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/BlockTables.h"
+#include "ui/windows/CommandStates.h"
 
 #include <QObject>
 
@@ -27,8 +28,10 @@ public:
     bool IsBusy() const { return busy_; }
     void SetBusy(bool busy);
 
-    bool ExtractEnabled() const { return extractEnabled_; }
+    // Set by a load: on as it starts, off when it fails.
+    bool ExtractEnabled() const { return lastLoad_ == CommandStates::Load::Listed; }
     void SetExtractEnabled(bool enabled);
+    CommandStates::Load LastLoad() const { return lastLoad_; }
     bool ViewEnabled() const { return viewEnabled_; }
     void SetViewEnabled(bool enabled);
 
@@ -42,7 +45,7 @@ private:
     BlockTables tables_;
     bool cancelled_ = false;
     bool busy_ = false;
-    bool extractEnabled_ = false;
+    CommandStates::Load lastLoad_ = CommandStates::Load::None;
     bool viewEnabled_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "ui/desktop/Placement.h"
 #include "ui/desktop/Twips.h"
 #include "ui/dialogs/Prompts.h"
+#include "ui/hex/HexView.h"
 #include "ui/list/BlockListModel.h"
 #include "ui/list/BlockListView.h"
 #include "ui/list/Icons.h"
@@ -16,11 +17,15 @@
 #include "ui/windows/Fonts.h"
 #include "ui/windows/PathComboBox.h"
 #include "ui/windows/Session.h"
+#include "ui/windows/frmFind.h"
+#include "ui/windows/frmHex.h"
 #include "ui/windows/frmProcess.h"
 #include "ui/windows/frmText.h"
 
+#include "archive/BlockFinder.h"
 #include "archive/ExtractBlock.h"
 #include "archive/Guarded.h"
+#include "archive/HexSource.h"
 #include "archive/LoadDirectory.h"
 #include "archive/LogEntry.h"
 #include "archive/ViewBlockText.h"
@@ -39,6 +44,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTextCursor>
 
 namespace korvex {
@@ -90,6 +96,9 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     lstFiles->setColumnWidth(BlockListModel::BlockColumn, Twips::ToPixels(585));
     lstFiles->setColumnWidth(BlockListModel::SizeColumn, Twips::ToPixels(1500));
     lstFiles->setAccessibleName(QStringLiteral("Blocks"));
+    // Shift and Ctrl with a click or the moving keys, and Ctrl+A, take
+    // several rows; the single-block commands act on the current row.
+    lstFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
     txtLog = new QPlainTextEdit(this);
     txtLog->setObjectName(QStringLiteral("txtLog"));
@@ -112,6 +121,10 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     mnuMain->addSeparator();
     mnuExtractAll = mnuMain->addAction(QStringLiteral("Extract all blocks to folder..."));
     mnuExtractAll->setObjectName(QStringLiteral("mnuExtractAll"));
+    mnuExtractSelected = mnuMain->addAction(QStringLiteral("Extract selected blocks to folder..."));
+    mnuExtractSelected->setObjectName(QStringLiteral("mnuExtractSelected"));
+    mnuViewHex = mnuMain->addAction(QStringLiteral("View block as hex..."));
+    mnuViewHex->setObjectName(QStringLiteral("mnuViewHex"));
     setAcceptDrops(true);
 
     screen_ = std::make_unique<MainScreen>(MainScreen::Parts{
@@ -129,6 +142,20 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     connect(mnuExtract, &QAction::triggered, this, &frmMain::mnuExtract_Click);
     connect(mnuView, &QAction::triggered, this, &frmMain::mnuView_Click);
     connect(mnuExtractAll, &QAction::triggered, this, &frmMain::mnuExtractAll_Click);
+    connect(mnuExtractSelected, &QAction::triggered, this, &frmMain::mnuExtractSelected_Click);
+    connect(mnuViewHex, &QAction::triggered, this, &frmMain::mnuViewHex_Click);
+    connect(lstFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &frmMain::UpdateActions);
+    connect(lstFiles->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &frmMain::UpdateActions);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &frmMain::UpdateActions);
+    connect(model_, &QAbstractItemModel::modelReset, this, &frmMain::UpdateActions);
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, &frmMain::ShowFind);
+    auto* next = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(next, &QShortcut::activated, this, [this] { FindAgain(false); });
+    auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
+    connect(previous, &QShortcut::activated, this, [this] { FindAgain(true); });
     // Centred with the frame, once the window manager has put one around it.
     new FrameWatcher(*this, [this](const QMargins& frame) {
         if (!frameKnown_ && !frame.isNull()) {
@@ -163,6 +190,9 @@ frmMain::~frmMain() {
     if (viewer_) {
         delete viewer_;
     }
+    if (hex_) {
+        delete hex_;
+    }
 }
 
 void frmMain::Form_Load() {
@@ -195,17 +225,38 @@ void frmMain::SetViewEnabled(bool enabled) {
     session_->SetViewEnabled(enabled);
 }
 
+CommandStates::Inputs frmMain::StateInputs() const {
+    CommandStates::Inputs in;
+    in.busy = session_->IsBusy();
+    in.lastLoad = session_->LastLoad();
+    in.viewAllowed = session_->ViewEnabled();
+    in.rows = model_->rowCount();
+    in.hasCurrentRow = CurrentRow() >= 0;
+    const QItemSelectionModel* selection = lstFiles->selectionModel();
+    in.selectedRows = selection != nullptr && selection->hasSelection() ? 1 : 0;
+    if (in.selectedRows > 0) {
+        int rows = 0;
+        for (const QItemSelectionRange& range : selection->selection()) {
+            rows += range.height();
+        }
+        in.selectedRows = std::max(1, rows);
+    }
+    return in;
+}
+
 void frmMain::UpdateActions() {
-    // While an operation runs its event passes let clicks through; the
-    // commands stay off until it returns, Cancel keeps working.
-    const bool idle = !session_->IsBusy();
-    cmdGo->setEnabled(idle);
-    cbbPath->setEnabled(idle);
-    mnuExtract->setEnabled(idle && session_->ExtractEnabled());
-    mnuView->setEnabled(idle && session_->ViewEnabled());
-    // Every row a load listed, also one that failed or was cancelled later.
-    mnuExtractAll->setEnabled(idle && session_->Tables().Count() > 0);
-    if (!idle) {
+    const CommandStates states = CommandStates::Derive(StateInputs());
+    cmdGo->setEnabled(states.go);
+    cbbPath->setEnabled(states.path);
+    mnuExtract->setEnabled(states.extract);
+    mnuView->setEnabled(states.view);
+    mnuExtractAll->setEnabled(states.extractAll);
+    mnuExtractSelected->setEnabled(states.extractSelected);
+    mnuViewHex->setEnabled(states.viewHex);
+    if (find_) {
+        find_->SetFindEnabled(states.find);
+    }
+    if (session_->IsBusy()) {
         mnuMain->hide();
     }
 }
@@ -221,6 +272,20 @@ frmText* frmMain::Viewer() const {
     return viewer_.data();
 }
 
+frmHex* frmMain::HexViewer() const {
+    return hex_.data();
+}
+
+frmFind* frmMain::Finder() {
+    if (!find_) {
+        find_ = new frmFind(this);
+        connect(find_, &frmFind::FindNextRequested, this,
+                [this](const QString& text) { FindNext(text); });
+        UpdateActions();
+    }
+    return find_;
+}
+
 frmProcess* frmMain::Process() {
     if (!process_) {
         process_ = new frmProcess(this);
@@ -230,9 +295,43 @@ frmProcess* frmMain::Process() {
     return process_;
 }
 
-int frmMain::SelectedRow() const {
-    const QModelIndexList rows = lstFiles->selectionModel()->selectedRows(0);
-    return rows.isEmpty() ? -1 : rows.first().row();
+int frmMain::CurrentRow() const {
+    const QItemSelectionModel* selection = lstFiles->selectionModel();
+    if (selection == nullptr || !selection->hasSelection()) {
+        return -1;
+    }
+    const QModelIndex current = selection->currentIndex();
+    if (current.isValid() && selection->isRowSelected(current.row(), QModelIndex())) {
+        return current.row();
+    }
+    int first = -1;
+    for (const QItemSelectionRange& range : selection->selection()) {
+        if (range.isValid() && (first < 0 || range.top() < first)) {
+            first = range.top();
+        }
+    }
+    return first;
+}
+
+std::vector<int32_t> frmMain::SelectedBlocks() const {
+    std::vector<int32_t> blocks;
+    const QItemSelectionModel* selection = lstFiles->selectionModel();
+    if (selection == nullptr) {
+        return blocks;
+    }
+    const int rows = model_->rowCount();
+    std::vector<bool> selected(static_cast<std::size_t>(rows), false);
+    for (const QItemSelectionRange& range : selection->selection()) {
+        for (int row = std::max(0, range.top()); row <= range.bottom() && row < rows; ++row) {
+            selected[static_cast<std::size_t>(row)] = true;
+        }
+    }
+    for (int row = 0; row < rows; ++row) {
+        if (selected[static_cast<std::size_t>(row)]) {
+            blocks.push_back(row + 1);
+        }
+    }
+    return blocks;
 }
 
 void frmMain::cmdGo_Click() {
@@ -254,7 +353,7 @@ void frmMain::lstFiles_MouseUp(Qt::MouseButton button, QPoint position) {
 }
 
 void frmMain::lstFiles_KeyboardMenu() {
-    const int row = SelectedRow();
+    const int row = CurrentRow();
     if (row < 0) {
         return;
     }
@@ -272,7 +371,7 @@ void frmMain::PopupAt(const QPoint& globalPosition) {
     if (session_->IsBusy()) {
         return;
     }
-    const int row = SelectedRow();
+    const int row = CurrentRow();
     if (row < 0) {
         return;
     }
@@ -281,7 +380,7 @@ void frmMain::PopupAt(const QPoint& globalPosition) {
 }
 
 void frmMain::mnuExtract_Click() {
-    const int row = SelectedRow();
+    const int row = CurrentRow();
     if (session_->IsBusy() || !mnuExtract->isEnabled() || row < 0) {
         return;
     }
@@ -313,11 +412,102 @@ void frmMain::mnuExtractAll_Click() {
     FinishOperation();
 }
 
+void frmMain::mnuExtractSelected_Click() {
+    if (session_->IsBusy() || !mnuExtractSelected->isEnabled()) {
+        return;
+    }
+    const std::vector<int32_t> blocks = SelectedBlocks();
+    if (blocks.empty()) {
+        return;
+    }
+    ActiveWindowKeeper keeper(*this);
+    ExtractAllCommand command(prompts_, this, FromPath(settings_.OutputDir), session_->Tables(),
+                              settings_.BufferSize, *screen_,
+                              [this](const std::function<void()>& batch) { RunBusy(batch); });
+    command.RunSelected(blocks);
+    keeper.Restore();
+    FinishOperation();
+}
+
+void frmMain::mnuViewHex_Click() {
+    if (session_->IsBusy() || !mnuViewHex->isEnabled()) {
+        return;
+    }
+    const int32_t block = CurrentRow() + 1;
+    const BlockTables& tables = session_->Tables();
+    std::string error;
+    const bool shown = RunGuarded(
+        [&] {
+            // The block is opened before the viewer is touched, so a
+            // failure leaves it as it was.
+            auto source = std::make_unique<HexSource>();
+            if (!source->Open(tables, block, error)) {
+                return false;
+            }
+            if (!hex_) {
+                hex_ = new frmHex();
+                connect(hex_->txtHex, &HexView::ReadFailed, this, [this](const QString& failure) {
+                    screen_->AddLog(LogEntry::Error(failure.toStdString()));
+                });
+            }
+            const QString caption =
+                QString::fromStdString(AppInfo::TitleWithVersion()) + QStringLiteral(" - ") +
+                TextCodec::Decode(tables.NameOf(block)) + QStringLiteral(" (hex)");
+            hex_->SetSource(caption, std::move(source));
+            hex_->ShowOver(this);
+            return true;
+        },
+        error);
+    if (!shown) {
+        screen_->AddLog(LogEntry::Error(error));
+    }
+}
+
+void frmMain::ShowFind() {
+    Finder()->ShowOver(this);
+}
+
+bool frmMain::FindNext(const QString& text, bool backwards) {
+    frmFind* finder = Finder();
+    if (session_->IsBusy() || text.isEmpty()) {
+        return false;
+    }
+    lastFind_ = text;
+    int32_t found = 0;
+    std::string pattern;
+    // A character the code page lacks is in no block's name.
+    if (TextCodec::Encode(text, pattern)) {
+        found = BlockFinder::Next(
+            session_->Tables(), model_->rowCount(), NamePattern(pattern), CurrentRow() + 1,
+            backwards ? BlockFinder::Direction::Backward : BlockFinder::Direction::Forward);
+    }
+    finder->ShowOutcome(found > 0);
+    if (found == 0) {
+        return false;
+    }
+    const QModelIndex index = model_->index(found - 1, 0);
+    lstFiles->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
+    lstFiles->scrollTo(index);
+    return true;
+}
+
+void frmMain::FindAgain(bool backwards) {
+    if (lastFind_.isEmpty()) {
+        ShowFind();
+        return;
+    }
+    if (!FindNext(lastFind_, backwards) && !session_->IsBusy()) {
+        // The window says so.
+        Finder()->ShowOver(this);
+    }
+}
+
 void frmMain::mnuView_Click() {
     if (session_->IsBusy() || !mnuView->isEnabled()) {
         return;
     }
-    const int row = SelectedRow();
+    const int row = CurrentRow();
     const int32_t block = row + 1; // 0 when no row is selected: the read fails and logs it
     const BlockTables& tables = session_->Tables();
     std::string bytes;
@@ -412,6 +602,12 @@ void frmMain::Form_Unload() {
     }
     if (viewer_) {
         viewer_->close();
+    }
+    if (hex_) {
+        hex_->close();
+    }
+    if (find_) {
+        find_->close();
     }
     model_->Clear();
     session_->Tables().Erase();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/windows/CommandStates.h"
 #include "ui/windows/MainScreen.h"
 
 #include "settings/Settings.h"
@@ -7,7 +8,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -21,13 +24,18 @@ class BlockListModel;
 class BlockListView;
 class Prompts;
 class Session;
+class frmFind;
+class frmHex;
 class frmProcess;
 class frmText;
 
 // The main window: the archive path list, "Go", the block list with its popup
-// menu, and the log. It runs the load, extract and view commands on the
-// session it owns; what its controls offer follows from the session's state
-// in UpdateActions().
+// menu, and the log. It runs the load, extract, view and find commands on the
+// session it owns; what every control offers follows from CommandStates,
+// derived in UpdateActions() from the session and the list's rows.
+//
+// Ctrl+F opens the find window; F3 and Shift+F3 find the next and the
+// previous block matching its last text.
 class frmMain : public QWidget {
     Q_OBJECT
 public:
@@ -44,12 +52,31 @@ public:
     frmProcess* Process();
     // The open viewer, or nullptr.
     frmText* Viewer() const;
+    frmHex* HexViewer() const;
+    // The find window, created on first use.
+    frmFind* Finder();
+    // What the commands offer now, and what it is derived from.
+    CommandStates::Inputs StateInputs() const;
+    // The row the single-block commands act on: the current row when it is
+    // selected, else the first selected row; -1 when none is selected.
+    int CurrentRow() const;
+    // The selected rows' block numbers, in block order.
+    std::vector<int32_t> SelectedBlocks() const;
 
 public slots:
     void cmdGo_Click();
     void mnuExtract_Click();
     void mnuView_Click();
     void mnuExtractAll_Click();
+    void mnuExtractSelected_Click();
+    void mnuViewHex_Click();
+    // Ctrl+F.
+    void ShowFind();
+    // Selects and shows the next (or previous) row matching text after
+    // the current one, going round; false when none matches.
+    bool FindNext(const QString& text, bool backwards = false);
+    // F3 and Shift+F3: the last text again.
+    void FindAgain(bool backwards);
     void lstFiles_MouseUp(Qt::MouseButton button, QPoint position);
     void lstFiles_KeyboardMenu();
 
@@ -65,8 +92,6 @@ private:
     void Form_Unload();
     // Every control's enabled state, from the session's.
     void UpdateActions();
-    // The selected row, or -1.
-    int SelectedRow() const;
     void PopupAt(const QPoint& globalPosition);
     // Runs a load or an extraction with the commands off.
     template <typename Operation>
@@ -89,10 +114,15 @@ private:
     QAction* mnuExtract;
     QAction* mnuView;
     QAction* mnuExtractAll;
+    QAction* mnuExtractSelected;
+    QAction* mnuViewHex;
 
     std::unique_ptr<MainScreen> screen_;
     QPointer<frmProcess> process_;
     QPointer<frmText> viewer_;
+    QPointer<frmHex> hex_;
+    QPointer<frmFind> find_;
+    QString lastFind_;
     bool placed_ = false;
     bool frameKnown_ = false;
     bool closePending_ = false;

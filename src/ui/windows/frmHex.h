@@ -1,0 +1,53 @@
+#pragma once
+
+#include "archive/HexSource.h"
+
+#include <QMargins>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace korvex {
+
+class HexView;
+
+// The hex viewer: one block's bytes as `hexdump -C` lines in a read-only
+// view with both scroll bars that follows the window's size, with the text
+// viewer's margins (30 twips left and top, 15 right and bottom) and its
+// smallest outer size (5000 x 4000 twips, frame included). Escape closes it;
+// Ctrl+G asks for an offset and goes to its line.
+class frmHex : public QWidget {
+    Q_OBJECT
+public:
+    static const QString GoToTitle;
+
+    frmHex();
+
+    // Replaces the block shown, from its first line, and the caption.
+    void SetSource(const QString& caption, std::unique_ptr<HexSource> source);
+    // Shows the window, centred on owner the first time.
+    void ShowOver(QWidget* owner);
+    // Asks for an offset (hex with 0x, or decimal) and goes there; a text
+    // that is no offset of the block beeps.
+    void AskGoTo();
+
+    HexView* txtHex;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Form_Resize();
+    void FrameChanged(const QMargins& frame);
+
+    QPointer<QWidget> owner_;
+    bool placed_ = false;
+    bool centredWithFrame_ = false;
+    bool resizing_ = false;
+};
+
+} // namespace korvex

@@ -1,0 +1,195 @@
+#include "Child.h"
+#include "GuiFixture.h"
+
+#include "ui/list/BlockListView.h"
+#include "ui/windows/frmFind.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace korvex;
+using korvex::test::Child;
+using korvex::test::GuiFixture;
+using korvex::test::ModelOf;
+
+namespace {
+
+// A window over a loaded archive of eight blocks, the last row current.
+struct Finding {
+    Finding() {
+        ArchiveBuilder builder;
+        for (const char* name : {"intro.smk", "hero.SPR", "notes.txt", "HERO.AUD", "map.spr",
+                                 "level1.ldf", "caf\xE9.txt", "zz.spr"}) {
+            builder.Add(name, "x");
+        }
+        f.OpenWindow({f.WriteArchive("find.cfs", builder)});
+        f.ClickGo();
+        logBefore = f.LogText();
+        list = Child<BlockListView>(*f.window, "lstFiles");
+    }
+    int Current() const { return list->currentIndex().row(); }
+    QList<int> Selected() const {
+        QList<int> rows;
+        for (const QModelIndex& index : list->selectionModel()->selectedRows()) {
+            rows.append(index.row());
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    void SetCurrent(int row) {
+        list->selectionModel()->setCurrentIndex(ModelOf(*f.window)->index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
+    }
+    frmFind* OpenFind() {
+        QTest::keyClick(f.window.get(), Qt::Key_F, Qt::ControlModifier);
+        return Child<frmFind>(*f.window, "frmFind");
+    }
+
+    GuiFixture f;
+    BlockListView* list = nullptr;
+    QString logBefore;
+};
+
+} // namespace
+
+class FindTest : public QObject {
+    Q_OBJECT
+private slots:
+    void ctrlFOpensTheModelessFindWindow();
+    void returnAndFindNextSelectTheNextMatchGoingRound();
+    void f3AndShiftF3RepeatTheLastText();
+    void noMatchIsSaidInTheWindowAndNotLogged();
+    void escapeClosesIt();
+    void offWhileNothingIsListed();
+    void typeAheadStillFindsRows();
+};
+
+void FindTest::ctrlFOpensTheModelessFindWindow() {
+    Finding t;
+    frmFind* find = t.OpenFind();
+    QVERIFY(find->isVisible());
+    QCOMPARE(find->windowTitle(), QStringLiteral("Find block"));
+    QVERIFY(!find->isModal());
+    QCOMPARE(Child<QPushButton>(*find, "cmdFindNext")->text(), QStringLiteral("Find next"));
+    QVERIFY(Child<QPushButton>(*find, "cmdFindNext")->isEnabled());
+    QCOMPARE(Child<QLabel>(*find, "labStatus")->text(), QString());
+    // Opened again, the same window.
+    find->close();
+    QCOMPARE(t.OpenFind(), find);
+    QVERIFY(find->isVisible());
+}
+
+void FindTest::returnAndFindNextSelectTheNextMatchGoingRound() {
+    Finding t;
+    frmFind* find = t.OpenFind();
+    QLineEdit* text = Child<QLineEdit>(*find, "txtFind");
+    QCOMPARE(t.Current(), 7); // the load selects the last row
+    QTest::keyClicks(text, "*.spr");
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(t.Current(), 1); // round from the last row: hero.SPR, case-blind
+    QCOMPARE(t.Selected(), QList<int>{1});
+    QTest::mouseClick(Child<QPushButton>(*find, "cmdFindNext"), Qt::LeftButton);
+    QCOMPARE(t.Current(), 4);
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(t.Current(), 7);
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(t.Current(), 1);
+    // From the row the user picked, and a whole name without a pattern.
+    t.SetCurrent(2);
+    text->setText(QStringLiteral("hero.aud"));
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(t.Current(), 3);
+    // A name with a Windows-1252 letter, typed in either case.
+    text->setText(QStringLiteral("CAF\u00C9.TXT"));
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(t.Current(), 6);
+    QVERIFY(t.list->visualRect(ModelOf(*t.f.window)->index(6, 0))
+                .intersects(t.list->viewport()->rect()));
+    QCOMPARE(t.f.LogText(), t.logBefore);
+}
+
+void FindTest::f3AndShiftF3RepeatTheLastText() {
+    Finding t;
+    frmFind* find = t.OpenFind();
+    QTest::keyClicks(Child<QLineEdit>(*find, "txtFind"), "he?o*");
+    QTest::keyClick(Child<QLineEdit>(*find, "txtFind"), Qt::Key_Return);
+    QCOMPARE(t.Current(), 1);
+    find->close();
+    QTest::keyClick(t.list, Qt::Key_F3);
+    QCOMPARE(t.Current(), 3);
+    QTest::keyClick(t.list, Qt::Key_F3);
+    QCOMPARE(t.Current(), 1);
+    QTest::keyClick(t.list, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(t.Current(), 3);
+    QTest::keyClick(t.list, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(t.Current(), 1);
+    QVERIFY(!find->isVisible());
+}
+
+void FindTest::noMatchIsSaidInTheWindowAndNotLogged() {
+    Finding t;
+    frmFind* find = t.OpenFind();
+    QLineEdit* text = Child<QLineEdit>(*find, "txtFind");
+    QLabel* status = Child<QLabel>(*find, "labStatus");
+    t.SetCurrent(2);
+    QTest::keyClicks(text, "*.pal");
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(status->text(), QStringLiteral("No block matches"));
+    QCOMPARE(t.Current(), 2);
+    QCOMPARE(t.Selected(), QList<int>{2});
+    // A character outside the code page matches nothing either.
+    text->setText(QStringLiteral("\u4E2D*"));
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(status->text(), QStringLiteral("No block matches"));
+    // Typing clears the message; a match keeps it away.
+    text->clear();
+    QTest::keyClicks(text, "map*");
+    QCOMPARE(status->text(), QString());
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(status->text(), QString());
+    QCOMPARE(t.Current(), 4);
+    // F3 without a match opens the window with the message.
+    text->setText(QStringLiteral("nothing"));
+    QTest::keyClick(text, Qt::Key_Return);
+    find->close();
+    QTest::keyClick(t.list, Qt::Key_F3);
+    QVERIFY(find->isVisible());
+    QCOMPARE(status->text(), QStringLiteral("No block matches"));
+    QCOMPARE(t.f.LogText(), t.logBefore);
+}
+
+void FindTest::escapeClosesIt() {
+    Finding t;
+    frmFind* find = t.OpenFind();
+    QTest::keyClick(Child<QLineEdit>(*find, "txtFind"), Qt::Key_Escape);
+    QVERIFY(!find->isVisible());
+    QVERIFY(t.f.window->isVisible());
+}
+
+void FindTest::offWhileNothingIsListed() {
+    GuiFixture f;
+    f.OpenWindow({f.dir.File("missing.cfs")});
+    QTest::keyClick(f.window.get(), Qt::Key_F, Qt::ControlModifier);
+    frmFind* find = Child<frmFind>(*f.window, "frmFind");
+    QVERIFY(!Child<QPushButton>(*find, "cmdFindNext")->isEnabled());
+    f.ClickGo(); // fails: still nothing listed
+    QVERIFY(!Child<QPushButton>(*find, "cmdFindNext")->isEnabled());
+}
+
+void FindTest::typeAheadStillFindsRows() {
+    Finding t;
+    t.SetCurrent(0);
+    t.list->setFocus();
+    QTest::keyClicks(t.list, "ma");
+    QCOMPARE(t.Current(), 4);
+    QCOMPARE(t.Selected(), QList<int>{4});
+}
+
+QTEST_MAIN(FindTest)
+#include "FindTest.moc"
