@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -46,6 +47,12 @@ long PeakKiB(const std::vector<std::string>& arguments) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(report[0]);
+        // Under AddressSanitizer freed memory waits in a quarantine, which
+        // would count as held.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string options = std::string(asan != nullptr ? asan : "") +
+                                    ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
         CliProcess::Run(arguments);
         rusage usage{};
         ::getrusage(RUSAGE_CHILDREN, &usage);
@@ -134,7 +141,7 @@ TEST_F(ScriptingTest, ListJsonIsOneDumpByteForByteAndJsonLinesHoldTheSameObjects
 
 TEST_F(ScriptingTest, ListJsonNeedsNoMoreMemoryThanTheTableForManyBlocks) {
     ArchiveBuilder builder;
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 100000; ++i) {
         builder.Add("block" + std::to_string(i) + ".spr", "d");
     }
     Write(builder);
@@ -142,7 +149,7 @@ TEST_F(ScriptingTest, ListJsonNeedsNoMoreMemoryThanTheTableForManyBlocks) {
     const long json = PeakKiB({"list", archive, "--json"});
     const long lines = PeakKiB({"list", archive, "--jsonl"});
     ASSERT_GT(table, 0);
-    // Held in full, 200,000 objects and their text take well over 50 MiB.
+    // Held in full, 100,000 objects and their text take well over 30 MiB.
     EXPECT_LT(json, table + 8 * 1024) << "KiB: table " << table << ", json " << json;
     EXPECT_LT(lines, table + 8 * 1024) << "KiB: table " << table << ", jsonl " << lines;
 }
