@@ -61,12 +61,13 @@ int BatchBaseline(const std::vector<std::string>& arguments) {
     SilentOperationScreen screen;
     QElapsedTimer clock;
     clock.start();
+    OperationOutcome last;
     for (const BatchItem& item : plan.Items()) {
-        ExtractBlock(item.BlockNumber, plan.PathOf(item.FileName), tables, Buffer, screen);
+        last = ExtractBlock(item.BlockNumber, plan.PathOf(item.FileName), tables, Buffer, screen);
     }
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    if (screen.lastEntry.rfind("--- Done", 0) != 0) {
-        std::fprintf(stderr, "%s\n", screen.lastEntry.c_str());
+    if (!last.IsDone()) {
+        std::fprintf(stderr, "%s\n", last.Sentence().c_str());
         return 1;
     }
     ChildRun::Report({{"seconds", seconds}});

@@ -8,7 +8,6 @@ BatchBlockScreen::BatchBlockScreen(BatchScreen& batch, BatchProgress& progress)
 void BatchBlockScreen::Begin(int64_t bytesBefore) {
     bytesBefore_ = bytesBefore;
     pieces_ = 0;
-    entry_.clear();
 }
 
 void BatchBlockScreen::PieceCopied(int32_t copied, int32_t /*size*/) {

@@ -5,42 +5,29 @@
 #include "Guarded.h"
 #include "LogEntry.h"
 
+#include "io/OutputFolder.h"
+
 #include <string_view>
 
 namespace korvex {
 
 namespace {
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-// Reads the outcome of one ExtractBlock from the entry it logged; a failure's
-// description is the text between the heading and the buffer line.
-BatchOutcome Classify(const std::string& entry, int32_t bufferSize, std::string& description) {
-    const std::string errorStart = LogEntry::Error("");
-    if (StartsWith(entry, LogEntry::DoneHeading)) {
+// How a block's extraction came out, for the batch's counts.
+BatchOutcome Classify(const OperationOutcome& outcome, OverwriteMode mode) {
+    switch (outcome.State) {
+    case OperationOutcome::Status::Done:
         return BatchOutcome::Extracted;
-    }
-    if (entry == LogEntry::Error(LogEntry::ExtractionAborted)) {
+    case OperationOutcome::Status::Cancelled:
         return BatchOutcome::Aborted;
+    case OperationOutcome::Status::Failed:
+        break;
     }
-    if (entry.empty()) {
-        description = "The extraction gave no outcome.";
-        return BatchOutcome::Failed;
+    // A name taken, before the copy or by another program meanwhile: left
+    // alone, as the mode asks.
+    if (outcome.Failure == OperationOutcome::Kind::OutputExists && mode == OverwriteMode::Never) {
+        return BatchOutcome::Skipped;
     }
-    std::string_view text = entry;
-    if (StartsWith(text, errorStart)) {
-        text.remove_prefix(errorStart.size());
-    }
-    // What ExtractionError puts behind the description.
-    const std::string bufferLine =
-        LogEntry::ExtractionError("", bufferSize).substr(errorStart.size());
-    if (text.size() >= bufferLine.size() &&
-        text.substr(text.size() - bufferLine.size()) == bufferLine) {
-        text.remove_suffix(bufferLine.size());
-    }
-    description = std::string(text);
     return BatchOutcome::Failed;
 }
 
@@ -57,6 +44,14 @@ bool Walk(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize, Overwr
     BatchBlockScreen blockScreen(screen, progress);
     int64_t bytesBefore = 0;
 
+    // The folder is opened once; every file is made, linked and renamed
+    // relative to it.
+    OutputFolder folder;
+    FileError folderError;
+    const bool folderOpen = folder.Open(plan.Folder(), folderError);
+    const std::string folderFailure =
+        "Cannot open the output folder \"" + plan.Folder() + "\": " + folderError.Text + ".";
+
     for (BatchItem& item : plan.Items()) {
         if (screen.Cancelled()) {
             summary.Aborted = true;
@@ -65,27 +60,38 @@ bool Walk(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize, Overwr
         current = &item;
         progress.Current = &item;
         const int64_t weight = item.Size > 0 ? item.Size : 0;
-        std::string path = plan.PathOf(item.FileName);
         std::string description;
-        BatchOutcome outcome = BatchOutcome::Extracted;
+        BatchOutcome outcome = BatchOutcome::Failed;
         int pieces = 0;
 
-        if (mode != OverwriteMode::Always && BatchPlan::Exists(path)) {
-            if (mode == OverwriteMode::Never) {
-                outcome = BatchOutcome::Skipped;
-                description = "\"" + path + "\" already exists.";
-            } else {
-                item.FileName = plan.Names().Claim(item.FileName, [&plan](const std::string& name) {
-                    return BatchPlan::Exists(plan.PathOf(name));
-                });
-                path = plan.PathOf(item.FileName);
+        if (!folderOpen) {
+            description = folderFailure;
+        } else {
+            ExtractTarget target;
+            target.Folder = &folder;
+            target.Name = item.FileName;
+            target.Mode = mode == OverwriteMode::Always ? ReplacementFile::Mode::Replace
+                                                        : ReplacementFile::Mode::NewOnly;
+            if (mode == OverwriteMode::Rename) {
+                const std::string planned = item.FileName;
+                target.NextName = [&plan, &folder, planned](std::string& name) {
+                    name = plan.Names().Claim(planned, [&folder](const std::string& candidate) {
+                        return folder.Exists(candidate);
+                    });
+                    return true;
+                };
             }
-        }
-        if (outcome != BatchOutcome::Skipped) {
             blockScreen.Begin(bytesBefore);
-            ExtractBlock(item.BlockNumber, path, tables, bufferSize, blockScreen);
+            const OperationOutcome extracted =
+                ExtractBlock(item.BlockNumber, target, tables, bufferSize, blockScreen);
             pieces = blockScreen.Pieces();
-            outcome = Classify(blockScreen.Entry(), bufferSize, description);
+            item.FileName = target.Name;
+            outcome = Classify(extracted, mode);
+            if (outcome == BatchOutcome::Skipped) {
+                description = "\"" + folder.PathOf(target.Name) + "\" already exists.";
+            } else if (outcome == BatchOutcome::Failed) {
+                description = extracted.Description;
+            }
         }
 
         switch (outcome) {

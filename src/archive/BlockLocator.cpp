@@ -16,13 +16,20 @@ bool BlockLocator::Locate(const BlockTables& tables, int32_t blockNumber, BlockR
     return true;
 }
 
+bool BlockLocator::CheckInside(const BlockRange& range, int64_t archiveSize, std::string& error) {
+    if (range.Size > 0 && (range.Start < 0 || range.End > archiveSize)) {
+        error = "Its data from offset " + std::to_string(range.Start) + " to " +
+                std::to_string(range.End) + " lies outside the archive, which is " +
+                std::to_string(archiveSize) + " bytes long.";
+        return false;
+    }
+    return true;
+}
+
 bool BlockLocator::CheckInside(int32_t blockNumber, const BlockRange& range, int64_t archiveSize,
                                std::string& error) {
-    if (range.Size > 0 && (range.Start < 0 || range.End > archiveSize)) {
-        error = Failure(blockNumber, "Its data from offset " + std::to_string(range.Start) +
-                                         " to " + std::to_string(range.End) +
-                                         " lies outside the archive, which is " +
-                                         std::to_string(archiveSize) + " bytes long.");
+    if (!CheckInside(range, archiveSize, error)) {
+        error = Failure(blockNumber, error);
         return false;
     }
     return true;

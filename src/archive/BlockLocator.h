@@ -21,7 +21,10 @@ public:
                        std::string& error);
 
     // Fails when a non-empty range does not lie wholly inside an archive of
-    // archiveSize bytes.
+    // archiveSize bytes, with a description that does not name the block
+    // (the caller puts Failure's prefix before it where it is wanted).
+    static bool CheckInside(const BlockRange& range, int64_t archiveSize, std::string& error);
+    // The same with Failure's prefix before the description.
     static bool CheckInside(int32_t blockNumber, const BlockRange& range, int64_t archiveSize,
                             std::string& error);
 };

@@ -11,6 +11,7 @@
 #include "io/ReplacementFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <new>
 
@@ -18,40 +19,80 @@ namespace korvex {
 
 namespace {
 
-bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables& tables,
-          int32_t bufferSize, OperationScreen& screen, std::string& error) {
+using Kind = OperationOutcome::Kind;
+
+OperationOutcome OutputFailure(const std::string& verb, const std::string& path,
+                               const FileError& error) {
+    return OperationOutcome::Failed(
+        error.Code == EEXIST ? Kind::OutputExists : Kind::Output,
+        "Cannot " + verb + " the output file \"" + path + "\": " + error.Text + ".", error.Code);
+}
+
+// Opens the output under target's name, or under the next names while the
+// names are taken and target offers more.
+bool OpenOutput(ExtractTarget& target, ReplacementFile& output, FileError& error) {
+    while (!output.Open(*target.Folder, target.Name, target.Mode, error)) {
+        if (error.Code != EEXIST || !target.NextName || !target.NextName(target.Name)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Gives the complete file its name; a name taken meanwhile moves on to the
+// next one target offers, without copying again.
+bool CommitOutput(ExtractTarget& target, ReplacementFile& output, FileError& error) {
+    if (output.Commit(error)) {
+        return true;
+    }
+    while (error.Code == EEXIST && target.NextName && target.NextName(target.Name)) {
+        if (output.CommitAs(target.Name, error)) {
+            return true;
+        }
+    }
+    output.Abandon();
+    return false;
+}
+
+OperationOutcome Copy(int32_t blockNumber, ExtractTarget& target, const BlockTables& tables,
+                      int32_t bufferSize, OperationScreen& screen) {
     const std::string& archivePath = tables.ArchivePath;
     screen.ClearCancelled();
 
+    std::string error;
     ArchiveFile archive;
     if (!archive.Open(archivePath, error)) {
-        return false;
+        return OperationOutcome::Failed(Kind::Archive, error);
     }
 
     // The block's range is checked before the output is opened, so a damaged
     // block or a wrong number never creates a file.
     BlockRange range;
-    if (!BlockLocator::Locate(tables, blockNumber, range, error) ||
-        !BlockLocator::CheckInside(blockNumber, range, archive.Size(), error)) {
-        return false;
+    if (!BlockLocator::Locate(tables, blockNumber, range, error)) {
+        return OperationOutcome::Failed(Kind::Block, error);
     }
-    if (IsSameFile(archivePath, outputPath)) {
-        error = "The output file \"" + outputPath +
-                "\" is the archive being read; a block cannot be extracted onto its own archive.";
-        return false;
+    if (!BlockLocator::CheckInside(range, archive.Size(), error)) {
+        OperationOutcome outside = OperationOutcome::Failed(Kind::Block, error);
+        outside.Block = blockNumber;
+        return outside;
+    }
+    const auto pathOf = [&] { return target.Folder->PathOf(target.Name); };
+    if (IsSameFile(archivePath, pathOf())) {
+        return OperationOutcome::Failed(
+            Kind::SameFile,
+            "The output file \"" + pathOf() +
+                "\" is the archive being read; a block cannot be extracted onto its own archive.");
     }
 
-    // The copy goes to a temporary file that replaces the output only once
-    // it is complete: a failure or a cancel leaves an existing output as it
-    // was and creates none.
     ReplacementFile output;
-    std::string reason;
-    if (!output.Open(outputPath, reason)) {
-        error = "Cannot create the output file \"" + outputPath + "\": " + reason + ".";
-        return false;
+    FileError failure;
+    if (!OpenOutput(target, output, failure)) {
+        return OutputFailure("create", pathOf(), failure);
     }
-    const auto writeFailure = [&](const std::string& why) {
-        return "Cannot write the output file \"" + outputPath + "\": " + why + ".";
+    const auto writeFailure = [&](const PosixFile& file, const std::string& why) {
+        return OperationOutcome::Failed(
+            Kind::Output, "Cannot write the output file \"" + pathOf() + "\": " + why + ".",
+            file.LastError());
     };
 
     ProgressGuard progress(screen);
@@ -64,11 +105,13 @@ bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables&
     bool kernelCopy = archive.KernelCopyPays(range.Start, 0);
     std::unique_ptr<unsigned char[]> piece;
     int32_t copied = 0;
+    std::string reason;
     while (copied < total && !screen.Cancelled()) {
         if (bufferSize < 1) {
-            error = "The buffer size " + std::to_string(bufferSize) +
-                    " cannot hold a piece of the block; it must be at least 1.";
-            return false;
+            return OperationOutcome::Failed(Kind::Buffer, "The buffer size " +
+                                                              std::to_string(bufferSize) +
+                                                              " cannot hold a piece of the "
+                                                              "block; it must be at least 1.");
         }
         const int32_t length = std::min(total - copied, bufferSize);
         int32_t done = 0;
@@ -77,8 +120,12 @@ bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables&
             if (!archive.CopyBytes(range.Start + copied, length, output.File(), done, unsupported,
                                    reason)) {
                 if (!unsupported) {
-                    error = reason.rfind("The archive", 0) == 0 ? reason : writeFailure(reason);
-                    return false;
+                    // The output's error is set only when the copy itself
+                    // failed; otherwise the archive ended early.
+                    if (output.File().LastError() != 0) {
+                        return writeFailure(output.File(), reason);
+                    }
+                    return OperationOutcome::Failed(Kind::Archive, reason);
                 }
                 kernelCopy = false;
             }
@@ -88,18 +135,18 @@ bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables&
                 const auto capacity = static_cast<std::size_t>(std::min(total, bufferSize));
                 piece.reset(new (std::nothrow) unsigned char[capacity]);
                 if (!piece) {
-                    error = "There is not enough memory for a piece buffer of " +
-                            std::to_string(capacity) + " bytes.";
-                    return false;
+                    return OperationOutcome::Failed(Kind::Memory,
+                                                    "There is not enough memory for a piece "
+                                                    "buffer of " +
+                                                        std::to_string(capacity) + " bytes.");
                 }
             }
             const int32_t rest = length - done;
             if (!archive.ReadBytes(range.Start + copied + done, rest, piece.get(), error)) {
-                return false;
+                return OperationOutcome::Failed(Kind::Archive, error);
             }
             if (!output.File().Write(piece.get(), static_cast<std::size_t>(rest), reason)) {
-                error = writeFailure(reason);
-                return false;
+                return writeFailure(output.File(), reason);
             }
         }
         copied += length;
@@ -112,32 +159,52 @@ bool Copy(int32_t blockNumber, const std::string& outputPath, const BlockTables&
     progress.Hide();
     if (screen.Cancelled()) {
         output.Abandon();
-    } else if (!output.Commit(reason)) {
-        error = "Cannot finish the output file \"" + outputPath + "\": " + reason + ".";
-        return false;
+        return OperationOutcome::Cancelled();
     }
-    archive.Close();
-
-    screen.AddLog(screen.Cancelled() ? LogEntry::Error(LogEntry::ExtractionAborted)
-                                     : LogEntry::Done(outputPath));
-    return true;
+    if (!CommitOutput(target, output, failure)) {
+        return OutputFailure("finish", pathOf(), failure);
+    }
+    return OperationOutcome::Done();
 }
 
 } // namespace
 
-void ExtractBlock(int32_t blockNumber, const std::string& outputPath, const BlockTables& tables,
-                  int32_t bufferSize, OperationScreen& screen) {
-    std::string error;
-    if (RunGuarded([&] { return Copy(blockNumber, outputPath, tables, bufferSize, screen, error); },
-                   error)) {
-        return;
+OperationOutcome ExtractBlock(int32_t blockNumber, ExtractTarget& target, const BlockTables& tables,
+                              int32_t bufferSize, OperationScreen& screen) {
+    OperationOutcome outcome =
+        GuardOutcome([&] { return Copy(blockNumber, target, tables, bufferSize, screen); });
+    GuardOutcome([&] {
+        screen.AddLog(
+            LogEntry::Extraction(outcome, target.Folder->PathOf(target.Name), bufferSize));
+        return OperationOutcome::Done();
+    });
+    return outcome;
+}
+
+OperationOutcome ExtractBlock(int32_t blockNumber, const std::string& outputPath,
+                              const BlockTables& tables, int32_t bufferSize,
+                              OperationScreen& screen) {
+    const std::size_t slash = outputPath.rfind('/');
+    OutputFolder folder;
+    FileError error;
+    ExtractTarget target;
+    target.Folder = &folder;
+    target.Name = slash == std::string::npos ? outputPath : outputPath.substr(slash + 1);
+    if (target.Name.empty() || target.Name == "." || target.Name == "..") {
+        error.Set(EISDIR);
+    } else {
+        folder.Open(slash == std::string::npos ? std::string() : outputPath.substr(0, slash + 1),
+                    error);
     }
-    RunGuarded(
-        [&] {
-            screen.AddLog(LogEntry::ExtractionError(error, bufferSize));
-            return true;
-        },
-        error);
+    if (!folder.IsOpen()) {
+        OperationOutcome outcome = OutputFailure("create", outputPath, error);
+        GuardOutcome([&] {
+            screen.AddLog(LogEntry::Extraction(outcome, outputPath, bufferSize));
+            return OperationOutcome::Done();
+        });
+        return outcome;
+    }
+    return ExtractBlock(blockNumber, target, tables, bufferSize, screen);
 }
 
 } // namespace korvex

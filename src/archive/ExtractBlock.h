@@ -2,6 +2,8 @@
 
 #include "ArchiveScreen.h"
 #include "BlockTables.h"
+#include "ExtractTarget.h"
+#include "OperationOutcome.h"
 
 #include <cstdint>
 #include <string>
@@ -9,9 +11,18 @@
 namespace korvex {
 
 // Copies the data bytes of block blockNumber of the loaded archive into the
-// file at outputPath, in pieces of at most bufferSize bytes, with progress and
-// cancellation between pieces, and writes one outcome entry to the log.
-void ExtractBlock(int32_t blockNumber, const std::string& outputPath, const BlockTables& tables,
-                  int32_t bufferSize, OperationScreen& screen);
+// file target names, in pieces of at most bufferSize bytes, with progress and
+// cancellation between pieces, writes one outcome entry to the log and
+// returns the outcome. The file appears only once complete (see
+// ReplacementFile): a failure or a cancel leaves an existing file as it was
+// and creates none.
+OperationOutcome ExtractBlock(int32_t blockNumber, ExtractTarget& target, const BlockTables& tables,
+                              int32_t bufferSize, OperationScreen& screen);
+
+// The same for a path, replacing a file there: the single extraction, whose
+// replacing was confirmed by the user.
+OperationOutcome ExtractBlock(int32_t blockNumber, const std::string& outputPath,
+                              const BlockTables& tables, int32_t bufferSize,
+                              OperationScreen& screen);
 
 } // namespace korvex

@@ -15,7 +15,7 @@ namespace {
 // The steps of a load from opening the archive to the summary entry.
 // Returns false with a description on failure.
 bool WalkDirectory(const std::string& archivePath, BlockTables& tables, ArchiveScreen& screen,
-                   std::string& error) {
+                   bool& cancelled, std::string& error) {
     ArchiveFile archive;
     if (!archive.Open(archivePath, error)) {
         return false;
@@ -85,37 +85,43 @@ bool WalkDirectory(const std::string& archivePath, BlockTables& tables, ArchiveS
     }
 
     progress.Hide();
-    screen.AddLog(screen.Cancelled() ? LogEntry::Error(LogEntry::LoadAborted)
-                                     : LogEntry::Loaded(count));
+    cancelled = screen.Cancelled();
+    screen.AddLog(cancelled ? LogEntry::Error(LogEntry::LoadAborted) : LogEntry::Loaded(count));
     return true;
 }
 
 } // namespace
 
-void LoadDirectory(const std::string& archivePath, BlockTables& tables, ArchiveScreen& screen) {
-    std::string error;
-    const bool succeeded = RunGuarded(
-        [&] {
-            tables.Clear();
-            tables.ArchivePath = archivePath;
-            screen.SetExtractEnabled(true);
-            screen.ClearList();
-            screen.FocusList();
-            screen.ClearCancelled();
-            return WalkDirectory(archivePath, tables, screen, error);
-        },
-        error);
-    if (succeeded) {
-        return;
-    }
-    RunGuarded(
-        [&] {
-            screen.AddLog(LogEntry::Error(error));
+OperationOutcome LoadDirectory(const std::string& archivePath, BlockTables& tables,
+                               ArchiveScreen& screen) {
+    bool cancelled = false;
+    OperationOutcome outcome = GuardOutcome([&] {
+        tables.Clear();
+        tables.ArchivePath = archivePath;
+        screen.SetExtractEnabled(true);
+        screen.ClearList();
+        screen.FocusList();
+        screen.ClearCancelled();
+        std::string error;
+        if (!WalkDirectory(archivePath, tables, screen, cancelled, error)) {
+            return OperationOutcome::Failed(OperationOutcome::Kind::Archive, error);
+        }
+        return cancelled ? OperationOutcome::Cancelled() : OperationOutcome::Done();
+    });
+    if (outcome.IsFailed()) {
+        if (outcome.Failure == OperationOutcome::Kind::Memory) {
+            outcome.Description = "There is not enough memory for the directory of the archive \"" +
+                                  archivePath + "\": " + std::to_string(tables.Count()) + " of " +
+                                  std::to_string(tables.Header.BlockCount) + " blocks were read.";
+        }
+        GuardOutcome([&] {
+            screen.AddLog(LogEntry::Error(outcome.Sentence()));
             screen.SetExtractEnabled(false);
             screen.SetViewEnabled(false);
-            return true;
-        },
-        error);
+            return OperationOutcome::Done();
+        });
+    }
+    return outcome;
 }
 
 } // namespace korvex

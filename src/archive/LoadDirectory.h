@@ -2,6 +2,7 @@
 
 #include "ArchiveScreen.h"
 #include "BlockTables.h"
+#include "OperationOutcome.h"
 
 #include <string>
 
@@ -9,7 +10,9 @@ namespace korvex {
 
 // Reads the header and the whole directory of the archive at archivePath into
 // tables, one list row per block, with progress and cancellation between
-// blocks, and writes one summary or error entry to the log.
-void LoadDirectory(const std::string& archivePath, BlockTables& tables, ArchiveScreen& screen);
+// blocks, writes one summary or error entry to the log, and returns the
+// outcome. A cancelled load keeps the rows read so far.
+OperationOutcome LoadDirectory(const std::string& archivePath, BlockTables& tables,
+                               ArchiveScreen& screen);
 
 } // namespace korvex

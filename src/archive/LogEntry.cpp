@@ -25,4 +25,51 @@ std::string LogEntry::Done(std::string_view outputPath) {
     return Entry(DoneHeading, std::string(outputPath).append(Extracted));
 }
 
+std::string LogEntry::Extraction(const OperationOutcome& outcome, std::string_view outputPath,
+                                 int32_t bufferSize) {
+    switch (outcome.State) {
+    case OperationOutcome::Status::Done:
+        return Done(outputPath);
+    case OperationOutcome::Status::Cancelled:
+        return Error(ExtractionAborted);
+    case OperationOutcome::Status::Failed:
+        break;
+    }
+    return ExtractionError(outcome.Sentence(), bufferSize);
+}
+
+std::string LogEntry::Failure(const OperationOutcome& outcome, std::string_view abortText) {
+    return Error(outcome.IsCancelled() ? std::string(abortText) : outcome.Sentence());
+}
+
+std::string LogEntry::Shown(std::string_view text) {
+    std::string shown;
+    std::size_t characters = 0; // of the line so far
+    bool cut = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char byte = text[i];
+        if (byte == '\n') {
+            characters = 0;
+            cut = false;
+            shown.push_back(byte);
+            continue;
+        }
+        if (cut) {
+            continue;
+        }
+        // A code point starts at every byte but a continuation byte.
+        const bool starts = (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+        if (starts && characters == MaxShownLine && byte != '\r') {
+            shown.append("\xE2\x80\xA6"); // …
+            cut = true;
+            continue;
+        }
+        if (starts && byte != '\r') {
+            ++characters;
+        }
+        shown.push_back(byte);
+    }
+    return shown;
+}
+
 } // namespace korvex

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "OperationOutcome.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +31,20 @@ public:
     static std::string Loaded(int32_t count);
     // "--- Done ---------------", CR LF, the path, " successfully extracted.".
     static std::string Done(std::string_view outputPath);
+    // The entry of an extraction's outcome: Done(outputPath), the abort,
+    // or ExtractionError(the outcome's sentence, bufferSize).
+    static std::string Extraction(const OperationOutcome& outcome, std::string_view outputPath,
+                                  int32_t bufferSize);
+    // The entry of a failed or cancelled load, or of a failed view.
+    static std::string Failure(const OperationOutcome& outcome, std::string_view abortText);
+    // The most characters of one line the log shows; a longer line is cut
+    // there and ends in "…", so that laying it out never freezes the window
+    // (a settings value of megabytes in a message). The operations use the
+    // whole value; only the shown text is cut.
+    static constexpr std::size_t MaxShownLine = 4000;
+    // text with every line (up to CR LF or LF) longer than MaxShownLine
+    // characters (UTF-8 code points) cut to that many and "…" put after it.
+    static std::string Shown(std::string_view text);
     // A heading with one line below it.
     static std::string Entry(std::string_view heading, std::string_view line);
 };

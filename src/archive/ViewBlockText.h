@@ -2,6 +2,7 @@
 
 #include "ArchiveScreen.h"
 #include "BlockTables.h"
+#include "OperationOutcome.h"
 
 #include <cstdint>
 #include <string>
@@ -10,8 +11,8 @@ namespace korvex {
 
 // Reads the whole data of block blockNumber of the loaded archive into bytes,
 // one byte per character of the text to show. On failure it writes one error
-// entry to the log and returns false; bytes is then left unchanged.
-bool ViewBlockText(int32_t blockNumber, const BlockTables& tables, LogScreen& screen,
-                   std::string& bytes);
+// entry to the log and returns the failure; bytes is then left unchanged.
+OperationOutcome ViewBlockText(int32_t blockNumber, const BlockTables& tables, LogScreen& screen,
+                               std::string& bytes);
 
 } // namespace korvex

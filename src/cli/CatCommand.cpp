@@ -75,7 +75,7 @@ int CatCommand::Run(const std::string& archivePath, const std::string& block) {
     std::string error;
     if (!archive.Load(archivePath, error)) {
         Diagnostics::Error(error);
-        return Interrupt::Requested() ? ExitInterrupted : ExitFailed;
+        return Interrupt::Requested() ? Interrupt::ExitStatus() : ExitFailed;
     }
     const BlockSelector selector(archive.Tables(), archive.Rows());
     const std::vector<int32_t> blocks = selector.Select(block);
@@ -96,7 +96,7 @@ int CatCommand::Run(const std::string& archivePath, const std::string& block) {
         Diagnostics::Error(error);
         return ExitFailed;
     }
-    return Interrupt::Requested() ? ExitInterrupted : ExitOk;
+    return Interrupt::Requested() ? Interrupt::ExitStatus() : ExitOk;
 }
 
 } // namespace korvex::cli

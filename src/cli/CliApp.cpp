@@ -24,8 +24,10 @@ int CliApp::Run(int argc, char** argv) {
                  "korvex-cli"};
     app.set_version_flag("--version", std::string("korvex-cli ") + KORVEX_VERSION_STRING);
     app.require_subcommand(1, 1);
-    app.footer("Exit status: 0 all done, 1 a block or the archive failed (the other blocks are "
-               "still extracted), 2 usage error, 130 interrupted by Ctrl-C.");
+    app.footer(
+        "Exit status: 0 all done, 1 a block or the archive failed (the other blocks are "
+        "still extracted) or a message could not be written, 2 usage error, 130 interrupted by "
+        "Ctrl-C, 143 by SIGTERM, 129 by SIGHUP.");
 
     // The commands in the order --help lists them.
     const std::vector<Subcommand> commands = {

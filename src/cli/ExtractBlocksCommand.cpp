@@ -8,6 +8,11 @@
 
 #include "archive/BatchExtract.h"
 #include "archive/BatchPlan.h"
+#include "archive/BatchRoom.h"
+#include "io/OutputFolder.h"
+#include "io/StdioFile.h"
+
+#include <cerrno>
 
 #include <CLI/CLI.hpp>
 
@@ -105,6 +110,9 @@ Subcommand ExtractBlocksCommand::Add(CLI::App& app) {
                      "it) or rename (write under the next free name)")
         ->check(CLI::IsMember({"never", "always", "rename"}))
         ->capture_default_str();
+    command->add_flag("--force", extract.force,
+                      "Write even when the files will not fit into the free space of the "
+                      "output folder's file system (checked with --all)");
     command->add_option("--buffer", extract.buffer, "Bytes copied per piece")
         ->check(CLI::Range(int32_t{1}, std::numeric_limits<int32_t>::max()))
         ->capture_default_str();
@@ -131,7 +139,7 @@ int ExtractBlocksCommand::Run(const ExtractOptions& options) {
     std::string error;
     if (!archive.Load(options.archive, error)) {
         Diagnostics::Error(error);
-        return Interrupt::Requested() ? ExitInterrupted : ExitFailed;
+        return Interrupt::Requested() ? Interrupt::ExitStatus() : ExitFailed;
     }
 
     bool missing = false;
@@ -150,11 +158,25 @@ int ExtractBlocksCommand::Run(const ExtractOptions& options) {
         return DryRun(archive.Tables(), blocks, options) && !missing ? ExitOk : ExitFailed;
     }
 
+    // The folder is made when missing; what stands there instead (a link
+    // to nothing, a file, a FIFO) is named in the message.
     std::error_code ec;
     std::filesystem::create_directories(options.folder, ec);
+    OutputFolder folder;
+    FileError folderError;
+    if (!folder.Open(options.folder, folderError)) {
+        Diagnostics::Error("Cannot use \"" + options.folder +
+                           "\" as the output folder: " + folderError.Text + ".");
+        return ExitFailed;
+    }
+    folder.Close();
     BatchPlan plan;
     if (!BatchPlan::Make(archive.Tables(), blocks, options.folder, plan, error)) {
-        Diagnostics::Error(error + (ec ? " " + ec.message() + "." : ""));
+        Diagnostics::Error(error);
+        return ExitFailed;
+    }
+    if (options.all && !options.force && !BatchRoom::Check(plan, options.overwrite, error)) {
+        Diagnostics::Error(error + " --force writes anyway.");
         return ExitFailed;
     }
 
@@ -162,11 +184,15 @@ int ExtractBlocksCommand::Run(const ExtractOptions& options) {
     const BatchSummary summary =
         BatchExtract::Run(plan, archive.Tables(), options.buffer, options.overwrite, progress);
     std::printf("%s\n", summary.CountsLine(options.folder).c_str());
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        Diagnostics::Error(
+            "Cannot write the summary to standard output: " + StdioFile::SystemText(errno) + ".");
+        return Interrupt::Requested() ? Interrupt::ExitStatus() : ExitFailed;
+    }
 
     if (Interrupt::Requested() || summary.Aborted) {
         Diagnostics::Error("Extraction was aborted by user.");
-        return ExitInterrupted;
+        return Interrupt::Requested() ? Interrupt::ExitStatus() : ExitInterrupted;
     }
     return summary.Failed > 0 || missing ? ExitFailed : ExitOk;
 }

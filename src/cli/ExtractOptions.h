@@ -24,6 +24,7 @@ struct ExtractOptions {
     std::string folder = ".";
     OverwriteMode overwrite = OverwriteMode::Never;
     int32_t buffer = DefaultBuffer;
+    bool force = false; // write even when the files will not fit
 };
 
 } // namespace korvex::cli

@@ -113,7 +113,7 @@ int ListCommand::Run(const Options& options) {
         return ExitFailed;
     }
     if (Interrupt::Requested()) {
-        return ExitInterrupted;
+        return Interrupt::ExitStatus();
     }
     if (!loaded) {
         Diagnostics::Error(error);

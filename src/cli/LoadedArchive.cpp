@@ -9,14 +9,12 @@ namespace korvex::cli {
 
 bool LoadedArchive::Load(const std::string& path, std::string& error) {
     SilentScreen screen;
-    LoadDirectory(path, tables_, screen);
+    outcome_ = LoadDirectory(path, tables_, screen);
     rows_ = screen.rows;
-    if (screen.entry.rfind(LogEntry::LoadedHeading, 0) == 0) {
+    if (outcome_.IsDone()) {
         return true;
     }
-    const std::string heading = LogEntry::Error("");
-    error =
-        screen.entry.rfind(heading, 0) == 0 ? screen.entry.substr(heading.size()) : screen.entry;
+    error = outcome_.IsCancelled() ? std::string(LogEntry::LoadAborted) : outcome_.Sentence();
     return false;
 }
 

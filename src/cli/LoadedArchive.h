@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/BlockTables.h"
+#include "archive/OperationOutcome.h"
 
 #include <cstdint>
 #include <string>
@@ -16,12 +17,15 @@ public:
     bool Load(const std::string& path, std::string& error);
 
     const BlockTables& Tables() const { return tables_; }
+    // What the last Load came to.
+    const OperationOutcome& Outcome() const { return outcome_; }
     // The blocks listed, numbered 1 to Rows().
     int32_t Rows() const { return rows_; }
 
 private:
     BlockTables tables_;
     int32_t rows_ = 0;
+    OperationOutcome outcome_;
 };
 
 } // namespace korvex::cli

@@ -1,15 +1,51 @@
 #include "cli/CliApp.h"
+#include "cli/Diagnostics.h"
+#include "cli/ExitCode.h"
 
+#include "archive/Guarded.h"
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <new>
+#include <string>
+
+namespace {
+
+// A write to standard output or standard error that failed at any point
+// (a closed pipe, a full disk) makes the run a failure, whatever the
+// command finished with: its report did not reach the reader.
+int CheckStreams(int status) {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        const int error = errno;
+        korvex::cli::Diagnostics::Error(
+            std::string("Cannot write to standard output") +
+            (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) + ".");
+        status = status == korvex::cli::ExitOk ? korvex::cli::ExitFailed : status;
+    }
+    if (std::ferror(stderr) != 0 && status == korvex::cli::ExitOk) {
+        status = korvex::cli::ExitFailed;
+    }
+    return status;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    int status = korvex::cli::ExitFailed;
     try {
-        return korvex::cli::CliApp::Run(argc, argv);
+        status = korvex::cli::CliApp::Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // No string is built for this one: memory is short.
+        std::fputs("korvex-cli: ", stderr);
+        std::fputs(korvex::NotEnoughMemory, stderr);
+        std::fputs("\n", stderr);
     } catch (const std::exception& failure) {
-        std::fprintf(stderr, "korvex-cli: %s\n", failure.what());
+        korvex::cli::Diagnostics::Error(failure.what());
     } catch (...) {
-        std::fprintf(stderr, "korvex-cli: an unknown failure occurred\n");
+        korvex::cli::Diagnostics::Error("An unknown failure occurred.");
     }
-    return 1;
+    return CheckStreams(status);
 }

@@ -61,6 +61,12 @@ std::string PosixFile::NotOrdinary(const std::string& kind) {
     return "it is " + kind + ", not an ordinary file";
 }
 
+bool PosixFile::Fail(int code, std::string& reason) {
+    error_ = code;
+    reason = SystemText(code);
+    return false;
+}
+
 bool PosixFile::OpenChecked(const std::string& path, int flags, mode_t mode, bool checkFirst,
                             std::string& reason) {
     Discard();
@@ -69,6 +75,7 @@ bool PosixFile::OpenChecked(const std::string& path, int flags, mode_t mode, boo
     if (checkFirst) {
         const std::string kind = SpecialKind(path);
         if (!kind.empty()) {
+            error_ = 0;
             reason = NotOrdinary(kind);
             return false;
         }
@@ -78,30 +85,37 @@ bool PosixFile::OpenChecked(const std::string& path, int flags, mode_t mode, boo
         descriptor = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
-        reason = SystemText(errno);
-        return false;
+        return Fail(errno, reason);
     }
-    // What was opened may not be what the test saw: check the open file.
+    return Adopt(descriptor, reason);
+}
+
+bool PosixFile::Adopt(int descriptor, std::string& reason) {
+    Discard();
+    // What was opened may not be what a test saw: check the open file.
     struct stat status {};
     if (::fstat(descriptor, &status) != 0) {
-        reason = SystemText(errno);
+        const int code = errno;
         ::close(descriptor);
-        return false;
+        return Fail(code, reason);
     }
     if (!S_ISREG(status.st_mode)) {
+        error_ = 0;
         reason = NotOrdinary(KindOf(status.st_mode));
         ::close(descriptor);
         return false;
     }
     const int statusFlags = ::fcntl(descriptor, F_GETFL);
-    if (statusFlags < 0 || ::fcntl(descriptor, F_SETFL, statusFlags & ~O_NONBLOCK) != 0) {
-        reason = SystemText(errno);
+    if (statusFlags < 0 || ((statusFlags & O_NONBLOCK) != 0 &&
+                            ::fcntl(descriptor, F_SETFL, statusFlags & ~O_NONBLOCK) != 0)) {
+        const int code = errno;
         ::close(descriptor);
-        return false;
+        return Fail(code, reason);
     }
     descriptor_ = descriptor;
     size_ = static_cast<int64_t>(status.st_size);
     mode_ = status.st_mode;
+    error_ = 0;
     return true;
 }
 
@@ -127,8 +141,7 @@ bool PosixFile::ReadAt(int64_t offset, unsigned char* destination, std::size_t c
             if (errno == EINTR) {
                 continue;
             }
-            reason = SystemText(errno);
-            return false;
+            return Fail(errno, reason);
         }
         if (read == 0) {
             break; // the end of the file
@@ -163,12 +176,10 @@ bool PosixFile::Write(const void* bytes, std::size_t count, std::string& reason)
             if (errno == EINTR) {
                 continue;
             }
-            reason = SystemText(errno);
-            return false;
+            return Fail(errno, reason);
         }
         if (wrote == 0) {
-            reason = SystemText(EIO);
-            return false;
+            return Fail(EIO, reason);
         }
         written += static_cast<std::size_t>(wrote);
     }
@@ -179,10 +190,10 @@ bool PosixFile::CopyFrom(const PosixFile& source, int64_t sourceOffset, std::siz
                          std::size_t& copied, bool& unsupported, std::string& reason) {
     copied = 0;
     unsupported = false;
+    error_ = 0;
     if (!kernelCopyAllowed) {
         unsupported = true;
-        reason = SystemText(ENOSYS);
-        return false;
+        return Fail(ENOSYS, reason);
     }
     auto offset = static_cast<off_t>(sourceOffset);
     while (copied < count) {
@@ -197,8 +208,7 @@ bool PosixFile::CopyFrom(const PosixFile& source, int64_t sourceOffset, std::siz
             // files; nothing was copied by this call.
             unsupported = code == EXDEV || code == EINVAL || code == ENOSYS || code == EOPNOTSUPP ||
                           code == ENOTSUP || code == EBADF || code == EPERM || code == ETXTBSY;
-            reason = SystemText(code);
-            return false;
+            return Fail(code, reason);
         }
         if (moved == 0) {
             break; // the source ended
@@ -233,10 +243,18 @@ bool PosixFile::KernelCopyPays(const PosixFile& source, int64_t sourceOffset,
 
 bool PosixFile::Truncate(std::string& reason) {
     if (::ftruncate(descriptor_, 0) != 0) {
-        reason = SystemText(errno);
-        return false;
+        return Fail(errno, reason);
     }
     size_ = 0;
+    return true;
+}
+
+bool PosixFile::Sync(std::string& reason) {
+    while (::fsync(descriptor_) != 0) {
+        if (errno != EINTR) {
+            return Fail(errno, reason);
+        }
+    }
     return true;
 }
 
@@ -246,8 +264,7 @@ bool PosixFile::Close(std::string& reason) {
     // close() may report a failure to write back; on Linux the descriptor is
     // gone whatever it returns, so it is never retried.
     if (descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR) {
-        reason = SystemText(errno);
-        return false;
+        return Fail(errno, reason);
     }
     return true;
 }

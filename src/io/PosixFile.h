@@ -30,6 +30,10 @@ public:
     // (O_CREAT | O_EXCL | O_NOFOLLOW). mode is given to open(), so the umask
     // applies. Fails with EEXIST's text when anything stands at path.
     bool CreateNew(const std::string& path, mode_t mode, std::string& reason);
+    // Takes over a descriptor opened elsewhere (openat, O_TMPFILE): refuses
+    // and closes it unless it is an ordinary file, and puts it back into
+    // blocking mode.
+    bool Adopt(int descriptor, std::string& reason);
 
     bool IsOpen() const { return descriptor_ >= 0; }
     int Descriptor() const { return descriptor_; }
@@ -68,6 +72,12 @@ public:
 
     // Cuts the file to length 0.
     bool Truncate(std::string& reason);
+    // Writes the file's data and length to the storage device (fsync).
+    bool Sync(std::string& reason);
+    // The errno value of the last failure (0 when it was no system error,
+    // such as a refused kind of file); CopyFrom clears it first, so after
+    // a call that did not reach CopyFrom it stays 0.
+    int LastError() const { return error_; }
     // Closes the file and reports a failure to finish writing it.
     bool Close(std::string& reason);
     // Closes the file when it is open, ignoring any failure.
@@ -87,10 +97,12 @@ public:
 private:
     bool OpenChecked(const std::string& path, int flags, mode_t mode, bool checkFirst,
                      std::string& reason);
+    bool Fail(int code, std::string& reason);
 
     int descriptor_ = -1;
     int64_t size_ = 0;
     mode_t mode_ = 0;
+    int error_ = 0;
 };
 
 } // namespace korvex

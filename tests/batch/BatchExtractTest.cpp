@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <tuple>
+
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -288,6 +291,50 @@ INSTANTIATE_TEST_SUITE_P(Modes, BatchOverwrite,
                                                          2,
                                                          0}));
 
+// Another program puts a file under the block's name while the block is
+// copied (the first of its pieces is in): with never it is kept and the block
+// skipped, with rename the block takes the next free name; with always the
+// block replaces it. The test and the taking of the name are one step.
+TEST_F(BatchExtractTest, AFileAppearingWhileTheBlockIsCopiedIsTreatedAsTheModeSays) {
+    for (const auto& [mode, kept, skipped, writtenAs] :
+         std::vector<std::tuple<OverwriteMode, std::string, int, std::string>>{
+             {OverwriteMode::Never, "the other program's", 1, "a.aud"},
+             {OverwriteMode::Rename, "the other program's", 0, "a (2).aud"},
+             {OverwriteMode::Always, std::string(3000, 'a'), 0, "a.aud"}}) {
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        screen = FakeBatchScreen{};
+        Load(ArchiveBuilder().Add("a.aud", std::string(3000, 'a')));
+        screen.onEvents = [this](FakeBatchScreen&, int pass) {
+            if (pass == 1) {
+                ASSERT_TRUE(WriteFile(dir.File("out/a.aud"), "the other program's"));
+            }
+        };
+        const BatchSummary summary = RunAll(mode, 1000);
+        EXPECT_EQ(Out("a.aud"), kept) << static_cast<int>(mode);
+        EXPECT_EQ(summary.Skipped, skipped) << static_cast<int>(mode);
+        EXPECT_EQ(summary.Failed, 0) << static_cast<int>(mode);
+        ASSERT_EQ(screen.finished.size(), 1u);
+        EXPECT_EQ(screen.finished[0].fileName, writtenAs) << static_cast<int>(mode);
+        if (mode == OverwriteMode::Rename) {
+            EXPECT_EQ(Out("a (2).aud"), std::string(3000, 'a'));
+        }
+    }
+}
+
+// With never, anything at the name counts as there: a folder, a FIFO, a link
+// to nothing is skipped, not failed, and left alone.
+TEST_F(BatchExtractTest, NeverSkipsWhateverStandsAtTheName) {
+    Load(ArchiveBuilder().Add("dir.aud", "1").Add("fifo.aud", "2").Add("link.aud", "3"));
+    fs::create_directory(dir.File("out/dir.aud"));
+    ASSERT_EQ(::mkfifo(dir.File("out/fifo.aud").c_str(), 0600), 0);
+    fs::create_symlink(dir.File("nowhere"), dir.File("out/link.aud"));
+    const BatchSummary summary = RunAll(OverwriteMode::Never);
+    EXPECT_EQ(summary.Skipped, 3);
+    EXPECT_EQ(summary.Failed, 0);
+    EXPECT_FALSE(fs::exists(dir.File("nowhere")));
+}
+
 TEST_F(BatchExtractTest, FailedBlocksAreCountedWithTheirDescriptionsAndTheOthersExtracted) {
     ArchiveBuilder builder;
     builder.Add("good1.spr", "g1");
@@ -309,7 +356,7 @@ TEST_F(BatchExtractTest, FailedBlocksAreCountedWithTheirDescriptionsAndTheOthers
     ASSERT_EQ(summary.Failures.size(), BatchSummary::KeptFailures);
     EXPECT_EQ(summary.Failures[0].BlockNumber, 2);
     EXPECT_EQ(summary.Failures[0].FileName, "bad0.spr");
-    EXPECT_EQ(summary.Failures[0].Description.rfind("Block 2: Its data from offset ", 0), 0u)
+    EXPECT_EQ(summary.Failures[0].Description.rfind("Its data from offset ", 0), 0u)
         << summary.Failures[0].Description;
     EXPECT_EQ(summary.Failures[0].Description.find("Buffer:"), std::string::npos);
     EXPECT_EQ(Out("good1.spr"), "g1");
@@ -321,11 +368,11 @@ TEST_F(BatchExtractTest, FailedBlocksAreCountedWithTheirDescriptionsAndTheOthers
 
     const std::string entry = summary.Entry(folder, 512);
     EXPECT_EQ(entry.rfind("--- Error --------------\r\nBlocks extracted to " + folder +
-                              ": 1 of 9; skipped: 0; failed: 8.\r\nBlock 2 (bad0.spr): Block 2: ",
+                              ": 1 of 9; skipped: 0; failed: 8.\r\nBlock 2 (bad0.spr): Its data ",
                           0),
               0u)
         << entry;
-    EXPECT_NE(entry.find("\r\nBlock 6 (bad4.spr): Block 6: "), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\r\nBlock 6 (bad4.spr): Its data "), std::string::npos) << entry;
     EXPECT_EQ(entry.find("bad5.spr"), std::string::npos) << entry;
     const std::string tail = "\r\n... and 3 more failed blocks.\r\nBuffer: 512";
     EXPECT_EQ(entry.substr(entry.size() - tail.size()), tail) << entry;

@@ -1,3 +1,4 @@
+#include "archive/Cp1252Utf8.h"
 #include "archive/SafeFileName.h"
 #include "archive/UniqueNames.h"
 
@@ -41,6 +42,21 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"caf\xe9 \x80.txt", "caf\xc3\xa9 \xe2\x82\xac.txt"},
                       NameCase{"\x85\x99\xff", "\xe2\x80\xa6\xe2\x84\xa2\xc3\xbf"},
                       NameCase{" lead and trail ", " lead and trail "}));
+
+// The save dialog's preset comes from the name as the list shows it, decoded
+// already: the same name for every byte.
+TEST(SafeNames, TheDecodedNameGivesTheSameFileName) {
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string cut = "a" + std::string(1, static_cast<char>(byte)) + "b";
+        EXPECT_EQ(SafeFileName::FromText(Cp1252ToUtf8(cut), 4), SafeFileName::Make(cut, 4)) << byte;
+        const std::string alone(1, static_cast<char>(byte));
+        EXPECT_EQ(SafeFileName::FromText(Cp1252ToUtf8(alone), 4), SafeFileName::Make(alone, 4))
+            << byte;
+    }
+    for (const char* cut : {"../x.spr", "..", ".", "", "a\\b", "/abs"}) {
+        EXPECT_EQ(SafeFileName::FromText(Cp1252ToUtf8(cut), 9), SafeFileName::Make(cut, 9)) << cut;
+    }
+}
 
 TEST(SafeNames, NeverHoldASeparatorOrControlForAnyByte) {
     for (int byte = 1; byte < 256; ++byte) {

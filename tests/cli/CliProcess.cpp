@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 extern char** environ;
@@ -14,7 +15,10 @@ extern char** environ;
 namespace korvex::test {
 
 const char* CliProcess::Program() {
-    return KORVEX_CLI_PATH;
+    // Another build of the program may be put under test, such as an older
+    // one to see a test fail on it.
+    const char* other = std::getenv("KORVEX_CLI_UNDER_TEST");
+    return other != nullptr && *other != '\0' ? other : KORVEX_CLI_PATH;
 }
 
 CliProcess::CliProcess(const std::vector<std::string>& arguments, int errFd) {

@@ -1,4 +1,5 @@
 #include "CliProcess.h"
+#include "OpenOutput.h"
 
 #include "archive/BlockTables.h"
 #include "archive/LoadDirectory.h"
@@ -235,7 +236,7 @@ TEST_F(CliTest, AFailedBlockGivesExitOneWithItsDescriptionAndTheOthersAreExtract
 
     Outcome run = Cli({"extract", archive, "--all", "-o", output});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.rfind("korvex-cli: Block 2 (bad.spr): Block 2: Its data from offset ", 0), 0u)
+    EXPECT_EQ(run.err.rfind("korvex-cli: Block 2 (bad.spr): Its data from offset ", 0), 0u)
         << run.err;
     EXPECT_EQ(Listing(output), (std::set<std::string>{"good.spr", "later.spr"}));
     EXPECT_EQ(run.out, "Blocks extracted to " + output + ": 2 of 3; skipped: 0; failed: 1.\n");
@@ -407,19 +408,17 @@ TEST_F(CliTest, CtrlCDuringALargeBlockExitsWith130AndLeavesNoPartialFile) {
     fs::create_directory(output);
 
     CliProcess process({"extract", archive, "--all", "-o", output, "--buffer", "512"});
-    // Wait until the large block's copy is under way: a second entry in the
-    // folder with some bytes in it, whatever its name.
+    // Wait until the large block's copy is under way: a file the program
+    // holds open for writing in the output folder with some bytes in it,
+    // named or not.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool started = false;
     while (!started && std::chrono::steady_clock::now() < deadline) {
-        for (const auto& entry : fs::directory_iterator(output)) {
-            std::error_code ec;
-            const auto size = fs::file_size(entry.path(), ec);
-            if (!ec && entry.path().filename() != "before.txt" && size > 0) {
-                EXPECT_LT(size, static_cast<std::uintmax_t>(large.generatedSize / 2))
-                    << "the copy ran too far before the signal";
-                started = true;
-            }
+        const std::uintmax_t size = WrittenInFolder(process.Pid(), output);
+        if (size > 0) {
+            EXPECT_LT(size, static_cast<std::uintmax_t>(large.generatedSize / 2))
+                << "the copy ran too far before the signal";
+            started = true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

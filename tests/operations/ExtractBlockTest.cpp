@@ -4,6 +4,7 @@
 #include "archive/ExtractBlock.h"
 
 #include "io/PosixFile.h"
+#include "io/ReplacementFile.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -85,8 +86,25 @@ protected:
         return names;
     }
 
+    // Whether the test's folder offers unnamed files (O_TMPFILE).
+    bool FolderOffersUnnamedFiles() {
+        const int descriptor = ::open(dir.Path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (descriptor < 0) {
+            return false;
+        }
+        ::close(descriptor);
+        return true;
+    }
+
     std::string outputPath = dir.File("out.bin");
     std::string archiveBytes;
+};
+
+// Makes the replacement use its named temporary file, as on a file system
+// without unnamed ones, for as long as it lives.
+struct NamedTemporaryOnly {
+    NamedTemporaryOnly() { ReplacementFile::AllowUnnamed(false); }
+    ~NamedTemporaryOnly() { ReplacementFile::AllowUnnamed(true); }
 };
 
 struct PieceCase {
@@ -282,8 +300,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OutputFault>& info) { return info.param.what; });
 
 // The copy goes to a temporary file beside the target, which takes the
-// target's place only once the last piece is in.
+// target's place only once the last piece is in: an unnamed one where the
+// folder offers it, so no name at all shows meanwhile, else a named one.
 TEST_F(ExtractBlockTest, AnExistingFileIsReplacedOnlyWhenTheCopyIsComplete) {
+    if (!FolderOffersUnnamedFiles()) {
+        GTEST_SKIP() << "the test folder's file system offers no unnamed files (O_TMPFILE)";
+    }
+    LoadBlockOfSize(5000);
+    const std::string old(9000, 'O');
+    ASSERT_TRUE(WriteFile(outputPath, old));
+    ASSERT_EQ(::chmod(outputPath.c_str(), 0640), 0);
+    std::vector<std::string> seen;
+    screen.onEvents = [&](FakeScreen&, int pass) {
+        seen.push_back(std::to_string(pass) + ": " +
+                       (Bytes(outputPath) == old ? "old" : "changed") + ", " +
+                       std::to_string(FolderEntries()) + " entries");
+    };
+    Extract(1, 1000);
+    ExpectDone();
+    EXPECT_EQ(seen, (std::vector<std::string>{"1: old, 2 entries", "2: old, 2 entries",
+                                              "3: old, 2 entries", "4: old, 2 entries",
+                                              "5: old, 2 entries"}))
+        << "the archive and the old file, nothing else";
+    EXPECT_EQ(Bytes(outputPath), BlockBytes(1));
+    EXPECT_TRUE(TemporaryFiles().empty());
+    struct stat status {};
+    ASSERT_EQ(::stat(outputPath.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u) << "the replaced file's permission bits stay";
+}
+
+TEST_F(ExtractBlockTest, WithoutUnnamedFilesTheNamedTemporaryTakesThePlace) {
+    NamedTemporaryOnly named;
     LoadBlockOfSize(5000);
     const std::string old(9000, 'O');
     ASSERT_TRUE(WriteFile(outputPath, old));
@@ -307,6 +354,7 @@ TEST_F(ExtractBlockTest, AnExistingFileIsReplacedOnlyWhenTheCopyIsComplete) {
 }
 
 TEST_F(ExtractBlockTest, TheTemporaryFileLiesBesideTheTargetUnderANameOfItsOwn) {
+    NamedTemporaryOnly named;
     LoadBlockOfSize(3000);
     std::vector<std::string> names;
     screen.onEvents = [&](FakeScreen&, int) {
@@ -440,6 +488,48 @@ TEST_F(ExtractBlockTest, AFolderThatTakesNoNewFileGetsTheCopyInPlace) {
     ASSERT_EQ(::stat(outputPath.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "written in place, not replaced";
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+// The outcome as a value: the batch, the command-line program and the window
+// decide by its state and kind, never by the entry's text.
+TEST_F(ExtractBlockTest, ReturnsTheOutcomeWithTheKindOfFailure) {
+    using Kind = OperationOutcome::Kind;
+    LoadBlockOfSize(5000);
+    struct Case {
+        const char* what;
+        int32_t block;
+        int32_t buffer;
+        std::string output;
+        OperationOutcome::Status state;
+        Kind kind;
+        int error;
+    };
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<Case> cases = {
+        {"done", 1, 1000, outputPath, OperationOutcome::Status::Done, Kind::None, 0},
+        {"no such block", 9, 1000, outputPath, OperationOutcome::Status::Failed, Kind::Block, 0},
+        {"a folder", 1, 1000, dir.Path(), OperationOutcome::Status::Failed, Kind::Output, EISDIR},
+        {"a FIFO", 1, 1000, fifo, OperationOutcome::Status::Failed, Kind::Output, 0},
+        {"missing folder", 1, 1000, dir.File("none/out.bin"), OperationOutcome::Status::Failed,
+         Kind::Output, ENOENT},
+        {"the archive", 1, 1000, archivePath, OperationOutcome::Status::Failed, Kind::SameFile, 0},
+        {"no buffer", 1, -1, outputPath, OperationOutcome::Status::Failed, Kind::Buffer, 0},
+    };
+    for (const Case& c : cases) {
+        screen = FakeScreen{};
+        const OperationOutcome outcome = ExtractBlock(c.block, c.output, tables, c.buffer, screen);
+        EXPECT_EQ(outcome.State, c.state) << c.what;
+        EXPECT_EQ(outcome.Failure, c.kind) << c.what;
+        EXPECT_EQ(outcome.Error, c.error) << c.what << ": " << outcome.Description;
+        ASSERT_EQ(screen.log.size(), 1u) << c.what;
+        if (outcome.IsFailed()) {
+            EXPECT_NE(screen.log[0].find(outcome.Sentence()), std::string::npos) << c.what;
+        }
+    }
+    screen = FakeScreen{};
+    screen.onEvents = [](FakeScreen& s, int) { s.cancelled = true; };
+    EXPECT_TRUE(ExtractBlock(1, outputPath, tables, 1000, screen).IsCancelled());
 }
 
 TEST_F(ExtractBlockTest, ArchiveGoneOrShorterSinceTheLoadFailsWithoutTouchingTheOutput) {

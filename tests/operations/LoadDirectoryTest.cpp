@@ -6,6 +6,7 @@
 #include <chrono>
 #include <climits>
 #include <fstream>
+#include <new>
 
 namespace korvex::test {
 namespace {
@@ -163,6 +164,51 @@ TEST_F(LoadDirectoryTest, MissingArchiveLogsTheOpenFailure) {
     LoadDirectory(archivePath, tables, screen);
     ExpectFailure("No such file or directory");
     EXPECT_EQ(tables.Count(), 0);
+}
+
+// The outcome as a value, beside the entry: what the command-line program
+// and the window decide by.
+TEST_F(LoadDirectoryTest, ReturnsWhatHappenedAsAValue) {
+    ArchiveBuilder builder;
+    for (int i = 1; i <= 4; ++i) {
+        builder.Add("b" + std::to_string(i) + ".txt", "x");
+    }
+    ASSERT_TRUE(builder.WriteTo(archivePath, &layout));
+    const OperationOutcome done = LoadDirectory(archivePath, tables, screen);
+    EXPECT_TRUE(done.IsDone());
+    EXPECT_EQ(done.Failure, OperationOutcome::Kind::None);
+
+    screen = FakeScreen{};
+    screen.onEvents = [](FakeScreen& s, int pass) { s.cancelled = pass == 2; };
+    const OperationOutcome cancelled = LoadDirectory(archivePath, tables, screen);
+    EXPECT_TRUE(cancelled.IsCancelled());
+    EXPECT_EQ(tables.Count(), 2);
+
+    screen = FakeScreen{};
+    const OperationOutcome missing = LoadDirectory(dir.File("no-such.cfs"), tables, screen);
+    EXPECT_TRUE(missing.IsFailed());
+    EXPECT_EQ(missing.Failure, OperationOutcome::Kind::Archive);
+    ASSERT_EQ(screen.log.size(), 1u);
+    EXPECT_EQ(screen.log[0], "--- Error --------------\r\n" + missing.Sentence());
+}
+
+// Out of memory during a load: a plain message that says so and how far the
+// load got, not only that "the operation" could not finish.
+TEST_F(LoadDirectoryTest, RunningOutOfMemorySaysSoWithTheBlocksRead) {
+    ArchiveBuilder builder;
+    for (int i = 1; i <= 6; ++i) {
+        builder.Add("b" + std::to_string(i) + ".txt", "x");
+    }
+    ASSERT_TRUE(builder.WriteTo(archivePath, &layout));
+    screen.onEvents = [](FakeScreen&, int pass) {
+        if (pass == 3) {
+            throw std::bad_alloc();
+        }
+    };
+    const OperationOutcome outcome = LoadDirectory(archivePath, tables, screen);
+    EXPECT_EQ(outcome.Failure, OperationOutcome::Kind::Memory);
+    ExpectFailure("There is not enough memory for the directory of the archive \"" + archivePath +
+                  "\": 3 of 6 blocks were read.");
 }
 
 TEST_F(LoadDirectoryTest, CancelAfterTheThirdBlockKeepsThreeRows) {

@@ -9,7 +9,7 @@ namespace {
 
 class ViewBlockTextTest : public OperationsFixture {
 protected:
-    bool View(int32_t block) { return ViewBlockText(block, tables, screen, text); }
+    bool View(int32_t block) { return ViewBlockText(block, tables, screen, text).IsDone(); }
 
     void ExpectError(const std::string& part) {
         ASSERT_EQ(screen.log.size(), 1u);

@@ -2,6 +2,7 @@
 #include "FileBytes.h"
 #include "OperationAudit.h"
 #include "TempDir.h"
+#include "TmpfsMount.h"
 
 #include "archive/ByteOrder.h"
 
@@ -120,6 +121,33 @@ TEST_P(DamagedArchive, KeepsTheRulesWhenCancelledAndOverAnExistingOutput) {
             << "cancel at " << loadCancel << "/" << extractCancel << ":\n"
             << audit.Report();
     }
+}
+
+// ... with a link to another file at the output, which is never written
+// through, and in a folder with no inode left, where every extraction fails
+// with the old file kept (on a small tmpfs, where one can be mounted).
+TEST_P(DamagedArchive, KeepsTheRulesOverALinkAndWithoutRoomForATemporaryFile) {
+    ASSERT_TRUE(WriteFile(archivePath, GetParam().bytes));
+    OperationAudit::Options options;
+    options.bufferSizes = {1, 4096};
+    options.extractCancelAt = 2;
+    options.linkAtOutput = true;
+    OperationAudit linked(archivePath, outputPath);
+    linked.Run(options);
+    EXPECT_TRUE(linked.Faults().empty()) << "over a link:\n" << linked.Report();
+
+    TmpfsMount disk("size=1m,nr_inodes=8");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    const std::string full = disk.Path() + "/block.bin";
+    ASSERT_TRUE(WriteFile(full, "old"));
+    TmpfsMount::UseUpInodes(disk.Path());
+    options.linkAtOutput = false;
+    options.noTemporary = true;
+    OperationAudit cramped(archivePath, full);
+    cramped.Run(options);
+    EXPECT_TRUE(cramped.Faults().empty()) << "no inode left:\n" << cramped.Report();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedArchive, ::testing::ValuesIn(DamageCases()),

@@ -84,8 +84,7 @@ void OperationAudit::Run(const Options& options) {
                 block->size / bufferSize > options.maxPieces) {
                 continue;
             }
-            CheckExtraction(tables, blockNumber, bufferSize, options.extractCancelAt,
-                            options.existingOutput);
+            CheckExtraction(tables, blockNumber, bufferSize, options.extractCancelAt, options);
         }
         CheckView(tables, blockNumber);
     }
@@ -108,7 +107,7 @@ void OperationAudit::CheckLoad(BlockTables& tables, int cancelAt) {
         s.cancelled = s.cancelled || pass == cancelAt;
     };
     const int descriptors = OpenDescriptorCount();
-    LoadDirectory(archivePath_, tables, screen);
+    const OperationOutcome outcome = LoadDirectory(archivePath_, tables, screen);
     if (OpenDescriptorCount() != descriptors) {
         Fault("load: a descriptor was left open");
     }
@@ -132,6 +131,9 @@ void OperationAudit::CheckLoad(BlockTables& tables, int cancelAt) {
         expectAborted ? static_cast<std::size_t>(cancelAt) : modelBlocks.size();
     const std::string aborted = std::string(LogEntry::Error(LogEntry::LoadAborted));
     listed_ = StartsWith(entry, Heading(LogEntry::LoadedHeading));
+    if (listed_ != outcome.IsDone() || (entry == aborted) != outcome.IsCancelled()) {
+        Fault("load: the returned outcome does not match the entry " + Quoted(entry));
+    }
     if (expectAborted) {
         if (entry != aborted) {
             Fault("load: cancelled at pass " + std::to_string(cancelAt) + ", but the entry is " +
@@ -171,14 +173,27 @@ void OperationAudit::CheckLoad(BlockTables& tables, int cancelAt) {
 }
 
 void OperationAudit::CheckExtraction(const BlockTables& tables, int32_t blockNumber,
-                                     int32_t bufferSize, int cancelAt, bool existingOutput) {
+                                     int32_t bufferSize, int cancelAt, const Options& options) {
     const std::string where =
         "extract block " + std::to_string(blockNumber) + " at " + std::to_string(bufferSize) + ": ";
     std::error_code ignored;
-    std::filesystem::remove(outputPath_, ignored);
-    // What stands at the output before: nothing, or a file of its own.
+    // With no inode to spare the old file stays: removing it would free one.
+    if (!options.noTemporary) {
+        std::filesystem::remove(outputPath_, ignored);
+    }
+    // What stands at the output before: nothing, a file of its own, or a
+    // link to another file (read through the link, as a reader sees it).
     std::optional<std::string> before;
-    if (existingOutput) {
+    const std::string outside = outputPath_ + ".outside";
+    const std::string outsideBytes = "\x01the file a link points at\x02";
+    if (options.linkAtOutput && !options.noTemporary) {
+        before = outsideBytes;
+        std::filesystem::create_symlink(outside, outputPath_, ignored);
+        if (ignored || !WriteFile(outside, outsideBytes)) {
+            Fault(where + "cannot make the link at the output");
+            return;
+        }
+    } else if (options.existingOutput || options.noTemporary) {
         before = "\x01an older file of " + std::to_string(blockNumber) + "\x02";
         if (!WriteFile(outputPath_, *before)) {
             Fault(where + "cannot write the existing output file");
@@ -191,7 +206,8 @@ void OperationAudit::CheckExtraction(const BlockTables& tables, int32_t blockNum
         s.cancelled = s.cancelled || pass == cancelAt;
     };
     const int descriptors = OpenDescriptorCount();
-    ExtractBlock(blockNumber, outputPath_, tables, bufferSize, screen);
+    const OperationOutcome outcome =
+        ExtractBlock(blockNumber, outputPath_, tables, bufferSize, screen);
     if (OpenDescriptorCount() != descriptors) {
         Fault(where + "a descriptor was left open");
     }
@@ -211,6 +227,9 @@ void OperationAudit::CheckExtraction(const BlockTables& tables, int32_t blockNum
     const std::string& entry = screen.log[0];
     const bool done = StartsWith(entry, Heading(LogEntry::DoneHeading));
     const bool aborted = entry == LogEntry::Error(LogEntry::ExtractionAborted);
+    if (done != outcome.IsDone() || aborted != outcome.IsCancelled()) {
+        Fault(where + "the returned outcome does not match the entry " + Quoted(entry));
+    }
     if (done) {
         const std::string expected =
             Heading(LogEntry::DoneHeading) + outputPath_ + std::string(LogEntry::Extracted);
@@ -225,6 +244,16 @@ void OperationAudit::CheckExtraction(const BlockTables& tables, int32_t blockNum
         Fault(where + "the entry is neither done nor an error naming the buffer: " + Quoted(entry));
     }
 
+    if (options.linkAtOutput && !options.noTemporary) {
+        if (ReadFile(outside) != outsideBytes) {
+            Fault(where + "the file a link at the output points at was written: ended in " +
+                  Quoted(entry));
+        }
+        if (std::filesystem::is_symlink(outputPath_, ignored) == done) {
+            Fault(where + (done ? "done, but the link is still there"
+                                : "not done, but the link was replaced"));
+        }
+    }
     const std::optional<std::string> output = ReadFile(outputPath_);
     if (!done && output != before) {
         Fault(where + "ended in " + Quoted(entry) + " but the output is " +
@@ -239,9 +268,10 @@ void OperationAudit::CheckExtraction(const BlockTables& tables, int32_t blockNum
     const bool copyable = block->size > 0 && Inside(*block) && bufferSize >= 1;
     const int64_t pieces =
         copyable ? (static_cast<int64_t>(block->size) + bufferSize - 1) / bufferSize : 0;
-    const bool expectAborted = cancelAt >= 1 && pieces >= cancelAt;
-    const bool expectDone =
-        !expectAborted && (block->size <= 0 || (Inside(*block) && bufferSize >= 1));
+    // Without a temporary file the extraction fails before its first piece.
+    const bool expectAborted = !options.noTemporary && cancelAt >= 1 && pieces >= cancelAt;
+    const bool expectDone = !expectAborted && !options.noTemporary &&
+                            (block->size <= 0 || (Inside(*block) && bufferSize >= 1));
     if (aborted != expectAborted) {
         Fault(where + (aborted ? "aborted" : "not aborted") + " with Cancel at pass " +
               std::to_string(cancelAt) + " of " + std::to_string(pieces) + " pieces; entry " +
@@ -269,7 +299,7 @@ void OperationAudit::CheckView(const BlockTables& tables, int32_t blockNumber) {
     std::string text = unset;
     FakeScreen screen;
     const int descriptors = OpenDescriptorCount();
-    const bool shown = ViewBlockText(blockNumber, tables, screen, text);
+    const bool shown = ViewBlockText(blockNumber, tables, screen, text).IsDone();
     if (OpenDescriptorCount() != descriptors) {
         Fault(where + "a descriptor was left open");
     }

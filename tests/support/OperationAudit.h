@@ -22,6 +22,10 @@ namespace korvex::test {
 //    block's bytes (empty for a block of size zero or below), and an error or
 //    a cancel leaves the output as it was before: no file where there was
 //    none, an existing file unchanged; no temporary file is left behind;
+//    a link at the output is never written through: the file it points at
+//    never changes, and "Done" leaves an ordinary file in the link's place;
+//    where no temporary file can be made (no free inode) every extraction
+//    fails and leaves the old file as it was;
 //  - a Cancel pressed at event pass k stops a load after k rows and an
 //    extraction of k pieces or more, with the abort entry;
 //  - a view gives exactly the block's bytes with no entry, or one error entry;
@@ -38,6 +42,11 @@ public:
         int extractCancelAt = 0;
         // Each extraction goes over a file already at the output path.
         bool existingOutput = false;
+        // ... over a link at the output path to another file instead.
+        bool linkAtOutput = false;
+        // The output's folder can take no new file (no free inode): the
+        // output path holds a file, which is kept between the extractions.
+        bool noTemporary = false;
         // Limits that keep large inputs quick: at most this many listed
         // blocks are extracted and viewed (spread over the list), and a
         // buffer size that would cut a block into more pieces is skipped.
@@ -63,7 +72,7 @@ public:
 private:
     void CheckLoad(BlockTables& tables, int cancelAt);
     void CheckExtraction(const BlockTables& tables, int32_t blockNumber, int32_t bufferSize,
-                         int cancelAt, bool existingOutput);
+                         int cancelAt, const Options& options);
     void CheckView(const BlockTables& tables, int32_t blockNumber);
     // The model's block with that number, or nullptr when the model lists none.
     const DirectoryModel::Block* ModelBlock(int32_t blockNumber) const;

@@ -1,6 +1,8 @@
 #include "Child.h"
 #include "GuiFixture.h"
 
+#include "TmpfsMount.h"
+
 #include "ui/list/BlockListView.h"
 #include "ui/windows/frmProcess.h"
 
@@ -104,6 +106,7 @@ private slots:
     void cancellingTheFolderDialogDoesNothing();
     void cancelDuringTheBatch();
     void aFailedBlockGivesAnErrorEntryAndTheOthersAreWritten();
+    void filesThatWillNotFitAreRefusedBeforeAnyIsWritten();
 };
 
 void ExtractAllTest::popupHasTheNewItemsBelowTheTwoOldOnes() {
@@ -342,11 +345,58 @@ void ExtractAllTest::aFailedBlockGivesAnErrorEntryAndTheOthersAreWritten() {
     QVERIFY2(entry.startsWith(QStringLiteral("--- Error --------------\nBlocks extracted to ") +
                               QString::fromStdString(folder) +
                               QStringLiteral(": 1 of 2; skipped: 0; failed: 1.\nBlock 2 "
-                                             "(bad.spr): Block 2: Its data from offset ")),
+                                             "(bad.spr): Its data from offset ")),
              qPrintable(entry));
     QVERIFY2(entry.endsWith(QStringLiteral("\nBuffer: 2048\n")), qPrintable(entry));
     QCOMPARE(entry.count(QStringLiteral("--- ")), 1);
     QCOMPARE(Listing(folder), (std::set<std::string>{"good.txt"}));
+}
+
+// Entries that share one block ask for far more than the archive holds: with
+// too little room on the folder's file system nothing is written, and the
+// entry names both figures.
+void ExtractAllTest::filesThatWillNotFitAreRefusedBeforeAnyIsWritten() {
+    korvex::test::TmpfsMount disk("size=2m");
+    if (!disk.Mounted()) {
+        QSKIP(disk.Why().c_str());
+    }
+    ArchiveBuilder plain;
+    ArchiveBuilder::Block big;
+    big.name = "big.bin";
+    big.generatedSize = 1 << 20;
+    plain.Add(big);
+    for (int i = 1; i < 8; ++i) {
+        plain.Add("big.bin", "x");
+    }
+    ArchiveBuilder::Layout first;
+    plain.Build(&first);
+    ArchiveBuilder bomb;
+    bomb.Add(big);
+    for (int i = 1; i < 8; ++i) {
+        ArchiveBuilder::Block shared;
+        shared.name = "big.bin";
+        shared.data = "x";
+        shared.offsetOverride = static_cast<int32_t>(first.headerOffsets[0]);
+        bomb.Add(shared);
+    }
+    GuiFixture f;
+    frmMain& w = f.OpenWindow({f.WriteArchive("bomb.cfs", bomb)});
+    f.ClickGo();
+    const QString before = f.LogText();
+    const std::string folder = disk.Path() + "/out";
+    fs::create_directory(folder);
+    f.prompts.folderAnswers.push_back(QString::fromStdString(folder));
+    QVERIFY(f.RightClickRow(0));
+    Child<QAction>(w, "mnuExtractAll")->trigger();
+
+    const QString entry = f.LogText().mid(before.size());
+    QVERIFY2(entry.startsWith(QStringLiteral("--- Error --------------\nThe blocks to extract take "
+                                             "8388608 bytes on the file system of \"") +
+                              QString::fromStdString(folder) +
+                              QStringLiteral("\", which has 2097152 bytes free; nothing was "
+                                             "written.\n")),
+             qPrintable(entry));
+    QVERIFY(Listing(folder).empty());
 }
 
 QTEST_MAIN(ExtractAllTest)

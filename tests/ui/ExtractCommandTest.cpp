@@ -2,6 +2,8 @@
 #include "GuiFixture.h"
 
 #include "ui/dialogs/PlainFileName.h"
+
+#include "archive/SafeFileName.h"
 #include "ui/dialogs/QtPrompts.h"
 #include "ui/dialogs/QtSaveDialog.h"
 #include "ui/dialogs/SaveNameKeeper.h"
@@ -442,14 +444,22 @@ void ExtractCommandTest::presetNameIsAPlainFileName_data() {
                              << "sprites_hero.spr";
     QTest::newRow("a backslash") << "sprites\\hero.spr"
                                  << "sprites_hero.spr";
+    // The batch's rule: no separator is left, so dots are only part of
+    // a name; "." and ".." alone give the block number.
     QTest::newRow("up and out") << "../../etc/hero.spr"
-                                << "___.._etc_hero.spr";
+                                << ".._.._etc_hero.spr";
+    QTest::newRow("the batch's example") << "../x.spr"
+                                         << ".._x.spr";
     QTest::newRow("a leading ..") << "..hero.spr"
-                                  << "__hero.spr";
+                                  << "..hero.spr";
     QTest::newRow("only ..") << ".."
-                             << "__";
+                             << "1";
     QTest::newRow("only .") << "."
-                            << "_";
+                            << "1";
+    QTest::newRow("empty") << ""
+                           << "1";
+    QTest::newRow("a control character") << "a\tb\x7f.spr"
+                                         << "a_b_.spr";
     QTest::newRow("dots inside stay") << "hero..spr"
                                       << "hero..spr";
     QTest::newRow("a leading single dot stays") << ".hero"
@@ -461,7 +471,9 @@ void ExtractCommandTest::presetNameIsAPlainFileName_data() {
 void ExtractCommandTest::presetNameIsAPlainFileName() {
     QFETCH(QString, name);
     QFETCH(QString, preset);
-    QCOMPARE(PlainFileName::Of(name), preset);
+    QCOMPARE(PlainFileName::Of(name, 1), preset);
+    // The batch names the block's file the same way.
+    QCOMPARE(QString::fromStdString(SafeFileName::Make(name.toStdString(), 1)), preset);
 
     // The command presets it in the dialog; the filter still follows the
     // row's own name, and the real dialog's path lies in the output folder.

@@ -2,6 +2,8 @@
 #include "GuiFixture.h"
 #include "ui/windows/Session.h"
 
+#include "archive/LogEntry.h"
+
 #include "ui/desktop/Twips.h"
 #include "ui/list/BlockListModel.h"
 #include "ui/list/BlockListView.h"
@@ -63,6 +65,7 @@ private slots:
     void keyboardOpensThePopupAtTheRow();
     void failedLoadsLogAndDisableTheMenu();
     void logKeepsEveryEntryInOrder();
+    void aLineOfMegabytesIsCutInTheLog();
     void progressWindow();
     void cancelDuringALoad();
     void commandsAreOffWhileALoadRuns();
@@ -296,6 +299,26 @@ void MainWindowTest::failedLoadsLogAndDisableTheMenu() {
     none.ClickGo();
     QCOMPARE(none.LogText(), QStringLiteral("--- Error --------------\nCannot open the archive "
                                             "\"\": No such file or directory.\n"));
+}
+
+// A path of two megabytes from the settings: the load tries the whole path,
+// and the log shows the first 4000 characters of its line and "…" (laying
+// out the whole line took minutes).
+void MainWindowTest::aLineOfMegabytesIsCutInTheLog() {
+    GuiFixture f;
+    const std::string huge = f.dir.Path() + "/" + std::string(2 << 20, 'x');
+    frmMain& w = f.OpenWindow({huge});
+    f.ClickGo();
+    QCOMPARE(Child<QComboBox>(w, "cbbPath")->currentData().toByteArray().size(),
+             qsizetype(huge.size()));
+    const QString log = f.LogText();
+    const QStringList lines = log.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3); // the heading, the cut line, the end
+    QCOMPARE(lines[0], QStringLiteral("--- Error --------------"));
+    QCOMPARE(lines[1].size(), qsizetype(LogEntry::MaxShownLine + 1));
+    QVERIFY(lines[1].startsWith(QStringLiteral("Cannot open the archive \"") +
+                                QString::fromStdString(f.dir.Path())));
+    QVERIFY(lines[1].endsWith(QStringLiteral("xxx\u2026")));
 }
 
 void MainWindowTest::logKeepsEveryEntryInOrder() {

@@ -1,17 +1,14 @@
 #include "ui/dialogs/PlainFileName.h"
 
+#include "archive/SafeFileName.h"
+
 namespace korvex {
 
-QString PlainFileName::Of(const QString& name) {
-    QString plain = name;
-    plain.replace(QLatin1Char('/'), QLatin1Char('_'));
-    plain.replace(QLatin1Char('\\'), QLatin1Char('_'));
-    if (plain.startsWith(QStringLiteral(".."))) {
-        plain.replace(0, 2, QStringLiteral("__"));
-    } else if (plain == QStringLiteral(".")) {
-        plain = QStringLiteral("_");
-    }
-    return plain;
+QString PlainFileName::Of(const QString& name, int32_t blockNumber) {
+    const QByteArray utf8 = name.toUtf8();
+    const std::string plain = SafeFileName::FromText(
+        std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), blockNumber);
+    return QString::fromStdString(plain);
 }
 
 } // namespace korvex

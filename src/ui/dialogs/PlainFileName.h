@@ -2,16 +2,19 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace korvex {
 
-// A block's cut name made into the name of a file in the output folder: a
-// name is raw bytes from the archive and may hold path separators or begin
-// with "..", which would point the save dialog somewhere else.
+// A block's name as the list shows it made into the name of a file in the
+// output folder, by the rule the batch uses (SafeFileName): a name is raw
+// bytes from the archive and may hold path separators or be "..", which
+// would point the save dialog somewhere else.
 class PlainFileName {
 public:
-    // Every "/" and "\" becomes "_", and so does each dot of a leading "..";
-    // a name that is only "." becomes "_". Other names stay as they are.
-    static QString Of(const QString& name);
+    // Every "/", "\" and control character becomes "_"; an empty name, "."
+    // or ".." gives the block number.
+    static QString Of(const QString& name, int32_t blockNumber);
 };
 
 } // namespace korvex

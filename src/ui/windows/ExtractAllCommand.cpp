@@ -2,6 +2,7 @@
 
 #include "archive/BatchExtract.h"
 #include "archive/BatchPlan.h"
+#include "archive/BatchRoom.h"
 #include "archive/Guarded.h"
 #include "archive/LogEntry.h"
 #include "archive/ProgressBatchScreen.h"
@@ -70,6 +71,12 @@ void ExtractAllCommand::RunPlanned(const QString& title, const std::vector<int32
         } else {
             return;
         }
+    }
+
+    // Nothing is written when the files will not fit.
+    if (!RunGuarded([&] { return BatchRoom::Check(plan, mode, error); }, error)) {
+        screen_.AddLog(LogEntry::Error(error));
+        return;
     }
 
     run_([&] {

@@ -3,7 +3,6 @@
 #include "ui/dialogs/PlainFileName.h"
 
 #include "archive/BlockKind.h"
-#include "io/PosixFile.h"
 
 #include <QFile>
 
@@ -16,8 +15,11 @@ namespace {
 
 // A FIFO, a device or a socket: never replaced, so the user is not asked.
 bool IsSpecialFile(const QString& path) {
-    const std::string kind = PosixFile::SpecialKind(QFile::encodeName(path).toStdString());
-    return !kind.empty() && kind != "a folder";
+    std::error_code ec;
+    const auto type = std::filesystem::status(QFile::encodeName(path).toStdString(), ec).type();
+    return !ec && type != std::filesystem::file_type::regular &&
+           type != std::filesystem::file_type::directory &&
+           type != std::filesystem::file_type::not_found;
 }
 
 } // namespace
@@ -64,7 +66,7 @@ void ExtractCommand::Run(const QString& rowText, int32_t blockNumber) {
     setup.directory = outputDir_;
     setup.filters = FilterPairs();
     // Always a file in the output folder, whatever the block's name holds.
-    setup.fileName = PlainFileName::Of(rowText);
+    setup.fileName = PlainFileName::Of(rowText, blockNumber);
     setup.filterIndex = FilterIndexFor(rowText);
     dialog->Prepare(setup);
 

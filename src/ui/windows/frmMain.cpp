@@ -208,7 +208,12 @@ void frmMain::Form_Load() {
 }
 
 void frmMain::AddLog(const QString& text) {
-    QString entry = text;
+    // A line of megabytes would take the layout minutes: the shown line is
+    // cut (the operation had the whole value).
+    const QByteArray utf8 = text.toUtf8();
+    const std::string shown =
+        LogEntry::Shown(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    QString entry = QString::fromStdString(shown);
     entry.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QTextCursor cursor(txtLog->document());
     cursor.movePosition(QTextCursor::End);
@@ -511,7 +516,7 @@ void frmMain::mnuView_Click() {
     const int32_t block = row + 1; // 0 when no row is selected: the read fails and logs it
     const BlockTables& tables = session_->Tables();
     std::string bytes;
-    if (!ViewBlockText(block, tables, *screen_, bytes)) {
+    if (!ViewBlockText(block, tables, *screen_, bytes).IsDone()) {
         return;
     }
     std::string error;
