@@ -29,8 +29,14 @@ palettes, videos, level descriptions and text) with their names, block
 numbers and sizes, copies one block's bytes out to a file of its own and
 shows a text block in a viewer window. It never writes to an archive.
 .
-The settings are read from /etc/korvex/korvex.ini.")
+Archives (*.cfs) open from the file manager or the command line. The
+settings are read from ~/.config/korvex/korvex.ini when the user has one,
+otherwise from /etc/korvex/korvex.ini.")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# No maintainer scripts: the MIME database (shared-mime-info), the desktop
+# entries' cache (desktop-file-utils) and the icon cache are refreshed by the
+# file triggers those packages hold on the folders this package installs
+# into, whenever it is installed, upgraded or removed.
 if(DEFINED KORVEX_CONFFILE)
     file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/conffiles" "${KORVEX_CONFFILE}\n")
     set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_CURRENT_BINARY_DIR}/conffiles")

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds one of the configurations in CMakePresets.json.
 # Usage: scripts/build.sh <preset> [cmake option ...]
+# The preset "run" builds only the program and the demo maker of the normal
+# configuration (the build preset of that name).
 # The configure output goes to <build folder>/configure.log and is shown
 # only when configuring fails.
 set -euo pipefail
@@ -8,8 +10,13 @@ cd "$(dirname "$0")/.."
 
 preset=$1
 shift
+configure=$preset
 case $preset in
 normal) folder=build ;;
+run)
+    folder=build
+    configure=normal
+    ;;
 sanitize) folder=build-sanitize ;;
 fuzz) folder=build-fuzz ;;
 *)
@@ -19,7 +26,7 @@ fuzz) folder=build-fuzz ;;
 esac
 jobs=$(nproc 2>/dev/null || echo 2)
 mkdir -p "$folder"
-cmake --preset "$preset" "$@" >"$folder/configure.log" 2>&1 || {
+cmake --preset "$configure" "$@" >"$folder/configure.log" 2>&1 || {
     cat "$folder/configure.log"
     exit 1
 }

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Korvex, makes a demo archive with the
-# project's own code and starts Korvex configured for it.
+# Installs what is missing, builds Korvex and the demo maker (nothing else),
+# makes a demo archive with the project's own code and starts Korvex on it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-bash scripts/build.sh normal
+bash scripts/build.sh run
 
 # The program reads korvex.ini from its own folder: the demo folder gets a
 # copy of the program, the archives and a settings file naming them.
@@ -14,5 +14,7 @@ mkdir -p "$demo"
 cp build/src/korvex "$demo/korvex"
 build/tools/korvex_mkdemo "$demo"
 
+# A settings file of the user's own would come before the demo's: the demo
+# runs with a per-user place of its own, which stays empty.
 echo "Starting Korvex on $demo/demo.cfs"
-exec "$demo/korvex"
+XDG_CONFIG_HOME="$demo/config" exec "$demo/korvex" "$demo/demo.cfs"

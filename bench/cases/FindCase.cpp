@@ -1,6 +1,8 @@
 // Finding a block by name among 4,000,000: the core's search over the block
 // tables of a real load, from the first block to a match in the last one,
-// with a pattern (`*hero*`) and with a whole name, beside a bare lower bound
+// with a pattern (`*hero*`), with a whole name, and with a pattern whose every
+// character is in every other name as well (`???_*.spr`, so that no byte of
+// it is rare and every name is matched in turn), beside a bare lower bound
 // that only compares every cut name's bytes with the name's (memcmp, no case
 // folding, no pattern). The runs alternate in one child, over one load.
 
@@ -57,6 +59,7 @@ int FindChild(const std::vector<std::string>& arguments) {
     const int32_t rows = tables.Count();
     const NamePattern pattern("*hero*");
     const NamePattern name("THE_hero.SPR");
+    const NamePattern common("???_*.spr");
     const std::string exact = "the_HERO.spr";
     Values out;
     for (int run = 0; run < runs; ++run) {
@@ -73,6 +76,9 @@ int FindChild(const std::vector<std::string>& arguments) {
         const auto korvexName = [&] {
             return BlockFinder::Next(tables, rows, name, 1, BlockFinder::Direction::Forward);
         };
+        const auto korvexCommon = [&] {
+            return BlockFinder::Next(tables, rows, common, 1, BlockFinder::Direction::Forward);
+        };
         const auto bare = [&] {
             for (int32_t block = 2; block <= rows; ++block) {
                 const std::string_view n = tables.NameOf(block);
@@ -86,22 +92,26 @@ int FindChild(const std::vector<std::string>& arguments) {
         // Each side first every other round.
         double p = 0;
         double n = 0;
+        double c = 0;
         double b = 0;
         if (run % 2 == 0) {
             p = time(korvexPattern);
             n = time(korvexName);
+            c = time(korvexCommon);
             b = time(bare);
         } else {
             b = time(bare);
+            c = time(korvexCommon);
             n = time(korvexName);
             p = time(korvexPattern);
         }
-        if (p < 0 || n < 0 || b < 0) {
+        if (p < 0 || n < 0 || c < 0 || b < 0) {
             std::fprintf(stderr, "the search did not find the last block\n");
             return 1;
         }
         out["pattern_" + std::to_string(run)] = p;
         out["name_" + std::to_string(run)] = n;
+        out["common_" + std::to_string(run)] = c;
         out["bare_" + std::to_string(run)] = b;
     }
     out["rows"] = static_cast<double>(rows);
@@ -129,7 +139,7 @@ void DriveFind(const BenchOptions& options, Report& report) {
         report.Failed("find");
         return;
     }
-    for (const char* kind : {"pattern", "name"}) {
+    for (const char* kind : {"pattern", "name", "common"}) {
         ReportRow row;
         row.kase = std::string("find_") + kind;
         row.size = blocks;

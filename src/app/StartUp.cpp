@@ -7,20 +7,30 @@
 
 namespace korvex {
 
-std::unique_ptr<frmMain> StartUp(const std::string& programFolder, Settings& settings,
+std::unique_ptr<frmMain> StartUp(const SettingsLocation& location, Settings& settings,
                                  Prompts& prompts) {
-    const std::string path = SettingsPath(programFolder);
-    const bool ready = ReadINI(path, programFolder, settings, [&](const std::string& text) {
+    const auto showFailure = [&](const std::string& text) {
         prompts.ShowCritical(
             QString::fromStdString(std::string(AppInfo::Title)),
             QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
-    });
-    if (!ready) {
+    };
+    const SettingsLocation::Choice choice = location.Choose();
+    std::string error;
+    if (choice.makeFolder && !SettingsLocation::MakeFolder(choice.path, error)) {
+        showFailure(SettingsFailureText(choice.path, error));
+        return nullptr;
+    }
+    if (!ReadINI(choice.path, location.ProgramFolder(), settings, showFailure)) {
         return nullptr;
     }
     auto window = std::make_unique<frmMain>(settings, prompts);
     window->show();
     return window;
+}
+
+std::unique_ptr<frmMain> StartUp(const std::string& programFolder, Settings& settings,
+                                 Prompts& prompts) {
+    return StartUp(SettingsLocation(programFolder, std::string()), settings, prompts);
 }
 
 } // namespace korvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/Settings.h"
+#include "settings/SettingsLocation.h"
 
 #include <memory>
 #include <string>
@@ -10,10 +11,14 @@ namespace korvex {
 class Prompts;
 class frmMain;
 
-// The program's entry procedure: reads the settings file in programFolder
-// (or writes the default one) and, when that succeeded, shows the main
-// window and returns it. On failure the message has been shown through
-// prompts and no window is returned.
+// The program's entry procedure: reads the settings file that location
+// chooses (or writes the default one there) and, when that succeeded, shows
+// the main window and returns it. On failure the message has been shown
+// through prompts and no window is returned.
+std::unique_ptr<frmMain> StartUp(const SettingsLocation& location, Settings& settings,
+                                 Prompts& prompts);
+
+// The same with korvex.ini in programFolder alone, and no user's file.
 std::unique_ptr<frmMain> StartUp(const std::string& programFolder, Settings& settings,
                                  Prompts& prompts);
 

@@ -37,6 +37,37 @@ std::string_view BlockTables::NameOf(int32_t blockNumber) const {
     return std::string_view(chunk.names.data() + start, end - start);
 }
 
+BlockTables::NamePool BlockTables::PoolOf(int32_t blockNumber) const {
+    const auto index = static_cast<std::size_t>(blockNumber - 1);
+    const Chunk& chunk = chunks_[index / ChunkBlocks];
+    const auto first = static_cast<int32_t>(index / ChunkBlocks * ChunkBlocks) + 1;
+    return {chunk.names, first, first + static_cast<int32_t>(chunk.records.size()) - 1};
+}
+
+std::size_t BlockTables::NameStart(int32_t blockNumber) const {
+    const auto index = static_cast<std::size_t>(blockNumber - 1);
+    const std::size_t slot = index % ChunkBlocks;
+    return slot == 0 ? 0
+                     : chunks_[index / ChunkBlocks].records[slot - 1].nameEndAndHeaderLength >> 8;
+}
+
+int32_t BlockTables::BlockAt(int32_t first, int32_t last, std::size_t position) const {
+    // The first block whose name ends after position; the ends never fall.
+    const auto index = static_cast<std::size_t>(first - 1);
+    const Record* records = chunks_[index / ChunkBlocks].records.data();
+    std::size_t low = index % ChunkBlocks;
+    std::size_t high = low + static_cast<std::size_t>(last - first);
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if ((records[middle].nameEndAndHeaderLength >> 8) > position) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return static_cast<int32_t>(index / ChunkBlocks * ChunkBlocks + low) + 1;
+}
+
 BlockRange BlockTables::RangeOf(int32_t blockNumber) const {
     const Record& record = At(blockNumber);
     // Add made sure neither value leaves the 32-bit range.

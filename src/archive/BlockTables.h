@@ -52,6 +52,24 @@ public:
     // Where the block's data lies, as Add checked it.
     BlockRange RangeOf(int32_t blockNumber) const;
 
+    // The cut names of one chunk's blocks, first to last, packed one after
+    // the other with nothing between them: block b's name is bytes
+    // [NameStart(b), NameEnd(b)). For searches that scan many names at once.
+    struct NamePool {
+        std::string_view bytes;
+        int32_t first = 0;
+        int32_t last = 0;
+    };
+    // The pool holding a held block's name.
+    NamePool PoolOf(int32_t blockNumber) const;
+    std::size_t NameStart(int32_t blockNumber) const;
+    std::size_t NameEnd(int32_t blockNumber) const {
+        return At(blockNumber).nameEndAndHeaderLength >> 8;
+    }
+    // The block among first to last (of one pool, NameStart(first) <=
+    // position < NameEnd(last)) whose name holds the pool's byte at position.
+    int32_t BlockAt(int32_t first, int32_t last, std::size_t position) const;
+
     // Removes every block; the header and the path stay.
     void Clear();
     // Removes everything, as when the main window closes.

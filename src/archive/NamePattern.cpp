@@ -24,10 +24,33 @@ constexpr std::array<unsigned char, 256> MakeFoldTable() {
 
 constexpr std::array<unsigned char, 256> Folded = MakeFoldTable();
 
+// Every byte paired with the other one of its fold, or with itself: no
+// folded value has more than two bytes folding to it.
+constexpr std::array<unsigned char, 256> MakeOtherCaseTable() {
+    std::array<unsigned char, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        table[static_cast<std::size_t>(byte)] = static_cast<unsigned char>(byte);
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        const unsigned char folded = Folded[static_cast<std::size_t>(byte)];
+        if (folded != byte) {
+            table[folded] = static_cast<unsigned char>(byte);
+            table[static_cast<std::size_t>(byte)] = folded;
+        }
+    }
+    return table;
+}
+
+constexpr std::array<unsigned char, 256> OtherCases = MakeOtherCaseTable();
+
 } // namespace
 
 const std::array<unsigned char, 256>& NamePattern::FoldTable() {
     return Folded;
+}
+
+unsigned char NamePattern::OtherCase(unsigned char byte) {
+    return OtherCases[byte];
 }
 
 NamePattern::NamePattern(std::string_view pattern) : text_(pattern) {
@@ -45,10 +68,13 @@ NamePattern::NamePattern(std::string_view pattern) : text_(pattern) {
             run = Run{{}, false};
             continue;
         }
+        const auto folded = static_cast<char>(fold[static_cast<unsigned char>(c)]);
         if (c == '?') {
             run.hasAny = true;
+        } else if (required_.find(folded) == std::string::npos) {
+            required_.push_back(folded);
         }
-        run.bytes.push_back(static_cast<char>(fold[static_cast<unsigned char>(c)]));
+        run.bytes.push_back(folded);
     }
     fixed_ += run.bytes.size();
     runs_.push_back(std::move(run));

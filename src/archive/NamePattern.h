@@ -26,9 +26,16 @@ public:
     bool Empty() const { return text_.empty(); }
     const std::string& Text() const { return text_; }
 
+    // The bytes, folded, that every matching name holds: the pattern's
+    // characters other than `*` and `?`, each once, in pattern order.
+    const std::string& RequiredBytes() const { return required_; }
+
     // The byte in lower case.
     static unsigned char Fold(unsigned char byte) { return FoldTable()[byte]; }
     static const std::array<unsigned char, 256>& FoldTable();
+    // The other byte that folds to the same as this one (its upper case for
+    // a lower-case letter), or the byte itself when there is none.
+    static unsigned char OtherCase(unsigned char byte);
 
 private:
     // A run of the pattern between stars; '?' stays in it as the wildcard.
@@ -40,6 +47,7 @@ private:
     static bool RunAt(const Run& run, const unsigned char* name);
 
     std::string text_;
+    std::string required_;
     std::vector<Run> runs_; // the first is anchored at the start, the last at the end
     bool hasStar_ = false;
     std::size_t fixed_ = 0; // the characters every match has at least

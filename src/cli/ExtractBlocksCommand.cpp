@@ -165,8 +165,14 @@ int ExtractBlocksCommand::Run(const ExtractOptions& options) {
     OutputFolder folder;
     FileError folderError;
     if (!folder.Open(options.folder, folderError)) {
-        Diagnostics::Error("Cannot use \"" + options.folder +
-                           "\" as the output folder: " + folderError.Text + ".");
+        // Nothing there, not even a link, and none could be made: why not.
+        std::error_code linkError;
+        const bool notMade = ec && folderError.Code == ENOENT &&
+                             !std::filesystem::is_symlink(options.folder, linkError);
+        Diagnostics::Error(notMade ? "Cannot make the output folder \"" + options.folder +
+                                         "\": " + ec.message() + "."
+                                   : "Cannot use \"" + options.folder +
+                                         "\" as the output folder: " + folderError.Text + ".");
         return ExitFailed;
     }
     folder.Close();
@@ -180,7 +186,7 @@ int ExtractBlocksCommand::Run(const ExtractOptions& options) {
         return ExitFailed;
     }
 
-    TerminalProgress progress(TerminalProgress::StandardErrorIsTerminal());
+    TerminalProgress progress(TerminalProgress::DrawsOnStandardError());
     const BatchSummary summary =
         BatchExtract::Run(plan, archive.Tables(), options.buffer, options.overwrite, progress);
     std::printf("%s\n", summary.CountsLine(options.folder).c_str());

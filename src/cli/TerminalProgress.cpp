@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace korvex::cli {
 
@@ -33,6 +35,12 @@ TerminalProgress::TerminalProgress(bool draw) : draw_(draw) {}
 
 bool TerminalProgress::StandardErrorIsTerminal() {
     return ::isatty(STDERR_FILENO) == 1;
+}
+
+bool TerminalProgress::DrawsOnStandardError() {
+    const char* term = std::getenv("TERM");
+    return StandardErrorIsTerminal() && term != nullptr && term[0] != '\0' &&
+           std::strcmp(term, "dumb") != 0;
 }
 
 int TerminalProgress::Width() {

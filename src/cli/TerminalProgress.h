@@ -9,13 +9,16 @@ namespace korvex::cli {
 
 // The batch's progress as one line on standard error, redrawn at most ten
 // times a second: percentage, a bar, bytes written of the whole, the rate and
-// the file being written. Drawn only when standard error is a terminal;
+// the file being written. Drawn only on a terminal that can redraw a line;
 // skipped and failed blocks are reported on standard error either way.
 class TerminalProgress : public BatchScreen {
 public:
     explicit TerminalProgress(bool draw);
 
     static bool StandardErrorIsTerminal();
+    // Whether the line is drawn: standard error is a terminal that knows the
+    // codes redrawing it takes, which TERM=dumb (or no TERM) does not.
+    static bool DrawsOnStandardError();
 
     void ShowProgress() override;
     void HideProgress() override;

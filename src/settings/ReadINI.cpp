@@ -122,6 +122,11 @@ std::string SettingsPath(const std::string& programFolder) {
     return (std::filesystem::path(programFolder) / SettingsFileName).string();
 }
 
+std::string SettingsFailureText(const std::string& path, const std::string& description) {
+    return "Error reading " + path + ".\nDescription: " + description +
+           "\nRemove the file and run this executable again to re-generate it.";
+}
+
 bool ReadINI(const std::string& path, const std::string& programFolder, Settings& settings,
              const FailureMessage& showFailure) {
     std::string error;
@@ -147,8 +152,7 @@ bool ReadINI(const std::string& path, const std::string& programFolder, Settings
     if (ready) {
         return true;
     }
-    showFailure("Error reading " + path + ".\nDescription: " + error +
-                "\nRemove the file and run this executable again to re-generate it.");
+    showFailure(SettingsFailureText(path, error));
     return false;
 }
 

@@ -17,6 +17,10 @@ inline constexpr const char* SettingsFileName = "korvex.ini";
 // The settings file's path: programFolder joined with SettingsFileName.
 std::string SettingsPath(const std::string& programFolder);
 
+// The start-up failure message for the settings file at path: what the
+// user is shown for description, the system's words for the failure.
+std::string SettingsFailureText(const std::string& path, const std::string& description);
+
 // Reads the settings file at path into settings, or writes the default file
 // when there is none. programFolder is the output folder when the file names
 // none. On failure, showFailure gets the full message text and ReadINI

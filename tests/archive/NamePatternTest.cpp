@@ -5,9 +5,11 @@
 
 #include <fnmatch.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvex::test {
@@ -127,6 +129,86 @@ TEST(BlockFinderTest, NextAndPreviousGoRoundFromTheCurrentBlock) {
     EXPECT_EQ(BlockFinder::Next(tables, 4, NamePattern("f.txt"), 0, D::Forward), 0);
     EXPECT_EQ(BlockFinder::Next(tables, 0, sprites, 0, D::Forward), 0);
     EXPECT_EQ(BlockFinder::Next(BlockTables(), 5, sprites, 0, D::Forward), 0);
+}
+
+// The finder's order, matching every name: the independent model of the
+// scans over the names' pools.
+int32_t ModelNext(const BlockTables& tables, int32_t rows, const NamePattern& pattern, int32_t from,
+                  BlockFinder::Direction direction) {
+    rows = std::min(rows, tables.Count());
+    if (rows <= 0) {
+        return 0;
+    }
+    from = std::clamp(from, 0, rows);
+    for (int32_t step = 1; step <= rows; ++step) {
+        const int32_t block =
+            direction == BlockFinder::Direction::Forward
+                ? (from + step - 1) % rows + 1
+                : ((from == 0 ? rows + 1 : from) - step - 1 + 2 * rows) % rows + 1;
+        if (pattern.Matches(tables.NameOf(block))) {
+            return block;
+        }
+    }
+    return 0;
+}
+
+TEST(BlockFinderTest, AgreesWithMatchingEveryNameAcrossChunks) {
+    // Three chunks and part of a fourth. Most names are of common bytes; a
+    // few hold rare ones in either case (q, É/é, Š/š, Ÿ/ÿ), so the scans
+    // for a rare byte cross the chunks' borders, and some names are empty.
+    std::mt19937 random(11);
+    const std::string common = "ab._0";
+    const std::string rare = "qQ\xC9\xE9\x8A\x9A\x9F\xFF";
+    std::vector<std::string> names;
+    const int count = 3 * BlockTables::ChunkBlocks + 777;
+    for (int i = 0; i < count; ++i) {
+        std::string name;
+        const int length = static_cast<int>(random() % 13);
+        for (int c = 0; c < length; ++c) {
+            name += random() % 150 == 0 ? rare[random() % rare.size()]
+                                        : common[random() % common.size()];
+        }
+        names.push_back(name);
+    }
+    // A rare byte right at a chunk's first and last name.
+    names[BlockTables::ChunkBlocks - 1] = "q";
+    names[BlockTables::ChunkBlocks] = "Q.b";
+    const BlockTables tables = TablesOf(names);
+    ASSERT_EQ(tables.Count(), count);
+
+    const char* patterns[] = {
+        "*q*",   "q",     "*Q",     "q*",    "*q?b",        "*\xC9*", "*\xE9?*",
+        "\x9a*", "*\x8A", "*\x9f*", "*\xFF", "*a*q*",       "*b*",    "*",
+        "?",     "",      "ab",     "*q*q*", "*\xE9*\x9A*", "b?.?",   "*.__",
+    };
+    using D = BlockFinder::Direction;
+    for (const char* text : patterns) {
+        const NamePattern pattern(text);
+        for (int i = 0; i < 60; ++i) {
+            const auto from = static_cast<int32_t>(random() % (count + 1));
+            const int32_t rows = i % 5 == 0 ? static_cast<int32_t>(random() % (count + 1)) : count;
+            const D direction = i % 2 == 0 ? D::Forward : D::Backward;
+            SCOPED_TRACE(std::string(text) + " from " + std::to_string(from) + " of " +
+                         std::to_string(rows) +
+                         (direction == D::Forward ? " forward" : " backward"));
+            ASSERT_EQ(BlockFinder::Next(tables, rows, pattern, from, direction),
+                      ModelNext(tables, rows, pattern, from, direction));
+        }
+    }
+}
+
+TEST(NamePatternTest, RequiredBytesAndOtherCases) {
+    EXPECT_EQ(NamePattern("*HeRo?.s*p").RequiredBytes(), "hero.sp");
+    EXPECT_EQ(NamePattern("*?*").RequiredBytes(), "");
+    EXPECT_EQ(NamePattern("\xC9T\xE9").RequiredBytes(), "\xE9t");
+    const std::pair<unsigned char, unsigned char> pairs[] = {
+        {'a', 'A'},   {'z', 'Z'}, {0xE9, 0xC9}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E},
+        {0xFF, 0x9F}, {'0', '0'}, {0xD7, 0xD7}, {0xF7, 0xF7}, {0xDF, 0xDF},
+    };
+    for (const auto& [lower, upper] : pairs) {
+        EXPECT_EQ(NamePattern::OtherCase(lower), upper) << int(lower);
+        EXPECT_EQ(NamePattern::OtherCase(upper), lower) << int(upper);
+    }
 }
 
 } // namespace

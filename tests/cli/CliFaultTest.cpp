@@ -237,6 +237,30 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
                              return std::string(sigabbrev_np(info.param.signal));
                          });
 
+// Even SIGKILL, which no program can handle, leaves nothing where the file
+// system offers unnamed files: the copy has no name until it is complete.
+TEST_F(CliFaultTest, SigkillMidBlockLeavesNoFileOnAFileSystemWithUnnamedFiles) {
+    fs::create_directory(output);
+    const int probe = ::open(output.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (probe < 0) {
+        GTEST_SKIP() << "the test folder's file system offers no unnamed files (O_TMPFILE)";
+    }
+    ::close(probe);
+    ArchiveBuilder builder;
+    ArchiveBuilder::Block large;
+    large.name = "large.smk";
+    large.generatedSize = 192LL << 20;
+    builder.Add(large);
+    Write(builder);
+
+    CliChild child({"extract", archive, "--all", "-o", output, "--buffer", "512"}, {});
+    ASSERT_TRUE(WaitForCopy(child.Pid(), output)) << "the copy never began";
+    ASSERT_EQ(::kill(child.Pid(), SIGKILL), 0);
+    const CliChild::Result run = child.Wait();
+    EXPECT_FALSE(run.exited);
+    EXPECT_TRUE(Listing(output).empty()) << "no .part file, no partial file";
+}
+
 // The file size limit: the old program was killed by SIGXFSZ with no word
 // and a ".part" left; now the block fails with EFBIG's text and the others
 // are extracted.

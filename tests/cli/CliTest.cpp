@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -338,7 +339,10 @@ TEST(CliUsage, HelpVersionAndUsageErrors) {
             shown += a + " ";
         }
         EXPECT_EQ(run.status, 2) << shown;
-        EXPECT_NE(run.err, "") << shown;
+        // The program's name first, then where the usage is.
+        EXPECT_EQ(run.err.rfind("korvex-cli: ", 0), 0u) << shown << run.err;
+        EXPECT_NE(run.err.find(" --help' for more information.\n"), std::string::npos)
+            << shown << run.err;
         EXPECT_EQ(run.out, "") << shown;
     }
 }
@@ -382,10 +386,34 @@ private:
     int slave_ = -1;
 };
 
+// Sets TERM for the children started in one scope.
+class ScopedTerm {
+public:
+    explicit ScopedTerm(const char* value) {
+        if (const char* old = std::getenv("TERM")) {
+            old_ = old;
+        }
+        ::setenv("TERM", value, 1);
+    }
+    ~ScopedTerm() {
+        if (old_.empty()) {
+            ::unsetenv("TERM");
+        } else {
+            ::setenv("TERM", old_.c_str(), 1);
+        }
+    }
+    ScopedTerm(const ScopedTerm&) = delete;
+    ScopedTerm& operator=(const ScopedTerm&) = delete;
+
+private:
+    std::string old_;
+};
+
 TEST_F(CliTest, ProgressLineAppearsOnATerminal) {
     Write(ArchiveBuilder().Add("MUSIC.AUD", std::string(5000, 'm')));
     PseudoTerminal terminal;
     ASSERT_TRUE(terminal.Ok());
+    const ScopedTerm term("xterm");
     CliProcess process({"extract", archive, "--all", "-o", output}, terminal.Slave());
     const Outcome run = process.Wait();
     const std::string shown = terminal.Drain();
@@ -394,6 +422,28 @@ TEST_F(CliTest, ProgressLineAppearsOnATerminal) {
     EXPECT_NE(shown.find(" / 4.9 KiB"), std::string::npos) << shown;
     EXPECT_NE(shown.find("B/s"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\r\x1b[K"), std::string::npos) << "the line is erased at the end";
+    EXPECT_EQ(Out("MUSIC.AUD"), std::string(5000, 'm'));
+}
+
+TEST_F(CliTest, ADumbTerminalGetsTheMessagesAndNoControlCodes) {
+    // One block extracted, one skipped: the skip is still reported.
+    Write(ArchiveBuilder().Add("MUSIC.AUD", std::string(5000, 'm')).Add("x.spr", "s"));
+    fs::create_directories(output);
+    ASSERT_TRUE(WriteFile((fs::path(output) / "x.spr").string(), "old"));
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.Ok());
+    const ScopedTerm term("dumb");
+    CliProcess process({"extract", archive, "--all", "-o", output}, terminal.Slave());
+    const Outcome run = process.Wait();
+    const std::string shown = terminal.Drain();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(shown.find("korvex-cli: skipped: "), std::string::npos) << shown;
+    for (const char code : {'\x1b', '\r'}) {
+        // The terminal turns each line end into CR LF; no other CR.
+        const std::string plain = std::regex_replace(shown, std::regex("\r\n"), "\n");
+        EXPECT_EQ(plain.find(code), std::string::npos) << shown;
+    }
+    EXPECT_EQ(shown.find("% ["), std::string::npos) << shown;
     EXPECT_EQ(Out("MUSIC.AUD"), std::string(5000, 'm'));
 }
 

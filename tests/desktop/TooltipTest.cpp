@@ -3,6 +3,8 @@
 
 #include "DesktopFixture.h"
 
+#include "ui/windows/PathComboBox.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -57,7 +59,8 @@ void TooltipTest::elidedTextShowsInFullOnHover() {
         {"block number 100000", Blocks - 2, 1, QStringLiteral("100000")},
         {"block number 100001", Blocks - 1, 1, QStringLiteral("100001")},
         {"a short name that fits", Blocks - 2, 0, QString()},
-        {"the path list", -1, 0, QString::fromStdString(path)},
+        {"the path list", -1, 0,
+         QString::fromStdString(path) + QLatin1Char('\n') + PathComboBox::AddHint()},
     };
 
     const bool ok = f.Run([&](DesktopUser& u) {

@@ -89,10 +89,18 @@ void XServer::MoveTo(QPoint global) {
     XSync(display_, False);
 }
 
-void XServer::Click(QPoint global, int button) {
+void XServer::Click(QPoint global, int button, const char* modifier) {
     MoveTo(global);
+    const KeyCode held =
+        modifier != nullptr ? XKeysymToKeycode(display_, XStringToKeysym(modifier)) : KeyCode(0);
+    if (held != 0) {
+        XTestFakeKeyEvent(display_, held, True, CurrentTime);
+    }
     XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, CurrentTime);
     XTestFakeButtonEvent(display_, static_cast<unsigned>(button), False, CurrentTime);
+    if (held != 0) {
+        XTestFakeKeyEvent(display_, held, False, CurrentTime);
+    }
     XSync(display_, False);
 }
 

@@ -31,7 +31,9 @@ public:
     // Types letters and digits, one key each.
     void Type(const char* text);
     void MoveTo(QPoint global);
-    void Click(QPoint global, int button = 1);
+    // Button 1 is the left one; 4 and 5 turn the wheel. The modifier named
+    // is held meanwhile, as in Key.
+    void Click(QPoint global, int button = 1, const char* modifier = nullptr);
 
     // ICCCM WM_STATE: 0 withdrawn (or none), 1 normal, 3 iconic.
     enum class WmState { Withdrawn = 0, Normal = 1, Iconic = 3 };

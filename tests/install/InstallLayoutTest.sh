@@ -22,6 +22,7 @@ cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 || {
     echo "f 755 lib/korvex/korvex"
     echo "l 777 bin/korvex ../lib/korvex/korvex"
     echo "f 644 share/applications/korvex.desktop"
+    echo "f 644 share/mime/packages/korvex.xml"
     echo "f 644 share/metainfo/io.github.korvex.Korvex.metainfo.xml"
     echo "f 644 share/icons/hicolor/scalable/apps/korvex.svg"
     for size in 16 32 48 64 128 256; do
@@ -33,6 +34,7 @@ cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 || {
     if ((cli_built)); then
         echo "f 755 bin/korvex-cli"
         echo "f 644 share/man/man1/korvex-cli.1.gz"
+        echo "f 644 share/bash-completion/completions/korvex-cli"
     fi
 } | sort >"$scratch/expected"
 find "$prefix" -mindepth 1 \( -type f -o -type l \) -printf '%y %m %P %l\n' | sed 's/ $//' |
@@ -61,15 +63,54 @@ desktop="$prefix/share/applications/korvex.desktop"
 metainfo="$prefix/share/metainfo/io.github.korvex.Korvex.metainfo.xml"
 check "desktop-file-validate" desktop-file-validate "$desktop"
 check "appstreamcli validate" appstreamcli validate --no-net "$metainfo"
-exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 icon_name=$(sed -n 's/^Icon=//p' "$desktop")
-check "the desktop entry runs the installed program ($exec_name)" test -x "$prefix/bin/$exec_name"
+# Outside /usr the entry names the program by its full path, so a menu
+# starts it without <prefix>/bin on PATH.
+check "the desktop entry runs the installed program by its full path, files as %F ($exec_line)" \
+    test "$exec_line" = "$prefix/bin/korvex %F"
+check "the desktop entry asks for startup notification" grep -qx 'StartupNotify=true' "$desktop"
+check "the desktop entry claims the archives' type" \
+    grep -qx 'MimeType=application/x-korvex-archive;' "$desktop"
 check "the desktop entry's icon ($icon_name) is installed" \
     test -f "$prefix/share/icons/hicolor/48x48/apps/$icon_name.png"
 check "the metainfo launches the installed desktop entry" \
     grep -q "<launchable type=\"desktop-id\">korvex.desktop</launchable>" "$metainfo"
-check "the metainfo's binary is installed" \
-    test -x "$prefix/bin/$(sed -n 's/.*<binary>\(.*\)<\/binary>.*/\1/p' "$metainfo")"
+for binary in $(sed -n 's/.*<binary>\(.*\)<\/binary>.*/\1/p' "$metainfo"); do
+    if [[ $binary == korvex-cli ]] && ((!cli_built)); then
+        continue
+    fi
+    check "the metainfo's binary $binary is installed" test -x "$prefix/bin/$binary"
+done
+check "the metainfo provides the archives' type" \
+    grep -q '<mediatype>application/x-korvex-archive</mediatype>' "$metainfo"
+check "the metainfo names the project's licence" \
+    grep -q '<project_license>MIT</project_license>' "$metainfo"
+
+# The file type, seen through a data folder of the install's own: the MIME
+# database and the entries' cache built there as the system's triggers build
+# them, then asked through xdg-mime (by way of gio, as on a GNOME desktop).
+mime="$prefix/share/mime/packages/korvex.xml"
+check "the MIME package file is well-formed and names *.cfs" \
+    grep -q '<glob pattern="\*\.cfs"/>' "$mime"
+data="$scratch/data"
+mkdir -p "$data"
+cp -r "$prefix/share/mime" "$prefix/share/applications" "$data/"
+check "update-mime-database takes the package file" \
+    quietly "$scratch/update-mime.log" update-mime-database "$data/mime"
+check "update-desktop-database takes the entry" \
+    quietly "$scratch/update-desktop.log" update-desktop-database "$data/applications"
+printf 'not a real archive' >"$scratch/x.cfs"
+xdg() {
+    env XDG_CURRENT_DESKTOP=GNOME XDG_DATA_DIRS="$data" \
+        XDG_DATA_HOME="$scratch/no-data-home" XDG_CONFIG_HOME="$scratch/no-config-home" \
+        XDG_CONFIG_DIRS="$scratch/no-config-dirs" xdg-mime "$@"
+}
+type=$(xdg query filetype "$scratch/x.cfs" 2>&1) || true
+check "xdg-mime query filetype x.cfs names application/x-korvex-archive ($type)" \
+    test "$type" = application/x-korvex-archive
+handler=$(xdg query default application/x-korvex-archive 2>&1) || true
+check "the desktop entry is the type's application ($handler)" test "$handler" = korvex.desktop
 
 start_x
 elsewhere="$scratch/elsewhere"

@@ -27,7 +27,7 @@ check "the package file is korvex_1.1_<architecture>.deb" \
         usr/share/applications usr/share/doc usr/share/doc/korvex usr/share/icons \
         usr/share/icons/hicolor usr/share/icons/hicolor/scalable \
         usr/share/icons/hicolor/scalable/apps usr/share/man usr/share/man/man1 \
-        usr/share/metainfo; do
+        usr/share/metainfo usr/share/mime usr/share/mime/packages; do
         echo "drwxr-xr-x root/root ./$folder/"
     done
     for size in 16 32 48 64 128 256; do
@@ -40,6 +40,7 @@ check "the package file is korvex_1.1_<architecture>.deb" \
     echo "-rwxr-xr-x root/root ./usr/lib/korvex/korvex"
     echo "lrwxrwxrwx root/root ./usr/lib/korvex/korvex.ini -> /etc/korvex/korvex.ini"
     echo "-rw-r--r-- root/root ./usr/share/applications/korvex.desktop"
+    echo "-rw-r--r-- root/root ./usr/share/mime/packages/korvex.xml"
     echo "-rw-r--r-- root/root ./usr/share/doc/korvex/changelog.gz"
     echo "-rw-r--r-- root/root ./usr/share/doc/korvex/copyright"
     echo "-rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/korvex.svg"
@@ -48,6 +49,9 @@ check "the package file is korvex_1.1_<architecture>.deb" \
     if ((cli_built)); then
         echo "-rwxr-xr-x root/root ./usr/bin/korvex-cli"
         echo "-rw-r--r-- root/root ./usr/share/man/man1/korvex-cli.1.gz"
+        echo "drwxr-xr-x root/root ./usr/share/bash-completion/"
+        echo "drwxr-xr-x root/root ./usr/share/bash-completion/completions/"
+        echo "-rw-r--r-- root/root ./usr/share/bash-completion/completions/korvex-cli"
     fi
 } | sort >"$scratch/expected"
 dpkg-deb -c "$deb" | awk '{ $3 = $4 = $5 = ""; print }' | sed 's/   */ /' | sort >"$scratch/actual"
@@ -70,6 +74,35 @@ for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
         grep -Eq "(^|, )${library//+/\\+} \(>= [0-9]" <<<"$depends"
 done
 dpkg-deb -e "$deb" "$scratch/control"
+# The MIME database, the desktop entries' cache and the icon cache are
+# refreshed by the file triggers of shared-mime-info, desktop-file-utils and
+# the icon cache, which watch the folders the package installs into; the
+# package brings no maintainer script of its own for that.
+check "no maintainer scripts" test -z "$(ls "$scratch/control" | grep -Evx 'control|conffiles|md5sums')"
+dpkg-deb -x "$deb" "$scratch/contents"
+check "the packaged entry starts korvex by its name with the files (%F)" \
+    grep -qx 'Exec=korvex %F' "$scratch/contents/usr/share/applications/korvex.desktop"
+check "desktop-file-validate on the packaged entry" \
+    desktop-file-validate "$scratch/contents/usr/share/applications/korvex.desktop"
+check "appstreamcli validate on the packaged metainfo" \
+    quietly "$scratch/appstream.log" appstreamcli validate --no-net \
+    "$scratch/contents/usr/share/metainfo/io.github.korvex.Korvex.metainfo.xml"
+for watched in shared-mime-info:/usr/share/mime/packages desktop-file-utils:/usr/share/applications; do
+    package=${watched%%:*}
+    folder=${watched#*:}
+    triggers=/var/lib/dpkg/info/$package.triggers
+    if [[ -f $triggers ]]; then
+        check "$package refreshes its database for $folder through its trigger" \
+            grep -Eqx "interest(-noawait)? $folder" "$triggers"
+    else
+        echo "$package is not installed here: its trigger on $folder is not checked"
+    fi
+done
+check "the copyright file names the licence by its SPDX identifier" \
+    grep -qx 'License: MIT' "$scratch/contents/usr/share/doc/korvex/copyright"
+check "the metainfo names the project's licence" \
+    grep -q '<project_license>MIT</project_license>' \
+    "$scratch/contents/usr/share/metainfo/io.github.korvex.Korvex.metainfo.xml"
 check "the conffiles member lists /etc/korvex/korvex.ini alone" \
     test "$(cat "$scratch/control/conffiles")" = /etc/korvex/korvex.ini
 check "the control members are rw-r--r--" \

@@ -7,6 +7,9 @@ set -euo pipefail
 
 failures=0
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/korvex-install-test.XXXXXX")
+# The programs started here never see the settings file of the user running
+# the tests: their own per-user place is an empty folder of the scratch.
+export XDG_CONFIG_HOME="$scratch/config-home"
 xvfb_pid=
 program_pid=
 

@@ -21,6 +21,30 @@ protected:
     std::string text = "untouched";
 };
 
+// The outcome as a value with the kind of failure; the entry is written from
+// it, the block named once.
+TEST_F(ViewBlockTextTest, ReturnsTheOutcomeWithTheKindOfFailure) {
+    ArchiveBuilder builder;
+    builder.Add("a.txt", "text");
+    builder.Add("outside.txt", "xyz");
+    builder.LastBlock().endOverride = 1 << 30;
+    WriteAndLoad(builder);
+    EXPECT_TRUE(ViewBlockText(1, tables, screen, text).IsDone());
+
+    const OperationOutcome none = ViewBlockText(7, tables, screen, text);
+    EXPECT_EQ(none.Failure, OperationOutcome::Kind::Block);
+    const OperationOutcome outside = ViewBlockText(2, tables, screen, text);
+    EXPECT_EQ(outside.Failure, OperationOutcome::Kind::Block);
+    EXPECT_EQ(outside.Block, 2);
+    ASSERT_EQ(screen.log.size(), 2u);
+    EXPECT_EQ(screen.log[1].rfind("--- Error --------------\r\nBlock 2: Its data from offset ", 0),
+              0u)
+        << screen.log[1];
+
+    std::filesystem::remove(archivePath);
+    EXPECT_EQ(ViewBlockText(1, tables, screen, text).Failure, OperationOutcome::Kind::Archive);
+}
+
 TEST_F(ViewBlockTextTest, GivesEveryDataByteInOrder) {
     const std::string binary("\x00\x01\xE9\xFF\r\n", 6);
     WriteAndLoad(ArchiveBuilder()

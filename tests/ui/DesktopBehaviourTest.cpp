@@ -79,8 +79,11 @@ void DesktopBehaviourTest::controlsHaveAccessibleNamesAndRoles() {
     QCOMPARE(list->childCount(), 1);
     QVERIFY(list->actionInterface()->actionNames().contains(
         QAccessibleActionInterface::showMenuAction()));
-    // The whole path as the tooltip of the list and of its entry.
-    QCOMPARE(paths->toolTip(), QString::fromStdString(path));
+    // The whole path as the tooltip of the list, above the ways to add an
+    // archive, and of its entry.
+    QCOMPARE(paths->toolTip(), QString::fromStdString(path) +
+                                   QStringLiteral("\nCtrl+O opens another archive; archive files "
+                                                  "dropped on the window are added too."));
     QCOMPARE(paths->itemData(0, Qt::ToolTipRole).toString(), QString::fromStdString(path));
 
     struct Named {

@@ -73,6 +73,20 @@ std::optional<QString> FakePrompts::ChooseFolder(QWidget*, const QString& title,
     return answer;
 }
 
+std::optional<QString> FakePrompts::ChooseArchive(QWidget*, const QString& title,
+                                                  const QString& startFolder) {
+    archiveShowings.push_back({title, startFolder});
+    if (whileDialogOpen) {
+        whileDialogOpen();
+    }
+    if (archiveAnswers.empty()) {
+        return std::nullopt;
+    }
+    const std::optional<QString> answer = archiveAnswers.front();
+    archiveAnswers.pop_front();
+    return answer;
+}
+
 int FakePrompts::AskChoice(QWidget*, const QString& title, const QString& text,
                            const QStringList& buttons, int defaultButton) {
     choices.push_back({title, text, buttons, defaultButton});

@@ -29,6 +29,8 @@ public:
     void ShowCritical(const QString& title, const QString& text) override;
     std::optional<QString> ChooseFolder(QWidget* parent, const QString& title,
                                         const QString& startFolder) override;
+    std::optional<QString> ChooseArchive(QWidget* parent, const QString& title,
+                                         const QString& startFolder) override;
     int AskChoice(QWidget* parent, const QString& title, const QString& text,
                   const QStringList& buttons, int defaultButton) override;
 
@@ -53,6 +55,9 @@ public:
         QString startFolder;
     };
     std::vector<FolderShowing> folderShowings;
+    // The open dialog: answered like the folder dialog, recorded the same way.
+    std::deque<std::optional<QString>> archiveAnswers;
+    std::vector<FolderShowing> archiveShowings;
     struct Choice {
         QString title;
         QString text;

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <cmath>
+
 using namespace korvex;
 using korvex::test::Child;
 using korvex::test::GuiFixture;
@@ -85,6 +87,7 @@ private slots:
     void enabledForEveryBlockEmptyForNoBytes();
     void damagedRangeLogsAndLeavesTheViewer();
     void reusedLikeTheTextViewerAndEscapeCloses();
+    void startsWideEnoughForAWholeLine();
     void scrollsByKeysAndWheel();
     void selectsAndCopiesLinesAsShown();
     void contextMenuAndPrimarySelection();
@@ -164,7 +167,27 @@ void HexViewerTest::reusedLikeTheTextViewerAndEscapeCloses() {
     QTRY_VERIFY(closing.isNull());
     frmHex* again = h.View(0);
     QVERIFY(again != nullptr);
-    QCOMPARE(again->size(), Twips::Size(7695, 5655));
+    QCOMPARE(again->size(), again->StartSize());
+}
+
+void HexViewerTest::startsWideEnoughForAWholeLine() {
+    Hexing h;
+    frmHex* window = h.View(1);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    HexView* view = Child<HexView>(*window, "txtHex");
+    QCOMPARE(window->height(), Twips::Size(7695, 5655).height());
+    QVERIFY2(window->width() >= Twips::Size(7695, 5655).width(), "narrower than the text viewer");
+    // The line and its margins in the viewport, with nothing to scroll sideways.
+    const int line = static_cast<int>(std::ceil(HexLines::LineLength * view->CellWidth()));
+    QVERIFY2(view->viewport()->width() >= line + 2 * HexView::Margin,
+             qPrintable(QStringLiteral("viewport %1 px for a line of %2 px")
+                            .arg(view->viewport()->width())
+                            .arg(line)));
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(view->verticalScrollBar()->isVisible());
+    // Not much wider either: at most a few cells to spare.
+    QVERIFY(view->viewport()->width() <= line + 2 * HexView::Margin + 4 * view->CellWidth() ||
+            window->width() == Twips::Size(7695, 5655).width());
 }
 
 void HexViewerTest::scrollsByKeysAndWheel() {

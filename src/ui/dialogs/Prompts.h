@@ -31,6 +31,13 @@ public:
                                                 const QString& /*startFolder*/) {
         return std::nullopt;
     }
+    // A modal file dialog for opening an archive, starting in startFolder;
+    // the chosen file's full path, std::nullopt when the user cancels.
+    // Without a dialog of its own a seam cancels.
+    virtual std::optional<QString> ChooseArchive(QWidget* /*parent*/, const QString& /*title*/,
+                                                 const QString& /*startFolder*/) {
+        return std::nullopt;
+    }
     // A question with the given buttons, no icon, defaultButton the default
     // and the last one pressed by Escape or by closing the box; returns the
     // index of the button pressed. Without a box of its own a seam answers -1.

@@ -33,6 +33,20 @@ std::optional<QString> QtPrompts::ChooseFolder(QWidget* parent, const QString& t
     return folder;
 }
 
+std::optional<QString> QtPrompts::ChooseArchive(QWidget* parent, const QString& title,
+                                                const QString& startFolder) {
+    QFileDialog dialog(parent, title, startFolder);
+    dialog.setObjectName(QStringLiteral("cdlOpen"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(
+        {QStringLiteral("Archives (*.cfs *.CFS)"), QStringLiteral("All files (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
 int QtPrompts::AskChoice(QWidget* parent, const QString& title, const QString& text,
                          const QStringList& buttons, int defaultButton) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);

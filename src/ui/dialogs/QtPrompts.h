@@ -12,6 +12,8 @@ public:
     void ShowCritical(const QString& title, const QString& text) override;
     std::optional<QString> ChooseFolder(QWidget* parent, const QString& title,
                                         const QString& startFolder) override;
+    std::optional<QString> ChooseArchive(QWidget* parent, const QString& title,
+                                         const QString& startFolder) override;
     int AskChoice(QWidget* parent, const QString& title, const QString& text,
                   const QStringList& buttons, int defaultButton) override;
 };

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -228,13 +229,28 @@ void HexView::UpdateMetrics() {
     ascent_ = metrics.ascent();
 }
 
+int HexView::LinePixels() const {
+    return 2 * Margin + static_cast<int>(std::ceil(HexLines::LineLength * cellWidth_));
+}
+
+int HexView::WholeLineWidth() const {
+    // As QAbstractScrollArea lays its children out: the frame around the
+    // viewport and the scroll bar, or with some styles around the viewport
+    // alone with a gap before the bar.
+    int width = LinePixels() + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    if (style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, this)) {
+        width += style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, this);
+    }
+    return width;
+}
+
 void HexView::UpdateScrollBars() {
     const int rows = VisibleLineCount();
     QScrollBar* vertical = verticalScrollBar();
     vertical->setRange(0, static_cast<int>(std::max<int64_t>(0, LineCount() - rows)));
     vertical->setPageStep(rows);
     vertical->setSingleStep(1);
-    const int width = 2 * Margin + static_cast<int>(std::ceil(HexLines::LineLength * cellWidth_));
+    const int width = LinePixels();
     QScrollBar* horizontal = horizontalScrollBar();
     horizontal->setRange(0, std::max(0, width - viewport()->width()));
     horizontal->setPageStep(std::max(1, viewport()->width()));

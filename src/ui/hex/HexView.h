@@ -61,6 +61,10 @@ public:
     // false when the block has no such byte.
     bool GoToOffset(int64_t offset);
 
+    // The width that shows a whole line beside the vertical scroll bar,
+    // frame and margins included, in the view's font.
+    int WholeLineWidth() const;
+
     int LineHeight() const { return lineHeight_; }
     qreal CellWidth() const { return cellWidth_; }
     QMenu* ContextMenu() const { return menu_; }
@@ -84,6 +88,8 @@ protected:
 private:
     void UpdateMetrics();
     void UpdateScrollBars();
+    // The width of a whole line with the margins on both sides.
+    int LinePixels() const;
     void MoveTo(int64_t line, bool extend);
     void EnsureVisible(int64_t line);
     int64_t LineAt(int y) const;

@@ -20,6 +20,7 @@ CommandStates CommandStates::Derive(const Inputs& in) {
     // Every listed block, whatever its kind, also after a failed load.
     out.viewHex = idle && in.hasCurrentRow;
     out.find = idle && in.rows > 0;
+    out.open = idle;
     return out;
 }
 

@@ -32,6 +32,8 @@ struct CommandStates {
     bool viewHex = false;
     // "Find next" in the find window, F3 and Shift+F3.
     bool find = false;
+    // Ctrl+O.
+    bool open = false;
 
     bool operator==(const CommandStates&) const = default;
 

@@ -15,6 +15,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QScreen>
 
 namespace korvex {
 
@@ -24,12 +25,12 @@ frmHex::frmHex() : QWidget(nullptr, Qt::Window) {
     setObjectName(QStringLiteral("frmHex"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(Icons::Program());
-    resize(Twips::Size(7695, 5655));
 
     txtHex = new HexView(this);
     txtHex->setObjectName(QStringLiteral("txtHex"));
     txtHex->setAccessibleName(QStringLiteral("Block bytes"));
     txtHex->setFont(Fonts::CourierNew9());
+    resize(StartSize());
 
     new FrameWatcher(*this, [this](const QMargins& frame) { FrameChanged(frame); });
     Form_Resize();
@@ -40,10 +41,32 @@ void frmHex::SetSource(const QString& caption, std::unique_ptr<HexSource> source
     setWindowTitle(caption);
 }
 
+QSize frmHex::StartSize() const {
+    const QSize text = Twips::Size(7695, 5655);
+    const int margins = Twips::ToPixels(45);
+    return {std::max(text.width(), txtHex->WholeLineWidth() + margins), text.height()};
+}
+
+void frmHex::FitScreen(const QMargins& frame) {
+    QScreen* screen = owner_ ? owner_->screen() : this->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize room(area.width() - frame.left() - frame.right(),
+                     area.height() - frame.top() - frame.bottom());
+    if (width() > room.width() || height() > room.height()) {
+        resize(std::max(std::min(width(), room.width()), minimumWidth()),
+               std::max(std::min(height(), room.height()), minimumHeight()));
+    }
+}
+
 void frmHex::ShowOver(QWidget* owner) {
     if (!placed_) {
         placed_ = true;
         owner_ = owner;
+        // As the owner's frame suggests until this window has its own.
+        FitScreen(owner != nullptr ? FrameWatcher::FrameOf(*owner) : QMargins());
         if (owner != nullptr) {
             Placement::CentreOn(*this, Placement::OuterRect(*owner), owner);
         }
@@ -82,6 +105,7 @@ void frmHex::FrameChanged(const QMargins& frame) {
     setMinimumSize((frmText::MinimumOuterSize() - frameSize).expandedTo(QSize(1, 1)));
     if (!centredWithFrame_ && !frame.isNull() && owner_) {
         centredWithFrame_ = true;
+        FitScreen(frame);
         Placement::CentreOn(*this, Placement::OuterRect(*owner_), owner_);
     }
     Form_Resize();

@@ -15,8 +15,10 @@ class HexView;
 // The hex viewer: one block's bytes as `hexdump -C` lines in a read-only
 // view with both scroll bars that follows the window's size, with the text
 // viewer's margins (30 twips left and top, 15 right and bottom) and its
-// smallest outer size (5000 x 4000 twips, frame included). Escape closes it;
-// Ctrl+G asks for an offset and goes to its line.
+// smallest outer size (5000 x 4000 twips, frame included). It starts as
+// high as the text viewer and wide enough for a whole line beside the
+// scroll bar, within the screen. Escape closes it; Ctrl+G asks for an offset
+// and goes to its line.
 class frmHex : public QWidget {
     Q_OBJECT
 public:
@@ -26,7 +28,11 @@ public:
 
     // Replaces the block shown, from its first line, and the caption.
     void SetSource(const QString& caption, std::unique_ptr<HexSource> source);
-    // Shows the window, centred on owner the first time.
+    // The client size it starts at: the text viewer's, widened to show a
+    // whole line beside the vertical scroll bar.
+    QSize StartSize() const;
+    // Shows the window, centred on owner the first time, and no larger
+    // than owner's screen.
     void ShowOver(QWidget* owner);
     // Asks for an offset (hex with 0x, or decimal) and goes there; a text
     // that is no offset of the block beeps.
@@ -43,6 +49,8 @@ protected:
 private:
     void Form_Resize();
     void FrameChanged(const QMargins& frame);
+    // No larger than the screen with the frame given.
+    void FitScreen(const QMargins& frame);
 
     QPointer<QWidget> owner_;
     bool placed_ = false;

@@ -15,6 +15,7 @@
 #include "ui/windows/ExtractAllCommand.h"
 #include "ui/windows/ExtractCommand.h"
 #include "ui/windows/Fonts.h"
+#include "ui/windows/OpenStartFolder.h"
 #include "ui/windows/PathComboBox.h"
 #include "ui/windows/Session.h"
 #include "ui/windows/frmFind.h"
@@ -40,12 +41,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTextCursor>
+#include <QTimer>
 
 namespace korvex {
 
@@ -125,6 +128,12 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     mnuExtractSelected->setObjectName(QStringLiteral("mnuExtractSelected"));
     mnuViewHex = mnuMain->addAction(QStringLiteral("View block as hex..."));
     mnuViewHex->setObjectName(QStringLiteral("mnuViewHex"));
+    // Not in any menu: the window's own key, which moves no control.
+    mnuOpen = new QAction(QStringLiteral("Open archive..."), this);
+    mnuOpen->setObjectName(QStringLiteral("mnuOpen"));
+    mnuOpen->setShortcut(QKeySequence::Open);
+    mnuOpen->setShortcutContext(Qt::WindowShortcut);
+    addAction(mnuOpen);
     setAcceptDrops(true);
 
     screen_ = std::make_unique<MainScreen>(MainScreen::Parts{
@@ -156,6 +165,7 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     connect(next, &QShortcut::activated, this, [this] { FindAgain(false); });
     auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
     connect(previous, &QShortcut::activated, this, [this] { FindAgain(true); });
+    connect(mnuOpen, &QAction::triggered, this, &frmMain::mnuOpen_Click);
     // Centred with the frame, once the window manager has put one around it.
     new FrameWatcher(*this, [this](const QMargins& frame) {
         if (!frameKnown_ && !frame.isNull()) {
@@ -258,6 +268,7 @@ void frmMain::UpdateActions() {
     mnuExtractAll->setEnabled(states.extractAll);
     mnuExtractSelected->setEnabled(states.extractSelected);
     mnuViewHex->setEnabled(states.viewHex);
+    mnuOpen->setEnabled(states.open);
     if (find_) {
         find_->SetFindEnabled(states.find);
     }
@@ -558,11 +569,39 @@ void frmMain::dropEvent(QDropEvent* event) {
     if (session_->IsBusy() || files.isEmpty()) {
         return;
     }
-    AddDroppedArchives(files);
+    AddArchives(files);
     event->acceptProposedAction();
 }
 
-void frmMain::AddDroppedArchives(const QStringList& files) {
+void frmMain::OpenArchives(const QStringList& paths) {
+    if (paths.isEmpty()) {
+        return;
+    }
+    AddArchives(paths);
+    // Queued, so the window is on screen and painted before the load runs.
+    QTimer::singleShot(0, this, [this] { cmdGo_Click(); });
+}
+
+void frmMain::mnuOpen_Click() {
+    if (session_->IsBusy() || !mnuOpen->isEnabled()) {
+        return;
+    }
+    const QString selected = FromPath(cbbPath->currentData().toByteArray().toStdString());
+    const QString start = OpenStartFolder::For(selected, FromPath(settings_.OutputDir));
+    std::optional<QString> chosen;
+    {
+        ActiveWindowKeeper keeper(*this);
+        chosen = prompts_.ChooseArchive(this, QStringLiteral("Open archive"), start);
+        keeper.Restore();
+    }
+    if (!chosen || chosen->isEmpty()) {
+        return;
+    }
+    AddArchives({QFileInfo(*chosen).absoluteFilePath()});
+    cmdGo_Click();
+}
+
+void frmMain::AddArchives(const QStringList& files) {
     int first = -1;
     for (const QString& file : files) {
         // An archive the list holds already, however it is spelled there, is

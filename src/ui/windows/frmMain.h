@@ -47,6 +47,12 @@ public:
     void SetExtractEnabled(bool enabled);
     void SetViewEnabled(bool enabled);
 
+    // The archives of the command line: each joins the path list for this
+    // run as a dropped one does, the first is selected, and its load starts
+    // as soon as the event loop runs, as if "Go" were pressed. A missing or
+    // unreadable one is not left out: its load logs why it failed.
+    void OpenArchives(const QStringList& paths);
+
     Session& CurrentSession() { return *session_; }
     // The progress window, created on first use.
     frmProcess* Process();
@@ -77,6 +83,9 @@ public slots:
     bool FindNext(const QString& text, bool backwards = false);
     // F3 and Shift+F3: the last text again.
     void FindAgain(bool backwards);
+    // Ctrl+O: the open dialog, then the chosen archive joins the path list
+    // and is loaded.
+    void mnuOpen_Click();
     void lstFiles_MouseUp(Qt::MouseButton button, QPoint position);
     void lstFiles_KeyboardMenu();
 
@@ -98,8 +107,9 @@ private:
     void RunBusy(Operation&& operation);
     // Closes the window when the user asked for it during an operation.
     void FinishOperation();
-    // Adds dropped archives to the path list for this run and selects the first.
-    void AddDroppedArchives(const QStringList& files);
+    // Adds archives to the path list for this run, each once, and selects
+    // the first.
+    void AddArchives(const QStringList& files);
 
     const Settings& settings_;
     Prompts& prompts_;
@@ -116,6 +126,7 @@ private:
     QAction* mnuExtractAll;
     QAction* mnuExtractSelected;
     QAction* mnuViewHex;
+    QAction* mnuOpen;
 
     std::unique_ptr<MainScreen> screen_;
     QPointer<frmProcess> process_;
