@@ -77,6 +77,10 @@ int Open(const char* path, fuse_file_info* info) {
     if ((info->flags & O_ACCMODE) != O_RDONLY || (info->flags & O_TRUNC) != 0) {
         return -EROFS;
     }
+    // Every open is answered, though a kernel could do without: without
+    // open calls it keeps a file's cached pages from one open to the next,
+    // and a file read before the archive changed would go on showing the old
+    // bytes instead of EIO.
     info->fh = static_cast<uint64_t>(file);
     return 0;
 }
