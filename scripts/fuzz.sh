@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs the archive target and the
-# settings target side by side for the given number of seconds each.
+# Builds the libFuzzer targets with clang and runs the archive target, the
+# settings target and the round-trip target side by side for the given number
+# of seconds each.
 # Corpora, logs and any failing inputs go to fuzz-out/<target>/.
 # Usage: scripts/fuzz.sh [seconds, default 600] [processes per target, default 1]
 set -euo pipefail
@@ -13,11 +14,12 @@ bash scripts/setup.sh clang libclang-rt-14-dev
 bash scripts/build.sh fuzz
 
 out=fuzz-out
-for target in archive settings; do
+for target in archive settings roundtrip; do
     mkdir -p "$out/$target/corpus" "$out/$target/crashes"
 done
 # The seeds are made afresh by the project's own code on every run.
 build-fuzz/fuzz/korvex_fuzz_seeds "$out/archive/seeds" "$out/settings/seeds"
+build-fuzz/fuzz/korvex_fuzz_seeds "$out/roundtrip/seeds" "$out/roundtrip/settings-seeds"
 
 run() {
     local target=$1
@@ -40,10 +42,13 @@ archive=$!
 # libFuzzer does not hold the input length back.
 run settings -dict=fuzz/settings.dict -len_control=0 &
 settings=$!
+run roundtrip &
+roundtrip=$!
 wait "$archive" || status=1
 wait "$settings" || status=1
+wait "$roundtrip" || status=1
 
-for target in archive settings; do
+for target in archive settings roundtrip; do
     log="$out/$target/run.log"
     echo "== $target"
     grep -E '^Done [0-9]+ runs|^stat::number_of_executed_units|^INFO: fuzzed for|exec/s' "$log" |

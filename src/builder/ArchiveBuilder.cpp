@@ -74,6 +74,17 @@ ArchiveBuilder& ArchiveBuilder::BlockCount(int32_t count) {
     return *this;
 }
 
+ArchiveBuilder& ArchiveBuilder::HeaderFields(const std::string& bytes) {
+    headerFields_ = bytes;
+    headerFields_->resize(25, '\0');
+    return *this;
+}
+
+ArchiveBuilder& ArchiveBuilder::AfterDirectory(const std::string& bytes) {
+    afterDirectory_ = bytes;
+    return *this;
+}
+
 ArchiveBuilder& ArchiveBuilder::Add(Block block) {
     if (block.name.size() > 32) {
         throw std::invalid_argument("a block name has at most 32 bytes");
@@ -103,20 +114,26 @@ void ArchiveBuilder::Emit(Sink& sink, Layout* layout) const {
 
     std::string header = signature_;
     PutInt32(header, blockCount_.value_or(static_cast<int32_t>(blocks_.size())));
-    header.append("korvex test data", 16);
-    header.append("\0\0\0\0", 4);
-    header.append("\0\0\0\0\0", 5);
+    if (headerFields_) {
+        header += *headerFields_;
+    } else {
+        header.append("korvex test data", 16);
+        header.append("\0\0\0\0", 4);
+        header.append("\0\0\0\0\0", 5);
+    }
 
     int64_t position = static_cast<int64_t>(header.size());
     for (const Block& block : blocks_) {
         where.entryOffsets.push_back(position);
         position += 4 + block.entryLength;
     }
+    position += static_cast<int64_t>(afterDirectory_.size());
     for (const Block& block : blocks_) {
         where.headerOffsets.push_back(position);
         where.dataStarts.push_back(position + block.headerLength + 4);
         position += block.headerLength + 4 + DataSize(block);
         where.dataEnds.push_back(position);
+        position += static_cast<int64_t>(block.gapAfter.size());
     }
     where.size = position;
 
@@ -125,24 +142,43 @@ void ArchiveBuilder::Emit(Sink& sink, Layout* layout) const {
         const Block& block = blocks_[i];
         std::string entry;
         PutInt32(entry, block.lengthOverride.value_or(block.entryLength));
-        entry.append("ENTR", 4);
+        if (block.entryField) {
+            std::string field = *block.entryField;
+            field.resize(4, '\0');
+            entry += field;
+        } else {
+            entry.append("ENTR", 4);
+        }
         PutInt32(entry,
                  block.offsetOverride.value_or(static_cast<int32_t>(where.headerOffsets[i])));
         entry.append(block.name);
         if (block.name.size() < 32) {
             entry.push_back('\0');
         }
+        if (block.entryTail) {
+            entry += *block.entryTail;
+        }
         // The entry takes exactly 4 + L bytes on disk: a shorter entry cuts
         // its name field, a longer one is padded.
         entry.resize(static_cast<std::size_t>(block.entryLength) + 4, '\0');
         sink.Put(entry.data(), entry.size());
     }
+    sink.Put(afterDirectory_.data(), afterDirectory_.size());
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
         const Block& block = blocks_[i];
         std::string blockHeader;
         blockHeader.push_back(static_cast<char>(block.headerLength));
-        blockHeader.append("BLKHEAD", 7);
+        if (block.headerField) {
+            std::string field = *block.headerField;
+            field.resize(7, '\0');
+            blockHeader += field;
+        } else {
+            blockHeader.append("BLKHEAD", 7);
+        }
         PutInt32(blockHeader, block.endOverride.value_or(static_cast<int32_t>(where.dataEnds[i])));
+        if (block.headerTail) {
+            blockHeader += *block.headerTail;
+        }
         blockHeader.resize(static_cast<std::size_t>(block.headerLength) + 4, '\x5A');
         sink.Put(blockHeader.data(), blockHeader.size());
         if (!block.data.empty()) {
@@ -150,6 +186,7 @@ void ArchiveBuilder::Emit(Sink& sink, Layout* layout) const {
         } else {
             sink.Fill(0, block.generatedSize);
         }
+        sink.Put(block.gapAfter.data(), block.gapAfter.size());
     }
 }
 

@@ -23,6 +23,17 @@ public:
         std::optional<int32_t> lengthOverride; // L written into the entry instead
         std::optional<int32_t> offsetOverride; // O written into the entry
         std::optional<int32_t> endOverride;    // E written into the header
+        // The fields nothing interprets, written instead of the fixed ones
+        // (each cut or padded with zeros to its size): the entry's 4 bytes
+        // after L, the entry's bytes after the name's zero byte, the block
+        // header's 7 bytes after n, and its bytes after E.
+        std::optional<std::string> entryField;
+        std::optional<std::string> entryTail;
+        std::optional<std::string> headerField;
+        std::optional<std::string> headerTail;
+        // Bytes between the end of the data and the next block's header (the
+        // end of the file for the last block).
+        std::string gapAfter;
     };
 
     // Where things landed in the archive last built.
@@ -36,6 +47,10 @@ public:
 
     ArchiveBuilder& Signature(const std::string& first8Bytes);
     ArchiveBuilder& BlockCount(int32_t count); // written instead of the number of blocks
+    // The header's 25 bytes after the block count, instead of the fixed text.
+    ArchiveBuilder& HeaderFields(const std::string& bytes);
+    // Bytes between the directory and the first block's header.
+    ArchiveBuilder& AfterDirectory(const std::string& bytes);
     ArchiveBuilder& Add(Block block);
     ArchiveBuilder& Add(const std::string& name, const std::string& data);
     Block& LastBlock() { return blocks_.back(); }
@@ -57,6 +72,8 @@ private:
 
     std::string signature_ = std::string("KVXA\x01\x00\x00\x00", 8);
     std::optional<int32_t> blockCount_;
+    std::optional<std::string> headerFields_;
+    std::string afterDirectory_;
     std::vector<Block> blocks_;
 };
 

@@ -9,6 +9,8 @@
 #include "ManualPage.h"
 #include "MountCommand.h"
 #include "OptionTable.h"
+#include "PackCommand.h"
+#include "ReplaceCommand.h"
 #include "Subcommand.h"
 #include "UnmountCommand.h"
 
@@ -73,8 +75,9 @@ int CliApp::Run(int argc, char** argv) {
 
     // The commands in the order --help lists them.
     const std::vector<Subcommand> commands = {
-        ListCommand::Add(app), ExtractBlocksCommand::Add(app), CatCommand::Add(app),
-        InfoCommand::Add(app), MountCommand::Add(app),         UnmountCommand::Add(app),
+        ListCommand::Add(app),    ExtractBlocksCommand::Add(app), CatCommand::Add(app),
+        ReplaceCommand::Add(app), PackCommand::Add(app),          InfoCommand::Add(app),
+        MountCommand::Add(app),   UnmountCommand::Add(app),
     };
 
     // For the build alone, so in no group --help shows.

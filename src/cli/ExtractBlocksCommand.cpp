@@ -4,11 +4,15 @@
 #include "ExitCode.h"
 #include "Interrupt.h"
 #include "LoadedArchive.h"
+#include "ManifestJson.h"
 #include "TerminalProgress.h"
 
 #include "archive/BatchExtract.h"
 #include "archive/BatchPlan.h"
 #include "archive/BatchRoom.h"
+#include "archive/RewriteArchive.h"
+
+#include "io/NewFile.h"
 #include "io/OutputFolder.h"
 #include "io/StdioFile.h"
 
@@ -83,6 +87,43 @@ bool DryRun(const BlockTables& tables, const std::vector<int32_t>& blocks,
     return std::fflush(stdout) == 0;
 }
 
+// The archive without its data, or false with the reason it cannot be.
+bool Describe(const ExtractOptions& options, const BlockTables& tables, ArchiveManifest& manifest,
+              std::string& error) {
+    PosixFile archive;
+    if (!archive.OpenForReading(options.archive, error)) {
+        error = "Cannot read \"" + options.archive + "\": " + error + ".";
+        return false;
+    }
+    if (!ArchiveManifest::Describe(tables, archive, manifest, error)) {
+        return false;
+    }
+    return RewriteArchive::CheckTarget(options.manifest, options.overwrite == OverwriteMode::Always,
+                                       {options.archive}, error);
+}
+
+// Writes the manifest of a complete extraction, each file named relative to
+// the manifest's folder.
+bool WriteManifest(const ExtractOptions& options, const BatchPlan& plan, ArchiveManifest& manifest,
+                   std::string& error) {
+    namespace fs = std::filesystem;
+    const fs::path base = fs::absolute(options.manifest).parent_path().lexically_normal();
+    for (const BatchItem& item : plan.Items()) {
+        const fs::path file = fs::absolute(plan.PathOf(item.FileName)).lexically_normal();
+        manifest.Blocks.at(static_cast<std::size_t>(item.BlockNumber - 1)).File =
+            file.lexically_relative(base).string();
+    }
+    const std::string text = ManifestJson::Write(manifest, fs::path(options.archive).filename());
+    NewFile output;
+    std::string reason;
+    if (!output.Open(options.manifest, options.overwrite == OverwriteMode::Always, reason) ||
+        !output.File().Write(text.data(), text.size(), reason) || !output.Commit(reason)) {
+        error = "Cannot write the manifest \"" + options.manifest + "\": " + reason + ".";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Subcommand ExtractBlocksCommand::Add(CLI::App& app) {
@@ -116,6 +157,10 @@ Subcommand ExtractBlocksCommand::Add(CLI::App& app) {
     command->add_option("--buffer", extract.buffer, "Bytes copied per piece")
         ->check(CLI::Range(int32_t{1}, std::numeric_limits<int32_t>::max()))
         ->capture_default_str();
+    command
+        ->add_option("--manifest", extract.manifest,
+                     "With --all: also write a manifest from which pack writes the archive again")
+        ->needs(all);
 
     auto validate = [arguments] {
         if (!arguments->options.all && arguments->options.selection.Empty()) {
@@ -140,6 +185,12 @@ int ExtractBlocksCommand::Run(const ExtractOptions& options) {
     if (!archive.Load(options.archive, error)) {
         Diagnostics::Error(error);
         return Interrupt::Requested() ? Interrupt::ExitStatus() : ExitFailed;
+    }
+
+    ArchiveManifest manifest;
+    if (!options.manifest.empty() && !Describe(options, archive.Tables(), manifest, error)) {
+        Diagnostics::Error(error);
+        return ExitFailed;
     }
 
     bool missing = false;
@@ -199,6 +250,18 @@ int ExtractBlocksCommand::Run(const ExtractOptions& options) {
     if (Interrupt::Requested() || summary.Aborted) {
         Diagnostics::Error("Extraction was aborted by user.");
         return Interrupt::Requested() ? Interrupt::ExitStatus() : ExitInterrupted;
+    }
+    if (!options.manifest.empty()) {
+        if (summary.Extracted != summary.Planned) {
+            Diagnostics::Error("The manifest was not written, since " +
+                               std::to_string(summary.Planned - summary.Extracted) +
+                               " of the blocks were not extracted.");
+            return ExitFailed;
+        }
+        if (!WriteManifest(options, plan, manifest, error)) {
+            Diagnostics::Error(error);
+            return ExitFailed;
+        }
     }
     return summary.Failed > 0 || missing ? ExitFailed : ExitOk;
 }

@@ -25,6 +25,7 @@ struct ExtractOptions {
     OverwriteMode overwrite = OverwriteMode::Never;
     int32_t buffer = DefaultBuffer;
     bool force = false; // write even when the files will not fit
+    std::string manifest; // with --all: where the manifest for pack goes
 };
 
 } // namespace korvex::cli

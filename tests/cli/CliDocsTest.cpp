@@ -90,15 +90,21 @@ TEST(CliDocs, TheManualPageHasEveryCommandAndOptionOfHelp) {
         const CliProcess::Result help = CliProcess::Run({command, "--help"});
         ASSERT_EQ(help.status, 0);
         const std::set<std::string> terms = Terms(help.out);
-        // Every command but unmount, which takes the mounted folder alone,
-        // reads an archive.
-        EXPECT_TRUE(terms.count(command == "unmount" ? "DIR" : "ARCHIVE")) << help.out;
+        // Every command reads an archive or a manifest, but unmount, which
+        // takes the mounted folder alone.
+        EXPECT_TRUE(terms.count("ARCHIVE") || terms.count("MANIFEST") ||
+                    (command == "unmount" && terms.count("DIR")))
+            << help.out;
         for (const std::string& term : terms) {
             if (term == "-h" || term == "--help") {
                 continue; // described once, under OPTIONS
             }
             const std::string marked = term[0] == '-' ? "*" + term + "*" : "_" + term + "_";
-            EXPECT_NE(section.find(marked), std::string::npos) << term << " is not in\n" << section;
+            // A positional of two parts, BLOCK=FILE, is marked as one.
+            const bool found =
+                section.find(marked) != std::string::npos ||
+                (term[0] != '-' && section.find("_" + term + "=") != std::string::npos);
+            EXPECT_TRUE(found) << term << " is not in\n" << section;
         }
         // The first line of the command's help is its description.
         const std::string description = help.out.substr(0, help.out.find('\n'));

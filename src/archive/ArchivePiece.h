@@ -1,0 +1,53 @@
+#pragma once
+
+#include "io/PosixFile.h"
+
+#include <cstdint>
+#include <string>
+
+namespace korvex {
+
+// One run of bytes of an archive being written: length bytes of an open file
+// from offset, or bytes held in memory. A hole stands for bytes that a
+// rewrite always replaces and never writes (the old data of a block whose
+// file was not kept).
+struct ArchivePiece {
+    enum class Kind { File, Bytes, Hole };
+
+    Kind kind = Kind::Bytes;
+    PosixFile* file = nullptr; // Kind::File
+    int64_t offset = 0;        // Kind::File: where the run starts in file
+    int64_t length = 0;
+    std::string bytes; // Kind::Bytes: exactly length bytes
+
+    static ArchivePiece FromFile(PosixFile& file, int64_t offset, int64_t length) {
+        ArchivePiece piece;
+        piece.kind = Kind::File;
+        piece.file = &file;
+        piece.offset = offset;
+        piece.length = length;
+        return piece;
+    }
+    static ArchivePiece FromBytes(std::string bytes) {
+        ArchivePiece piece;
+        piece.kind = Kind::Bytes;
+        piece.length = static_cast<int64_t>(bytes.size());
+        piece.bytes = std::move(bytes);
+        return piece;
+    }
+    static ArchivePiece MakeHole(int64_t length) {
+        ArchivePiece piece;
+        piece.kind = Kind::Hole;
+        piece.length = length;
+        return piece;
+    }
+};
+
+// A 32-bit little-endian value written over the four bytes at position of the
+// new archive: a moved offset.
+struct FieldPatch {
+    int64_t position = 0;
+    int32_t value = 0;
+};
+
+} // namespace korvex

@@ -1,0 +1,64 @@
+#include "NewFile.h"
+
+#include "FileError.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvex {
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+bool NewFile::Exists(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+std::string NewFile::ReadBackPath() {
+    return "/proc/self/fd/" + std::to_string(File().Descriptor());
+}
+
+bool NewFile::Open(const std::string& target, bool overwrite, std::string& reason) {
+    // The replacement writes an existing target in place when its folder
+    // takes no new file for lack of permission; that is never wanted here.
+    if (overwrite && ::access(FolderOf(target).c_str(), W_OK | X_OK) != 0) {
+        reason = PosixFile::SystemText(errno);
+        return false;
+    }
+    FileError error;
+    if (!replacement_.Open(
+            target, overwrite ? ReplacementFile::Mode::Replace : ReplacementFile::Mode::NewOnly,
+            error)) {
+        reason = error.Text;
+        return false;
+    }
+    if (replacement_.InPlace()) {
+        replacement_.Abandon();
+        reason = "no temporary file can be made in its folder";
+        return false;
+    }
+    return true;
+}
+
+bool NewFile::Commit(std::string& reason) {
+    FileError error;
+    if (!replacement_.Commit(error)) {
+        reason = error.Text;
+        Abandon(); // a name taken meanwhile keeps the file waiting otherwise
+        return false;
+    }
+    return true;
+}
+
+} // namespace korvex

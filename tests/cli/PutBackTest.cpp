@@ -1,0 +1,298 @@
+#include "CliProcess.h"
+
+#include "ArchiveBuilder.h"
+#include "ArchiveSeeds.h"
+#include "FileBytes.h"
+#include "RandomArchive.h"
+#include "SpecialFile.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+namespace korvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = CliProcess::Result;
+
+Outcome Cli(const std::vector<std::string>& arguments) {
+    return CliProcess::Run(arguments);
+}
+
+std::set<std::string> Listing(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        names.insert(fs::relative(entry.path(), folder).string());
+    }
+    return names;
+}
+
+class PutBackTest : public ::testing::Test {
+protected:
+    void Write(const RandomArchive& made) {
+        description = made;
+        bytes = made.Bytes();
+        ASSERT_TRUE(WriteFile(archive, bytes));
+    }
+
+    // The data file for a replacement.
+    std::string Data(const std::string& name, const std::string& content) {
+        const std::string path = folder.File(name);
+        EXPECT_TRUE(WriteFile(path, content));
+        return path;
+    }
+
+    // A refused command: exit 1 (or 2) with the message, the source as it
+    // was and no file but those there before.
+    void ExpectRefused(const std::vector<std::string>& arguments, int status,
+                       const std::string& message) {
+        const std::set<std::string> before = Listing(folder.Path());
+        const Outcome run = Cli(arguments);
+        EXPECT_EQ(run.status, status) << run.err;
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        EXPECT_EQ(Listing(folder.Path()), before) << run.err;
+        EXPECT_EQ(ReadFile(archive).value(), bytes);
+    }
+
+    TempDir folder;
+    std::string archive = folder.File("source.cfs");
+    std::string target = folder.File("new.cfs");
+    RandomArchive description;
+    std::string bytes;
+};
+
+TEST_F(PutBackTest, ReplaceByNumberAndNameGivesTheBuildersArchive) {
+    Write(RandomArchive::Make(7, 6));
+    RandomArchive changed = description;
+    changed.blocks[1].data = "a shorter block";
+    changed.blocks[4].data = std::string(9000, 'L');
+    const Outcome run =
+        Cli({"replace", archive, "-o", target, "2=" + Data("two.bin", changed.blocks[1].data),
+             "b4.spr=" + Data("five.bin", changed.blocks[4].data)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(target).value(), changed.Bytes());
+    EXPECT_EQ(ReadFile(archive).value(), bytes);
+    EXPECT_NE(run.out.find("6 blocks, 2 replaced"), std::string::npos) << run.out;
+
+    // Its own bytes give the same archive again.
+    const Outcome same = Cli({"replace", archive, "-o", folder.File("same.cfs"),
+                              "3=" + Data("three.bin", description.blocks[2].data)});
+    ASSERT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(ReadFile(folder.File("same.cfs")).value(), bytes);
+}
+
+TEST_F(PutBackTest, RefusalsLeaveTheSourceAndWriteNothing) {
+    ArchiveBuilder builder;
+    builder.Add("dup.txt", "one").Add("dup.txt", "two").Add("solo.txt", "three");
+    ASSERT_TRUE(builder.WriteTo(archive));
+    bytes = ReadFile(archive).value();
+    const std::string data = Data("data.bin", "new bytes");
+    ASSERT_TRUE(WriteFile(folder.File("taken.cfs"), "taken"));
+    ASSERT_EQ(::symlink(archive.c_str(), folder.File("link.cfs").c_str()), 0);
+    ASSERT_EQ(::link(archive.c_str(), folder.File("hard.cfs").c_str()), 0);
+    ASSERT_TRUE(SpecialFile::Make(SpecialFile::Kind::Fifo, folder.File("fifo")));
+
+    ExpectRefused({"replace", archive, "-o", target, "dup.txt=" + data}, 1,
+                  "\"dup.txt\" names 2 blocks (1, 2); give one block number");
+    ExpectRefused({"replace", archive, "-o", target, "none.txt=" + data}, 1,
+                  "no block is named \"none.txt\"");
+    ExpectRefused({"replace", archive, "-o", target, "*.txt=" + data}, 1,
+                  "no block is named \"*.txt\"");
+    ExpectRefused({"replace", archive, "-o", target, "4=" + data}, 1,
+                  "there is no block 4 (the archive lists 3)");
+    ExpectRefused({"replace", archive, "-o", target, "3=" + data, "solo.txt=" + data}, 1,
+                  "block 3 is given more than once");
+    ExpectRefused({"replace", archive, "-o", target, "3=" + folder.File("fifo")}, 1,
+                  "it is a FIFO, not an ordinary file");
+    ExpectRefused({"replace", archive, "-o", target, "3=" + folder.Path()}, 1, "folder");
+    ExpectRefused({"replace", archive, "-o", target, "3"}, 2, "is not BLOCK=FILE");
+    ExpectRefused({"replace", archive, "-o", folder.File("taken.cfs"), "3=" + data}, 1,
+                  "already exists; give --overwrite");
+    for (const std::string& same : {archive, folder.File("link.cfs"), folder.File("hard.cfs")}) {
+        ExpectRefused({"replace", archive, "-o", same, "3=" + data, "--overwrite"}, 1,
+                      "which the new archive is made from");
+    }
+    EXPECT_EQ(ReadFile(folder.File("taken.cfs")).value(), "taken");
+
+    const Outcome overwrite =
+        Cli({"replace", archive, "-o", folder.File("taken.cfs"), "3=" + data, "--overwrite"});
+    EXPECT_EQ(overwrite.status, 0) << overwrite.err;
+    EXPECT_NE(ReadFile(folder.File("taken.cfs")).value(), "taken");
+}
+
+// extract --all --manifest, then pack: the same bytes.
+void RoundTrip(const std::string& archive, const TempDir& folder, const std::string& name) {
+    const std::string out = folder.File(name + "-out");
+    const std::string manifest = folder.File(name + "-manifest.json");
+    const std::string packed = folder.File(name + "-packed.cfs");
+    const Outcome extract = Cli({"extract", archive, "--all", "-o", out, "--manifest", manifest});
+    ASSERT_EQ(extract.status, 0) << name << ": " << extract.err;
+    const Outcome pack = Cli({"pack", manifest, "-o", packed});
+    ASSERT_EQ(pack.status, 0) << name << ": " << pack.err;
+    EXPECT_EQ(ReadFile(packed), ReadFile(archive)) << name;
+}
+
+TEST_F(PutBackTest, ExtractWithAManifestThenPackGivesTheSameArchive) {
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        Write(RandomArchive::Make(seed, 3 + static_cast<int>(seed)));
+        RoundTrip(archive, folder, "random" + std::to_string(seed));
+    }
+}
+
+TEST_F(PutBackTest, EveryFuzzSeedThatExtractsPacksToTheSameArchive) {
+    std::vector<std::string> packed;
+    for (const auto& [name, seed] : ArchiveSeeds()) {
+        const std::string path = folder.File(name + ".cfs");
+        ASSERT_TRUE(WriteFile(path, seed));
+        const Outcome extract = Cli({"extract", path, "--all", "-o", folder.File(name + "-probe")});
+        if (extract.status != 0) {
+            continue; // the load fails: there is nothing to put back
+        }
+        RoundTrip(path, folder, name);
+        packed.push_back(name);
+    }
+    // All but the one cut short and the one whose count runs past its
+    // blocks load, the odd records (a negative size, n = 255) among them.
+    EXPECT_EQ(packed, (std::vector<std::string>{"plain", "odd-records", "short-entries",
+                                                "many-blocks", "large-block"}));
+}
+
+TEST_F(PutBackTest, AChangedFilePacksToTheBuildersArchiveWithTheOffsetsMoved) {
+    Write(RandomArchive::Make(11, 5));
+    // The manifest in a folder of its own, the files elsewhere.
+    fs::create_directory(folder.File("meta"));
+    const std::string manifest = folder.File("meta/archive.json");
+    const Outcome extract =
+        Cli({"extract", archive, "--all", "-o", folder.File("files"), "--manifest", manifest});
+    ASSERT_EQ(extract.status, 0) << extract.err;
+    const auto document = nlohmann::json::parse(ReadFile(manifest).value());
+    EXPECT_EQ(document.at("format"), "korvex-manifest");
+    EXPECT_EQ(document.at("version"), 1);
+    ASSERT_EQ(document.at("blocks").size(), 5u);
+    const auto& third = document.at("blocks").at(2);
+    EXPECT_EQ(third.at("block"), 3);
+    EXPECT_EQ(third.at("file"), "../files/b2.spr");
+    EXPECT_EQ(third.at("size"), static_cast<int>(description.blocks[2].data.size()));
+
+    RandomArchive changed = description;
+    changed.blocks[2].data = std::string(4097, 'c');
+    ASSERT_TRUE(WriteFile(folder.File("files/b2.spr"), changed.blocks[2].data));
+    const Outcome pack = Cli({"pack", manifest, "-o", target});
+    ASSERT_EQ(pack.status, 0) << pack.err;
+    EXPECT_EQ(ReadFile(target).value(), changed.Bytes());
+
+    // A missing file, and an existing target, are refused.
+    fs::remove(folder.File("files/b0.spr"));
+    ExpectRefused({"pack", manifest, "-o", folder.File("other.cfs")}, 1, "b0.spr");
+    ASSERT_TRUE(WriteFile(folder.File("files/b0.spr"), changed.blocks[0].data));
+    ExpectRefused({"pack", manifest, "-o", target}, 1, "already exists");
+}
+
+TEST_F(PutBackTest, AManifestIsNotWrittenForAnIncompleteExtractionOrAnOddArchive) {
+    Write(RandomArchive::Make(3, 4));
+    const std::string out = folder.File("out");
+    fs::create_directory(out);
+    ASSERT_TRUE(WriteFile(out + "/b1.txt", "in the way"));
+    const Outcome skipped =
+        Cli({"extract", archive, "--all", "-o", out, "--manifest", folder.File("m.json")});
+    EXPECT_EQ(skipped.status, 1);
+    EXPECT_NE(skipped.err.find("The manifest was not written"), std::string::npos) << skipped.err;
+    EXPECT_FALSE(fs::exists(folder.File("m.json")));
+
+    ArchiveBuilder shared;
+    shared.Add("a.txt", "first").Add("b.txt", "second");
+    shared.LastBlock().offsetOverride = 37 + 2 * 44; // block 1's header again
+    ASSERT_TRUE(shared.WriteTo(archive));
+    bytes = ReadFile(archive).value();
+    ExpectRefused({"extract", archive, "--all", "-o", folder.File("odd"), "--manifest",
+                   folder.File("m.json")},
+                  1, "overlaps another block");
+    ExpectRefused(
+        {"extract", archive, "1", "-o", folder.File("odd"), "--manifest", folder.File("m.json")}, 2,
+        "--all");
+}
+
+TEST_F(PutBackTest, ReplaceShowsTheProgressLineOnATerminal) {
+    Write(RandomArchive::Make(5, 4));
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    CliProcess process({"replace", archive, "-o", target, "1=" + Data("one.bin", "1")}, terminal);
+    const Outcome run = process.Wait();
+    std::string shown;
+    char buffer[4096];
+    pollfd ready{master, POLLIN, 0};
+    while (::poll(&ready, 1, 200) > 0 && (ready.revents & POLLIN) != 0) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(terminal);
+    ::close(master);
+    EXPECT_EQ(run.status, 0) << shown;
+    EXPECT_NE(shown.find("% ["), std::string::npos) << shown;
+    EXPECT_NE(shown.find("B/s"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("new.cfs"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\r\x1b[K"), std::string::npos) << "the line is erased at the end";
+}
+
+TEST_F(PutBackTest, CtrlCWhileWritingExitsWith130AndLeavesNothing) {
+    ArchiveBuilder builder;
+    builder.Add("small.txt", "small");
+    ArchiveBuilder::Block large;
+    large.name = "large.smk";
+    large.generatedSize = 768LL << 20;
+    builder.Add(large);
+    ASSERT_TRUE(builder.WriteTo(archive));
+    const std::string data = Data("data.bin", "other bytes");
+    const std::set<std::string> before = Listing(folder.Path());
+
+    CliProcess process({"replace", archive, "-o", target, "1=" + data});
+    // Wait until the new archive is open in the program: a descriptor on a
+    // file in the folder that is neither the archive nor the data (named or
+    // unnamed, its link names the folder).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const std::string descriptors = "/proc/" + std::to_string(process.Pid()) + "/fd";
+    bool started = false;
+    while (!started && std::chrono::steady_clock::now() < deadline) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(descriptors, ec)) {
+            std::error_code linkError;
+            const std::string link = fs::read_symlink(entry.path(), linkError).string();
+            if (!linkError && link.rfind(folder.Path() + "/", 0) == 0 && link != archive &&
+                link != data) {
+                started = true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(started) << "the new archive was never begun";
+    ASSERT_EQ(::kill(process.Pid(), SIGINT), 0);
+    const Outcome run = process.Wait();
+    if (run.status == 0) {
+        GTEST_SKIP() << "the rewrite finished before the signal came";
+    }
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_NE(run.err.find("aborted by user"), std::string::npos) << run.err;
+    EXPECT_EQ(Listing(folder.Path()), before);
+}
+
+} // namespace
+} // namespace korvex::test

@@ -1,0 +1,475 @@
+#include "archive/ArchiveManifest.h"
+#include "archive/ArchiveRewrite.h"
+#include "archive/QuietLoad.h"
+#include "archive/RewriteArchive.h"
+
+#include "io/FileCompare.h"
+#include "io/PosixFile.h"
+#include "io/ReplacementFile.h"
+
+#include "ArchiveBuilder.h"
+#include "FileBytes.h"
+#include "RandomArchive.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Stops at a given step, or never.
+class StopAt : public RewriteProgress {
+public:
+    explicit StopAt(int step = -1) : step_(step) {}
+    bool Advance(int64_t done, int64_t total) override {
+        EXPECT_LE(done, total);
+        return ++steps_ != step_;
+    }
+
+private:
+    int step_;
+    int steps_ = 0;
+};
+
+std::set<std::string> Listing(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// One replace run through the core, the way korvex-cli runs it.
+class Rewrite {
+public:
+    explicit Rewrite(const TempDir& folder) : folder_(folder) {}
+
+    // data by block number; each goes into a file of its own first.
+    RewriteArchive::Outcome Replace(const std::string& archive,
+                                    const std::vector<std::pair<int32_t, std::string>>& data,
+                                    const std::string& target, std::string& planError,
+                                    RewriteProgress* progress = nullptr, bool overwrite = false) {
+        BlockTables tables;
+        std::string error;
+        EXPECT_TRUE(QuietLoad(archive, tables, error)) << error;
+        PosixFile source;
+        EXPECT_TRUE(source.OpenForReading(archive, error)) << error;
+        std::vector<std::unique_ptr<PosixFile>> files;
+        std::vector<ArchiveRewrite::Replacement> replacements;
+        std::vector<std::string> sources = {archive};
+        for (const auto& [block, bytes] : data) {
+            const std::string path = folder_.File("new-" + std::to_string(block) + ".bin");
+            EXPECT_TRUE(WriteFile(path, bytes));
+            files.push_back(std::make_unique<PosixFile>());
+            EXPECT_TRUE(files.back()->OpenForReading(path, error)) << error;
+            replacements.push_back(
+                {block, ArchivePiece::FromFile(*files.back(), 0, files.back()->Size())});
+            sources.push_back(path);
+        }
+        ArchiveRewrite plan;
+        if (!ArchiveRewrite::Make(ArchiveRewrite::PlacesOf(tables),
+                                  {ArchivePiece::FromFile(source, 0, source.Size())}, replacements,
+                                  plan, planError)) {
+            return {RewriteArchive::Result::Failed, planError};
+        }
+        std::vector<std::string> names;
+        for (const BlockPlace& place : plan.Old()) {
+            names.push_back(place.Name);
+        }
+        StopAt never;
+        return RewriteArchive::Run(plan, names, target, overwrite, sources,
+                                   progress != nullptr ? *progress : never);
+    }
+
+private:
+    const TempDir& folder_;
+};
+
+class RewriteTest : public ::testing::TestWithParam<uint32_t> {
+protected:
+    // Every other seed writes through a named temporary file.
+    void SetUp() override { ReplacementFile::AllowUnnamed(GetParam() % 2 == 0); }
+    void TearDown() override { ReplacementFile::AllowUnnamed(true); }
+
+    void Write(const RandomArchive& description) {
+        bytes = description.Bytes();
+        ASSERT_TRUE(WriteFile(archive, bytes));
+    }
+
+    TempDir folder;
+    TempDir output;
+    std::string archive = folder.File("source.cfs");
+    std::string target = output.File("new.cfs");
+    std::string bytes;
+    Rewrite rewrite{folder};
+};
+
+TEST_P(RewriteTest, ReplacedBlocksGiveTheArchiveTheBuilderMakesOfTheChangedDescription) {
+    std::mt19937 random(GetParam());
+    RandomArchive description = RandomArchive::Make(GetParam(), 6 + GetParam() % 5);
+    Write(description);
+    const auto count = static_cast<int32_t>(description.blocks.size());
+
+    // One block, then two at once, with bytes of other sizes: shorter,
+    // empty, longer by more than a page.
+    const std::vector<std::vector<int32_t>> choices = {{static_cast<int32_t>(random() % count) + 1},
+                                                       {1, count}};
+    for (const auto& blocks : choices) {
+        RandomArchive changed = description;
+        std::vector<std::pair<int32_t, std::string>> data;
+        for (const int32_t block : blocks) {
+            const std::size_t sizes[] = {0, 17, 5000};
+            std::string newData = RandomArchive::RandomBytes(random, sizes[random() % 3]);
+            if (newData.size() == changed.blocks[block - 1].data.size()) {
+                newData += "x";
+            }
+            changed.blocks[block - 1].data = newData;
+            if (newData.empty()) {
+                changed.blocks[block - 1].generatedSize = 0;
+            }
+            data.emplace_back(block, newData);
+        }
+        std::string planError;
+        fs::remove(target);
+        const auto outcome = rewrite.Replace(archive, data, target, planError);
+        ASSERT_EQ(outcome.result, RewriteArchive::Result::Written) << outcome.error;
+        EXPECT_EQ(ReadFile(target).value(), changed.Bytes()) << "blocks " << blocks.front();
+        EXPECT_EQ(ReadFile(archive).value(), bytes) << "the source is only read";
+        EXPECT_EQ(Listing(output.Path()), std::set<std::string>{"new.cfs"});
+    }
+}
+
+TEST_P(RewriteTest, ABlockReplacedWithItsOwnBytesGivesTheSameArchive) {
+    const RandomArchive description = RandomArchive::Make(GetParam());
+    Write(description);
+    const auto block = static_cast<int32_t>(GetParam() % description.blocks.size()) + 1;
+    std::string planError;
+    const auto outcome =
+        rewrite.Replace(archive, {{block, description.blocks[block - 1].data}}, target, planError);
+    ASSERT_EQ(outcome.result, RewriteArchive::Result::Written) << outcome.error;
+    EXPECT_EQ(ReadFile(target).value(), bytes);
+}
+
+TEST(RewriteEmpty, AnEmptyBlockGetsDataWhereItStartsAndTheBlocksAfterItMove) {
+    TempDir folder;
+    ArchiveBuilder builder;
+    builder.Add("a.txt", "first").Add("empty.txt", "").Add("c.txt", "third");
+    const std::string archive = folder.File("source.cfs");
+    ASSERT_TRUE(builder.WriteTo(archive));
+    ArchiveBuilder changed;
+    changed.Add("a.txt", "first").Add("empty.txt", "now filled").Add("c.txt", "third");
+    Rewrite rewrite(folder);
+    std::string planError;
+    const auto outcome =
+        rewrite.Replace(archive, {{2, "now filled"}}, folder.File("new.cfs"), planError);
+    ASSERT_EQ(outcome.result, RewriteArchive::Result::Written) << outcome.error;
+    EXPECT_EQ(ReadFile(folder.File("new.cfs")).value(), changed.Build());
+}
+
+// Describe, the blocks' files as extract writes them, Plan.
+RewriteArchive::Outcome Pack(const std::string& archive, const TempDir& folder,
+                             const std::vector<std::string>& data, const std::string& target) {
+    BlockTables tables;
+    std::string error;
+    EXPECT_TRUE(QuietLoad(archive, tables, error)) << error;
+    PosixFile source;
+    EXPECT_TRUE(source.OpenForReading(archive, error));
+    ArchiveManifest manifest;
+    if (!ArchiveManifest::Describe(tables, source, manifest, error)) {
+        return {RewriteArchive::Result::Failed, error};
+    }
+    std::vector<std::unique_ptr<PosixFile>> files;
+    std::vector<PosixFile*> opened;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const std::string path = folder.File("block-" + std::to_string(i + 1));
+        EXPECT_TRUE(WriteFile(path, data[i]));
+        files.push_back(std::make_unique<PosixFile>());
+        EXPECT_TRUE(files.back()->OpenForReading(path, error));
+        opened.push_back(files.back().get());
+    }
+    ArchiveRewrite plan;
+    std::vector<std::string> names;
+    if (!manifest.Plan(opened, plan, names, error)) {
+        return {RewriteArchive::Result::Failed, error};
+    }
+    StopAt never;
+    return RewriteArchive::Run(plan, names, target, false, {archive}, never);
+}
+
+TEST_P(RewriteTest, AManifestPacksTheSameArchiveAndAChangedFileTheBuildersArchive) {
+    RandomArchive description = RandomArchive::Make(GetParam());
+    Write(description);
+    std::vector<std::string> data;
+    for (const auto& block : description.blocks) {
+        data.push_back(block.data);
+    }
+    auto outcome = Pack(archive, folder, data, target);
+    ASSERT_EQ(outcome.result, RewriteArchive::Result::Written) << outcome.error;
+    EXPECT_EQ(ReadFile(target).value(), bytes);
+
+    const std::size_t changed = GetParam() % data.size();
+    data[changed] = "a new text, of another size " + std::to_string(GetParam());
+    description.blocks[changed].data = data[changed];
+    fs::remove(target);
+    outcome = Pack(archive, folder, data, target);
+    ASSERT_EQ(outcome.result, RewriteArchive::Result::Written) << outcome.error;
+    EXPECT_EQ(ReadFile(target).value(), description.Bytes());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RewriteTest, ::testing::Range(1u, 13u));
+
+// An archive that cannot be rewritten, or a target that may not be written.
+struct Refusal {
+    const char* name;
+    std::function<void(ArchiveBuilder&)> build; // adds the blocks
+    int32_t block;                              // replaced by "new data"
+    const char* message;
+};
+
+class RefusalTest : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusalTest, IsRefusedBeforeAnythingIsWritten) {
+    const Refusal& refusal = GetParam();
+    TempDir folder;
+    TempDir output;
+    ArchiveBuilder builder;
+    refusal.build(builder);
+    const std::string archive = folder.File("source.cfs");
+    ASSERT_TRUE(builder.WriteTo(archive));
+    const std::string before = ReadFile(archive).value();
+    Rewrite rewrite(folder);
+    std::string planError;
+    const auto outcome =
+        rewrite.Replace(archive, {{refusal.block, "new data"}}, output.File("new.cfs"), planError);
+    EXPECT_EQ(outcome.result, RewriteArchive::Result::Failed);
+    EXPECT_NE(outcome.error.find(refusal.message), std::string::npos) << outcome.error;
+    EXPECT_EQ(ReadFile(archive).value(), before);
+    EXPECT_TRUE(fs::is_empty(output.Path())) << "no file is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusalTest,
+    ::testing::Values(Refusal{"SharedHeader",
+                              [](ArchiveBuilder& b) {
+                                  b.Add("a.txt", "first").Add("b.txt", "second");
+                                  // Block 3 names block 2's header again.
+                                  b.Add("c.txt", "third");
+                                  b.LastBlock().offsetOverride = 37 + 3 * 44 + 64 + 5;
+                              },
+                              2, "overlaps another block"},
+                      Refusal{"NegativeSize",
+                              [](ArchiveBuilder& b) {
+                                  b.Add("a.txt", "first").Add("neg.pal", "negative");
+                                  b.LastBlock().endOverride = 40;
+                              },
+                              2, "negative size"},
+                      Refusal{"DataPastTheEnd",
+                              [](ArchiveBuilder& b) {
+                                  b.Add("a.txt", "first").Add("long.txt", "short");
+                                  b.LastBlock().endOverride = 100000;
+                              },
+                              2, "past the end"},
+                      Refusal{"HeaderInTheDirectory",
+                              [](ArchiveBuilder& b) {
+                                  b.Add("a.txt", "first");
+                                  b.LastBlock().offsetOverride = 30;
+                              },
+                              1, "directory"},
+                      Refusal{"OffsetToMoveInsideData",
+                              [](ArchiveBuilder& b) {
+                                  // Block 3's header lies inside block 1's... no: inside
+                                  // block 2's data, which stays; its E must move.
+                                  b.Add("a.txt", "first");
+                                  b.Add("big.bin", std::string(200, 'b'));
+                                  b.Add("in.bin", "x");
+                                  b.LastBlock().offsetOverride = 37 + 3 * 44 + 64 + 5 + 64 + 20;
+                              },
+                              1, "inside a block's data"}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+TEST(RewriteLimits, OffsetsPastThe32BitRangeAreRefused) {
+    TempDir folder;
+    ArchiveBuilder builder;
+    builder.Add("a.txt", "first").Add("b.txt", "second");
+    const std::string archive = folder.File("source.cfs");
+    ASSERT_TRUE(builder.WriteTo(archive));
+    // A sparse file of 2 GiB as block 1's new data.
+    const std::string huge = folder.File("huge.bin");
+    {
+        PosixFile file;
+        std::string error;
+        ASSERT_TRUE(file.CreateNew(huge, 0600, error));
+        ASSERT_EQ(::ftruncate(file.Descriptor(), 1LL << 31), 0);
+    }
+    BlockTables tables;
+    std::string error;
+    ASSERT_TRUE(QuietLoad(archive, tables, error));
+    PosixFile source;
+    PosixFile data;
+    ASSERT_TRUE(source.OpenForReading(archive, error) && data.OpenForReading(huge, error));
+    ArchiveRewrite plan;
+    EXPECT_FALSE(ArchiveRewrite::Make(
+        ArchiveRewrite::PlacesOf(tables), {ArchivePiece::FromFile(source, 0, source.Size())},
+        {{1, ArchivePiece::FromFile(data, 0, data.Size())}}, plan, error));
+    EXPECT_NE(error.find("32-bit range"), std::string::npos) << error;
+}
+
+TEST(RewriteTarget, TheSourceByAnyNameAnExistingFileAndAFolderAreRefused) {
+    TempDir folder;
+    ArchiveBuilder builder;
+    builder.Add("a.txt", "first");
+    const std::string archive = folder.File("source.cfs");
+    ASSERT_TRUE(builder.WriteTo(archive));
+    ASSERT_EQ(::symlink(archive.c_str(), folder.File("link.cfs").c_str()), 0);
+    ASSERT_EQ(::link(archive.c_str(), folder.File("hard.cfs").c_str()), 0);
+    ASSERT_TRUE(WriteFile(folder.File("other.cfs"), "keep me"));
+    fs::create_directory(folder.File("dir"));
+    const std::set<std::string> before = Listing(folder.Path());
+
+    struct Case {
+        std::string target;
+        bool overwrite;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{archive, true, "made from"}, Case{folder.File("link.cfs"), true, "made from"},
+          Case{folder.File("hard.cfs"), true, "made from"},
+          Case{folder.File("other.cfs"), false, "already exists"},
+          Case{folder.File("dir"), true, "folder"}}) {
+        Rewrite rewrite(folder);
+        std::string planError;
+        const auto outcome =
+            rewrite.Replace(archive, {{1, "new"}}, c.target, planError, nullptr, c.overwrite);
+        EXPECT_EQ(outcome.result, RewriteArchive::Result::Failed) << c.target;
+        EXPECT_NE(outcome.error.find(c.message), std::string::npos) << outcome.error;
+        fs::remove(folder.File("new-1.bin"));
+        EXPECT_EQ(Listing(folder.Path()), before) << c.target;
+    }
+    EXPECT_EQ(ReadFile(folder.File("other.cfs")).value(), "keep me");
+
+    // With --overwrite an existing file is replaced.
+    Rewrite rewrite(folder);
+    std::string planError;
+    const auto outcome =
+        rewrite.Replace(archive, {{1, "new"}}, folder.File("other.cfs"), planError, nullptr, true);
+    EXPECT_EQ(outcome.result, RewriteArchive::Result::Written) << outcome.error;
+    EXPECT_NE(ReadFile(folder.File("other.cfs")).value(), "keep me");
+}
+
+TEST(RewriteCheckTest, AnArchiveThatDoesNotReadBackAsPlannedIsNotLeft) {
+    // Block 1's entry is 16 bytes, so its name runs on into entry 2, whose
+    // L bytes hold no zero: the name takes in entry 2's O, which moves.
+    TempDir folder;
+    TempDir output;
+    ArchiveBuilder builder;
+    ArchiveBuilder::Block first;
+    first.name = "abcd";
+    first.entryLength = 12;
+    first.data = std::string(300, 'a');
+    builder.Add(first);
+    ArchiveBuilder::Block second;
+    second.name = "second.txt";
+    second.data = "second";
+    second.lengthOverride = 0x41414141;
+    builder.Add(second);
+    const std::string archive = folder.File("source.cfs");
+    ArchiveBuilder::Layout layout;
+    ASSERT_TRUE(builder.WriteTo(archive, &layout));
+    ASSERT_NE(layout.headerOffsets[1] & 0xFF, 0) << "O's first byte is part of the name";
+    BlockTables tables;
+    std::string error;
+    ASSERT_TRUE(QuietLoad(archive, tables, error)) << error;
+    ASSERT_GT(tables.NameOf(1).size(), 12u) << "the name runs into entry 2";
+
+    for (const bool unnamed : {true, false}) {
+        ReplacementFile::AllowUnnamed(unnamed);
+        Rewrite rewrite(folder);
+        std::string planError;
+        const auto outcome =
+            rewrite.Replace(archive, {{1, "x"}}, output.File("new.cfs"), planError);
+        EXPECT_EQ(outcome.result, RewriteArchive::Result::Failed);
+        EXPECT_NE(outcome.error.find("another name"), std::string::npos) << outcome.error;
+        EXPECT_TRUE(fs::is_empty(output.Path())) << (unnamed ? "unnamed" : "named");
+    }
+    ReplacementFile::AllowUnnamed(true);
+}
+
+TEST(RewriteCancel, AStopWhileWritingOrCheckingLeavesNoFile) {
+    TempDir folder;
+    TempDir output;
+    ArchiveBuilder builder;
+    ArchiveBuilder::Block big;
+    big.name = "big.smk";
+    big.generatedSize = 5 << 20;
+    builder.Add("a.txt", "first").Add(big);
+    const std::string archive = folder.File("source.cfs");
+    ASSERT_TRUE(builder.WriteTo(archive));
+    // Step 2 is inside the writing, step 9 inside the check; with an unnamed
+    // temporary file and with a named one.
+    for (const bool unnamed : {true, false}) {
+        ReplacementFile::AllowUnnamed(unnamed);
+        for (const int step : {1, 2, 9}) {
+            Rewrite rewrite(folder);
+            StopAt stop(step);
+            std::string planError;
+            const auto outcome = rewrite.Replace(archive, {{1, "changed"}}, output.File("new.cfs"),
+                                                 planError, &stop);
+            EXPECT_EQ(outcome.result, RewriteArchive::Result::Cancelled) << step;
+            EXPECT_TRUE(fs::is_empty(output.Path())) << step << (unnamed ? " unnamed" : " named");
+        }
+    }
+    ReplacementFile::AllowUnnamed(true);
+}
+
+TEST(FileCompareTest, EqualDifferentAndAFileThatEndsBeforeTheRun) {
+    TempDir folder;
+    const std::string zeros(3 * 4096 + 10, '\0');
+    std::string other = zeros;
+    other[9000] = 'x';
+    ASSERT_TRUE(WriteFile(folder.File("a"), zeros));
+    ASSERT_TRUE(WriteFile(folder.File("b"), other));
+    ASSERT_TRUE(WriteFile(folder.File("short"), std::string(100, '\0')));
+    PosixFile a;
+    PosixFile b;
+    PosixFile cut;
+    std::string error;
+    ASSERT_TRUE(a.OpenForReading(folder.File("a"), error) &&
+                b.OpenForReading(folder.File("b"), error) &&
+                cut.OpenForReading(folder.File("short"), error));
+    int64_t stepped = 0;
+    const auto step = [&](int64_t length) {
+        stepped += length;
+        return true;
+    };
+    bool stopped = false;
+    int64_t compared = 0;
+    using Result = FileCompare::Result;
+    EXPECT_EQ(
+        FileCompare::Compare(a.Descriptor(), 0, b.Descriptor(), 0, 9000, step, stopped, compared),
+        Result::Equal);
+    EXPECT_EQ(stepped, 9000);
+    EXPECT_EQ(
+        FileCompare::Compare(a.Descriptor(), 5, b.Descriptor(), 5, 9000, step, stopped, compared),
+        Result::Different)
+        << "runs that start inside a page";
+    // The short file's pages past its end are gone: a result, not a crash.
+    EXPECT_EQ(FileCompare::Compare(a.Descriptor(), 0, cut.Descriptor(), 0, 3 * 4096, step, stopped,
+                                   compared),
+              Result::Gone);
+    const auto stop = [](int64_t) { return false; };
+    EXPECT_EQ(
+        FileCompare::Compare(a.Descriptor(), 0, a.Descriptor(), 0, 100, stop, stopped, compared),
+        Result::Equal);
+    EXPECT_TRUE(stopped);
+}
+
+} // namespace
+} // namespace korvex::test
