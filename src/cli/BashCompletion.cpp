@@ -90,6 +90,7 @@ _korvex_cli() {
     case ${names[index]} in
     ARCHIVE) _filedir '@(cfs|CFS)' ;;
     BLOCK) _korvex_cli_blocks "${words[0]}" "${given[0]}" ;;
+    DIR) _filedir -d ;;
     *) _filedir ;;
     esac
 }

@@ -4,12 +4,15 @@
 #include "CatCommand.h"
 #include "ExitCode.h"
 #include "ExtractBlocksCommand.h"
+#include "InfoCommand.h"
 #include "ListCommand.h"
 #include "ManualPage.h"
+#include "MountCommand.h"
 #include "OptionTable.h"
 #include "PackCommand.h"
 #include "ReplaceCommand.h"
 #include "Subcommand.h"
+#include "UnmountCommand.h"
 
 #include "settings/Version.h"
 
@@ -58,8 +61,9 @@ void Generate(const CLI::App& app, const std::string& what) {
 } // namespace
 
 int CliApp::Run(int argc, char** argv) {
-    CLI::App app{"Lists the blocks of a game data archive, extracts them to files or prints one "
-                 "to standard output. The archive is only read.",
+    CLI::App app{"Lists the blocks of a game data archive, extracts them to files, prints one "
+                 "to standard output, tells what is wrong with it, or mounts it as a read-only "
+                 "folder. The archive is only read.",
                  "korvex-cli"};
     app.set_version_flag("--version", std::string("korvex-cli ") + KORVEX_VERSION_STRING);
     app.require_subcommand(1, 1);
@@ -72,7 +76,8 @@ int CliApp::Run(int argc, char** argv) {
     // The commands in the order --help lists them.
     const std::vector<Subcommand> commands = {
         ListCommand::Add(app),    ExtractBlocksCommand::Add(app), CatCommand::Add(app),
-        ReplaceCommand::Add(app), PackCommand::Add(app),
+        ReplaceCommand::Add(app), PackCommand::Add(app),          InfoCommand::Add(app),
+        MountCommand::Add(app),   UnmountCommand::Add(app),
     };
 
     // For the build alone, so in no group --help shows.

@@ -1,6 +1,5 @@
 #include "ExtractBlocksCommand.h"
 
-#include "BlockSelector.h"
 #include "Diagnostics.h"
 #include "ExitCode.h"
 #include "Interrupt.h"
@@ -21,6 +20,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +31,61 @@
 namespace korvex::cli {
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// Prints what the extraction would do with each planned block, and a count;
+// nothing is made or written, not even the folder.
+bool DryRun(const BlockTables& tables, const std::vector<int32_t>& blocks,
+            const ExtractOptions& options) {
+    std::error_code ec;
+    const bool folderExists = fs::is_directory(options.folder, ec);
+    if (!folderExists && fs::exists(fs::symlink_status(options.folder, ec))) {
+        Diagnostics::Error("The folder \"" + options.folder + "\" does not exist.");
+        return false;
+    }
+    // The plan of the real run; a folder still to be made holds nothing yet.
+    BatchPlan plan;
+    std::string error;
+    if (!BatchPlan::Make(tables, blocks, folderExists ? options.folder : ".", plan, error)) {
+        Diagnostics::Error(error);
+        return false;
+    }
+    auto pathOf = [&options](const std::string& name) {
+        return (fs::path(options.folder) / name).string();
+    };
+    auto exists = [&](const std::string& name) {
+        return folderExists && BatchPlan::Exists(pathOf(name));
+    };
+    if (!folderExists) {
+        std::printf("would make the folder %s\n", options.folder.c_str());
+    }
+    int written = 0;
+    int skipped = 0;
+    for (BatchItem& item : plan.Items()) {
+        const std::string what = "block " + std::to_string(item.BlockNumber) + " (" +
+                                 std::to_string(std::max(item.Size, 0)) + " bytes)";
+        if (!exists(item.FileName)) {
+            std::printf("would write %s to %s\n", what.c_str(), pathOf(item.FileName).c_str());
+            ++written;
+        } else if (options.overwrite == OverwriteMode::Never) {
+            std::printf("would skip %s: %s exists\n", what.c_str(), pathOf(item.FileName).c_str());
+            ++skipped;
+        } else if (options.overwrite == OverwriteMode::Always) {
+            std::printf("would replace %s with %s\n", pathOf(item.FileName).c_str(), what.c_str());
+            ++written;
+        } else {
+            const std::string taken = item.FileName;
+            item.FileName = plan.Names().Claim(item.FileName, exists);
+            std::printf("would write %s to %s (%s exists)\n", what.c_str(),
+                        pathOf(item.FileName).c_str(), taken.c_str());
+            ++written;
+        }
+    }
+    std::printf("Dry run: %d would be written, %d skipped; nothing was written.\n", written,
+                skipped);
+    return std::fflush(stdout) == 0;
+}
 
 // The archive without its data, or false with the reason it cannot be.
 bool Describe(const ExtractOptions& options, const BlockTables& tables, ArchiveManifest& manifest,
@@ -81,11 +136,12 @@ Subcommand ExtractBlocksCommand::Add(CLI::App& app) {
     CLI::App* command = app.add_subcommand(
         "extract", "Extract blocks to files named after the blocks, in a folder");
     command->add_option("ARCHIVE", extract.archive, "The archive file")->required();
-    CLI::Option* blocks = command->add_option(
-        "BLOCK", extract.blocks,
-        "Block numbers, names or shell patterns of names (quote them: \"*.spr\")");
+    CLI::Option* blocks = extract.selection.AddTo(*command);
     CLI::Option* all = command->add_flag("--all", extract.all, "Extract every block");
     all->excludes(blocks);
+    all->excludes(command->get_option("--name"));
+    command->add_flag("-n,--dry-run", extract.dryRun,
+                      "Tell what would be written where, and what skipped; write nothing");
     command
         ->add_option("-o,--output", extract.folder, "The folder for the files (made when missing)")
         ->capture_default_str();
@@ -107,7 +163,7 @@ Subcommand ExtractBlocksCommand::Add(CLI::App& app) {
         ->needs(all);
 
     auto validate = [arguments] {
-        if (!arguments->options.all && arguments->options.blocks.empty()) {
+        if (!arguments->options.all && arguments->options.selection.Empty()) {
             throw CLI::ValidationError("extract", "name the blocks to extract, or give --all");
         }
     };
@@ -144,18 +200,13 @@ int ExtractBlocksCommand::Run(const ExtractOptions& options) {
             blocks.push_back(block);
         }
     } else {
-        const BlockSelector selector(archive.Tables(), archive.Rows());
-        for (const std::string& argument : options.blocks) {
-            const std::vector<int32_t> selected = selector.Select(argument);
-            if (selected.empty()) {
-                Diagnostics::Error(selector.NoMatch(argument));
-                missing = true;
-            }
-            blocks.insert(blocks.end(), selected.begin(), selected.end());
-        }
+        blocks = options.selection.Resolve(archive.Tables(), archive.Rows(), missing);
         if (blocks.empty()) {
             return ExitFailed;
         }
+    }
+    if (options.dryRun) {
+        return DryRun(archive.Tables(), blocks, options) && !missing ? ExitOk : ExitFailed;
     }
 
     // The folder is made when missing; what stands there instead (a link

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BlockSelection.h"
+
 #include "archive/OverwriteMode.h"
 
 #include <cstdint>
@@ -16,8 +18,10 @@ struct ExtractOptions {
     static constexpr int32_t DefaultBuffer = 1024 * 1024;
 
     std::string archive;
-    std::vector<std::string> blocks; // numbers, names or patterns
+    BlockSelection selection;
     bool all = false;
+    // Tell what would be written where, and write nothing.
+    bool dryRun = false;
     std::string folder = ".";
     OverwriteMode overwrite = OverwriteMode::Never;
     int32_t buffer = DefaultBuffer;

@@ -1,18 +1,17 @@
 #include "ListCommand.h"
 
+#include "BlockJsonWriter.h"
 #include "Diagnostics.h"
 #include "DisplayName.h"
 #include "ExitCode.h"
 #include "Interrupt.h"
 #include "LoadedArchive.h"
 
-#include "archive/Cp1252Utf8.h"
-
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,77 +19,96 @@ namespace korvex::cli {
 
 namespace {
 
-std::string Hex(std::string_view bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (const char byte : bytes) {
-        const auto b = static_cast<unsigned char>(byte);
-        hex.push_back(digits[b >> 4]);
-        hex.push_back(digits[b & 0x0F]);
+// Calls each for every block listed: all of them, or the chosen ones.
+void ForEach(const std::vector<int32_t>* chosen, int32_t rows,
+             const std::function<bool(int32_t)>& each) {
+    if (chosen != nullptr) {
+        for (const int32_t block : *chosen) {
+            if (!each(block)) {
+                return;
+            }
+        }
+        return;
     }
-    return hex;
-}
-
-void PrintJson(const BlockTables& tables, int32_t rows) {
-    nlohmann::ordered_json blocks = nlohmann::ordered_json::array();
     for (int32_t block = 1; block <= rows; ++block) {
-        const std::string_view name = tables.NameOf(block);
-        const BlockRange range = tables.RangeOf(block);
-        blocks.push_back({{"block", block},
-                          {"name", Cp1252ToUtf8(name)},
-                          {"name_bytes", Hex(name)},
-                          {"size", range.Size},
-                          {"offset", range.Start},
-                          {"end", range.End}});
+        if (!each(block)) {
+            return;
+        }
     }
-    const std::string text = blocks.dump(2);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
 }
 
-void PrintTable(const BlockTables& tables, int32_t rows) {
-    std::vector<int32_t> sizes(static_cast<std::size_t>(rows));
+bool PrintJson(const BlockTables& tables, const std::vector<int32_t>* chosen, int32_t rows,
+               BlockJsonWriter::Format format) {
+    BlockJsonWriter writer(stdout, format);
+    ForEach(chosen, rows,
+            [&](int32_t block) { return writer.Write(tables, block) && !Interrupt::Requested(); });
+    return writer.Finish();
+}
+
+bool PrintTable(const BlockTables& tables, const std::vector<int32_t>* chosen, int32_t rows) {
     int sizeWidth = 4;
-    for (int32_t block = 1; block <= rows; ++block) {
-        const BlockRange range = tables.RangeOf(block);
-        sizes[static_cast<std::size_t>(block) - 1] = range.Size;
-        sizeWidth = std::max(sizeWidth, static_cast<int>(std::to_string(range.Size).size()));
-    }
-    const int blockWidth = std::max(5, static_cast<int>(std::to_string(rows).size()));
+    int32_t highest = 0;
+    ForEach(chosen, rows, [&](int32_t block) {
+        const int32_t size = tables.RangeOf(block).Size;
+        sizeWidth = std::max(sizeWidth, static_cast<int>(std::to_string(size).size()));
+        highest = std::max(highest, block);
+        return true;
+    });
+    const int blockWidth = std::max(5, static_cast<int>(std::to_string(highest).size()));
     std::printf("%*s  %*s  %s\n", blockWidth, "Block", sizeWidth, "Size", "Name");
-    for (int32_t block = 1; block <= rows; ++block) {
-        std::printf("%*d  %*d  %s\n", blockWidth, block, sizeWidth,
-                    sizes[static_cast<std::size_t>(block) - 1],
+    ForEach(chosen, rows, [&](int32_t block) {
+        std::printf("%*d  %*d  %s\n", blockWidth, block, sizeWidth, tables.RangeOf(block).Size,
                     DisplayName::Of(tables.NameOf(block)).c_str());
-    }
+        return !Interrupt::Requested();
+    });
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
 } // namespace
 
 Subcommand ListCommand::Add(CLI::App& app) {
     struct Arguments {
-        std::string archive;
+        Options options;
         bool json = false;
+        bool jsonLines = false;
     };
     auto arguments = std::make_shared<Arguments>();
-    CLI::App* list = app.add_subcommand("list", "List the blocks: number, size and name");
-    list->add_option("ARCHIVE", arguments->archive, "The archive file")->required();
-    list->add_flag("--json", arguments->json,
-                   "A JSON array of {block, name, name_bytes, size, offset, end} instead");
-    return {list, nullptr, [arguments] { return Run(arguments->archive, arguments->json); }};
+    CLI::App* list =
+        app.add_subcommand("list", "List the blocks (all, or those chosen): number, size and name");
+    list->add_option("ARCHIVE", arguments->options.archive, "The archive file")->required();
+    arguments->options.selection.AddTo(*list);
+    CLI::Option* json = list->add_flag(
+        "--json", arguments->json, "A JSON array of {block, name, name_bytes, size, offset, end}");
+    list->add_flag("--jsonl", arguments->jsonLines,
+                   "One JSON object a line and block, with the fields of --json")
+        ->excludes(json);
+    return {list, nullptr, [arguments] {
+                arguments->options.format = arguments->json        ? Format::Json
+                                            : arguments->jsonLines ? Format::JsonLines
+                                                                   : Format::Table;
+                return Run(arguments->options);
+            }};
 }
 
-int ListCommand::Run(const std::string& archivePath, bool json) {
+int ListCommand::Run(const Options& options) {
     Interrupt::Install();
     LoadedArchive archive;
     std::string error;
-    const bool loaded = archive.Load(archivePath, error);
-    if (json) {
-        PrintJson(archive.Tables(), archive.Rows());
-    } else {
-        PrintTable(archive.Tables(), archive.Rows());
+    const bool loaded = archive.Load(options.archive, error);
+
+    bool missing = false;
+    std::vector<int32_t> chosen;
+    if (!options.selection.Empty()) {
+        chosen = options.selection.Resolve(archive.Tables(), archive.Rows(), missing);
     }
-    if (std::fflush(stdout) != 0) {
+    const std::vector<int32_t>* listed = options.selection.Empty() ? nullptr : &chosen;
+    const bool written =
+        options.format == Format::Table
+            ? PrintTable(archive.Tables(), listed, archive.Rows())
+            : PrintJson(archive.Tables(), listed, archive.Rows(),
+                        options.format == Format::Json ? BlockJsonWriter::Format::Array
+                                                       : BlockJsonWriter::Format::Lines);
+    if (!written) {
         Diagnostics::Error("cannot write the list to standard output");
         return ExitFailed;
     }
@@ -101,7 +119,7 @@ int ListCommand::Run(const std::string& archivePath, bool json) {
         Diagnostics::Error(error);
         return ExitFailed;
     }
-    return ExitOk;
+    return missing ? ExitFailed : ExitOk;
 }
 
 } // namespace korvex::cli

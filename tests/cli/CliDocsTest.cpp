@@ -90,7 +90,11 @@ TEST(CliDocs, TheManualPageHasEveryCommandAndOptionOfHelp) {
         const CliProcess::Result help = CliProcess::Run({command, "--help"});
         ASSERT_EQ(help.status, 0);
         const std::set<std::string> terms = Terms(help.out);
-        EXPECT_TRUE(terms.count("ARCHIVE") || terms.count("MANIFEST")) << help.out;
+        // Every command reads an archive or a manifest, but unmount, which
+        // takes the mounted folder alone.
+        EXPECT_TRUE(terms.count("ARCHIVE") || terms.count("MANIFEST") ||
+                    (command == "unmount" && terms.count("DIR")))
+            << help.out;
         for (const std::string& term : terms) {
             if (term == "-h" || term == "--help") {
                 continue; // described once, under OPTIONS
@@ -180,6 +184,9 @@ TEST(CliDocs, BashCompletesCommandsOptionsChoicesArchivesAndBlockNames) {
         {{cli, "cat", "game.cfs", "re"}, {"readme.txt", "remix.aud"}},
         {{cli, "extract", "game.cfs", "-o", "out", "readme.txt", "s"}, {"sprite.spr"}},
         {{cli, "extract", "game.cfs", "-o", ""}, {"game.cfs", "notes.txt", "out"}},
+        // The folder to mount on, and to unmount: folders only.
+        {{cli, "mount", "game.cfs", ""}, {"out"}},
+        {{cli, "unmount", ""}, {"out"}},
         {{cli, "cat", "game.cfs", "readme.txt", ""}, {}},
     };
     // Every command of --help is offered.

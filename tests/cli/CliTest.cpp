@@ -379,12 +379,18 @@ TEST(CliUsage, HelpVersionAndUsageErrors) {
     EXPECT_EQ(run.out, std::string("korvex-cli ") + KORVEX_VERSION_STRING + "\n");
     run = Cli({"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* word : {"Usage:", "list", "extract", "cat"}) {
+    for (const char* word : {"Usage:", "list", "extract", "cat", "info", "mount", "unmount"}) {
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
     }
     run = Cli({"extract", "--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* word : {"--all", "--overwrite", "--buffer", "-o"}) {
+    for (const char* word :
+         {"--all", "--overwrite", "--buffer", "-o", "--dry-run", "--name", "--ignore-case"}) {
+        EXPECT_NE(run.out.find(word), std::string::npos) << word;
+    }
+    run = Cli({"mount", "--help"});
+    EXPECT_EQ(run.status, 0);
+    for (const char* word : {"ARCHIVE", "DIR", "-f", "-o", "read-only"}) {
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
     }
 
@@ -401,6 +407,11 @@ TEST(CliUsage, HelpVersionAndUsageErrors) {
         {"extract", "a.cfs", "--all", "--buffer", "2147483648"},
         {"cat", "a.cfs"},
         {"cat", "a.cfs", "1", "2"},
+        {"list", "a.cfs", "--json", "--jsonl"},
+        {"extract", "a.cfs", "--all", "--name", "x"},
+        {"info"},
+        {"mount", "a.cfs"},
+        {"unmount"},
     };
     for (const auto& arguments : wrong) {
         run = Cli(arguments);
