@@ -8,59 +8,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 namespace korvex {
 
-HexViewAccessible::HexViewAccessible(HexView* view)
-    : QAccessibleWidget(view, QAccessible::EditableText) {}
+HexViewAccessible::HexViewAccessible(HexView* view) : ReadOnlyTextAccessible(view) {}
 
 void HexViewAccessible::Install() {
-    static const bool installed = [] {
-        QAccessible::installFactory(&HexViewAccessible::Create);
-        return true;
-    }();
-    (void)installed;
-}
-
-QAccessibleInterface* HexViewAccessible::Create(const QString& key, QObject* object) {
-    if (key == QLatin1String(HexView::staticMetaObject.className()) && object != nullptr &&
-        object->isWidgetType()) {
-        return new HexViewAccessible(static_cast<HexView*>(object));
-    }
-    return nullptr;
+    InstallFor<HexViewAccessible, HexView>();
 }
 
 HexView* HexViewAccessible::View() const {
     return static_cast<HexView*>(widget());
 }
 
-QAccessible::State HexViewAccessible::state() const {
-    QAccessible::State state = QAccessibleWidget::state();
-    state.readOnly = true;
-    state.editable = false;
-    state.multiLine = true;
-    state.selectableText = true;
-    state.focusable = true;
-    return state;
-}
-
-QString HexViewAccessible::text(QAccessible::Text kind) const {
-    if (kind == QAccessible::Value) {
-        try {
-            return View()->VisibleText();
-        } catch (const std::bad_alloc&) {
-            return {};
-        }
-    }
-    return QAccessibleWidget::text(kind);
-}
-
-void* HexViewAccessible::interface_cast(QAccessible::InterfaceType type) {
-    if (type == QAccessible::TextInterface) {
-        return static_cast<QAccessibleTextInterface*>(this);
-    }
-    return QAccessibleWidget::interface_cast(type);
+QString HexViewAccessible::VisibleText() const {
+    return View()->VisibleText();
 }
 
 int HexViewAccessible::LineOffset(int64_t line) const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAccessibleWidget>
+#include "ui/text/ReadOnlyTextAccessible.h"
 
 namespace korvex {
 
@@ -9,15 +9,13 @@ class HexView;
 // What assistive technologies see of a HexView: a read-only, multi-line
 // text that is the lines on screen, as they are shown; its offsets count in
 // that text. The selected lines that are on screen are its selection.
-class HexViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class HexViewAccessible : public ReadOnlyTextAccessible {
 public:
     explicit HexViewAccessible(HexView* view);
 
     static void Install();
 
-    QAccessible::State state() const override;
-    QString text(QAccessible::Text kind) const override;
-    void* interface_cast(QAccessible::InterfaceType type) override;
+    using ReadOnlyTextAccessible::text;
 
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
     int selectionCount() const override;
@@ -34,8 +32,8 @@ public:
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
 private:
-    static QAccessibleInterface* Create(const QString& key, QObject* object);
     HexView* View() const;
+    QString VisibleText() const override;
     // The offset in the visible text where a line starts (lines on screen only).
     int LineOffset(int64_t line) const;
 };

@@ -7,55 +7,18 @@
 
 namespace korvex {
 
-TextViewAccessible::TextViewAccessible(TextView* view)
-    : QAccessibleWidget(view, QAccessible::EditableText) {}
+TextViewAccessible::TextViewAccessible(TextView* view) : ReadOnlyTextAccessible(view) {}
 
 void TextViewAccessible::Install() {
-    static const bool installed = [] {
-        QAccessible::installFactory(&TextViewAccessible::Create);
-        return true;
-    }();
-    (void)installed;
-}
-
-QAccessibleInterface* TextViewAccessible::Create(const QString& key, QObject* object) {
-    if (key == QLatin1String(TextView::staticMetaObject.className()) && object != nullptr &&
-        object->isWidgetType()) {
-        return new TextViewAccessible(static_cast<TextView*>(object));
-    }
-    return nullptr;
+    InstallFor<TextViewAccessible, TextView>();
 }
 
 TextView* TextViewAccessible::View() const {
     return static_cast<TextView*>(widget());
 }
 
-QAccessible::State TextViewAccessible::state() const {
-    QAccessible::State state = QAccessibleWidget::state();
-    state.readOnly = true;
-    state.editable = false;
-    state.multiLine = true;
-    state.selectableText = true;
-    state.focusable = true;
-    return state;
-}
-
-QString TextViewAccessible::text(QAccessible::Text kind) const {
-    if (kind == QAccessible::Value) {
-        try {
-            return View()->VisibleText();
-        } catch (const std::bad_alloc&) {
-            return {};
-        }
-    }
-    return QAccessibleWidget::text(kind);
-}
-
-void* TextViewAccessible::interface_cast(QAccessible::InterfaceType type) {
-    if (type == QAccessible::TextInterface) {
-        return static_cast<QAccessibleTextInterface*>(this);
-    }
-    return QAccessibleWidget::interface_cast(type);
+QString TextViewAccessible::VisibleText() const {
+    return View()->VisibleText();
 }
 
 void TextViewAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAccessibleWidget>
+#include "ui/text/ReadOnlyTextAccessible.h"
 
 namespace korvex {
 
@@ -11,16 +11,14 @@ class TextView;
 // the selection through the text interface. Offsets are the text's positions,
 // one character per byte; lines, words and characters are answered from the
 // line they lie in, so no request decodes more than it returns.
-class TextViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class TextViewAccessible : public ReadOnlyTextAccessible {
 public:
     explicit TextViewAccessible(TextView* view);
 
     // Makes Qt ask this class for every TextView; once per program.
     static void Install();
 
-    QAccessible::State state() const override;
-    QString text(QAccessible::Text kind) const override;
-    void* interface_cast(QAccessible::InterfaceType type) override;
+    using ReadOnlyTextAccessible::text;
 
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
     int selectionCount() const override;
@@ -43,8 +41,8 @@ public:
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
 private:
-    static QAccessibleInterface* Create(const QString& key, QObject* object);
     TextView* View() const;
+    QString VisibleText() const override;
     // The unit of the boundary type that holds offset, as [start, end).
     void UnitAt(int offset, QAccessible::TextBoundaryType type, int& start, int& end) const;
     QString Answer(int start, int end, int* startOffset, int* endOffset) const;
