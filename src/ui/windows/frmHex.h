@@ -1,10 +1,7 @@
 #pragma once
 
 #include "archive/HexSource.h"
-
-#include <QMargins>
-#include <QPointer>
-#include <QWidget>
+#include "ui/windows/ViewerWindow.h"
 
 #include <memory>
 
@@ -19,7 +16,7 @@ class HexView;
 // high as the text viewer and wide enough for a whole line beside the
 // scroll bar, within the screen. Escape closes it; Ctrl+G asks for an offset
 // and goes to its line.
-class frmHex : public QWidget {
+class frmHex : public ViewerWindow {
     Q_OBJECT
 public:
     static const QString GoToTitle;
@@ -32,7 +29,7 @@ public:
     // whole line beside the vertical scroll bar.
     QSize StartSize() const;
     // Shows the window, centred on owner the first time, and no larger
-    // than owner's screen.
+    // than owner's screen; the view has the focus.
     void ShowOver(QWidget* owner);
     // Asks for an offset (hex with 0x, or decimal) and goes there; a text
     // that is no offset of the block beeps.
@@ -42,20 +39,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void Form_Resize();
-    void FrameChanged(const QMargins& frame);
-    // No larger than the screen with the frame given.
-    void FitScreen(const QMargins& frame);
-
-    QPointer<QWidget> owner_;
-    bool placed_ = false;
-    bool centredWithFrame_ = false;
-    bool resizing_ = false;
 };
 
 } // namespace korvex

@@ -1,0 +1,136 @@
+#include "ui/windows/ViewerWindow.h"
+
+#include "ui/desktop/FrameWatcher.h"
+#include "ui/desktop/Placement.h"
+#include "ui/desktop/Twips.h"
+#include "ui/list/Icons.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QResizeEvent>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace korvex {
+
+ViewerWindow::ViewerWindow(ScreenFit fit) : QWidget(nullptr, Qt::Window), fit_(fit) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(Icons::Program());
+}
+
+void ViewerWindow::Hold(QWidget* view) {
+    view_ = view;
+    new FrameWatcher(*this, [this](const QMargins& frame) { FrameChanged(frame); });
+    Form_Resize();
+}
+
+QSize ViewerWindow::MinimumOuterSize() {
+    return Twips::Size(5000, 4000);
+}
+
+void ViewerWindow::FitScreen(const QMargins& frame) {
+    if (fit_ != ScreenFit::WithinScreen) {
+        return;
+    }
+    QScreen* screen = owner_ ? owner_->screen() : this->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize room(area.width() - frame.left() - frame.right(),
+                     area.height() - frame.top() - frame.bottom());
+    if (width() > room.width() || height() > room.height()) {
+        resize(std::max(std::min(width(), room.width()), minimumWidth()),
+               std::max(std::min(height(), room.height()), minimumHeight()));
+    }
+}
+
+void ViewerWindow::ShowOver(QWidget* owner) {
+    if (!placed_) {
+        placed_ = true;
+        owner_ = owner;
+        // As the owner's frame suggests until this window has its own.
+        FitScreen(owner != nullptr ? FrameWatcher::FrameOf(*owner) : QMargins());
+        if (owner != nullptr) {
+            Placement::CentreOn(*this, Placement::OuterRect(*owner), owner);
+        }
+    }
+    if (isMinimized()) {
+        showNormal();
+    } else {
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+void ViewerWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Form_Resize();
+}
+
+void ViewerWindow::FrameChanged(const QMargins& frame) {
+    // A minimum client size of the smallest outer size less the frame lets
+    // the window manager stop a drag at the limit; Form_Resize sets a smaller
+    // size back in any case.
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    setMinimumSize((MinimumOuterSize() - frameSize).expandedTo(QSize(1, 1)));
+    // The first placement had to guess the frame from the owner's.
+    if (!centredWithFrame_ && !frame.isNull() && owner_) {
+        centredWithFrame_ = true;
+        FitScreen(frame);
+        Placement::CentreOn(*this, Placement::OuterRect(*owner_), owner_);
+    }
+    Form_Resize();
+}
+
+void ViewerWindow::keyPressEvent(QKeyEvent* event) {
+    // The view passes on the keys it does not use.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ViewerWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void ViewerWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        Form_Resize();
+    }
+}
+
+void ViewerWindow::Form_Resize() {
+    if (isMinimized()) {
+        return;
+    }
+    const QSize minimum = MinimumOuterSize();
+    const QMargins frameMargins = FrameWatcher::FrameOf(*this);
+    const QSize frame(frameMargins.left() + frameMargins.right(),
+                      frameMargins.top() + frameMargins.bottom());
+    const QSize outer = size() + frame;
+    if (!resizing_ && !isMaximized() && !isFullScreen() &&
+        (outer.width() < minimum.width() || outer.height() < minimum.height())) {
+        // Setting the size enters this handler again; that pass only places
+        // the view.
+        resizing_ = true;
+        resize(std::max(outer.width(), minimum.width()) - frame.width(),
+               std::max(outer.height(), minimum.height()) - frame.height());
+        resizing_ = false;
+    }
+    if (view_ == nullptr) {
+        return;
+    }
+    const int left = Twips::ToPixels(30);
+    const int margins = Twips::ToPixels(45);
+    view_->setGeometry(left, left, std::max(0, width() - margins), std::max(0, height() - margins));
+}
+
+} // namespace korvex
