@@ -23,15 +23,8 @@
 
 namespace korvex {
 
-HexView::HexView(QWidget* parent) : QAbstractScrollArea(parent), menu_(new QMenu(this)) {
+HexView::HexView(QWidget* parent) : FixedPitchView(parent), menu_(new QMenu(this)) {
     HexViewAccessible::Install();
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_InputMethodEnabled, false);
-    viewport()->setBackgroundRole(QPalette::Base);
-    viewport()->setAutoFillBackground(false);
-    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(Fonts::CourierNew9());
 
     menu_->setObjectName(QStringLiteral("mnuHex"));
@@ -95,10 +88,6 @@ QString HexView::LineText(int64_t line) const {
 
 int64_t HexView::FirstVisibleLine() const {
     return verticalScrollBar()->value();
-}
-
-int HexView::VisibleLineCount() const {
-    return std::max(1, (viewport()->height() - Margin) / lineHeight_);
 }
 
 QString HexView::VisibleText() const {
@@ -218,19 +207,16 @@ void HexView::EnsureVisible(int64_t line) {
 
 int64_t HexView::LineAt(int y) const {
     const auto row =
-        static_cast<int64_t>(std::floor(static_cast<double>(y - Margin) / lineHeight_));
+        static_cast<int64_t>(std::floor(static_cast<double>(y - Margin) / LineHeight()));
     return std::clamp<int64_t>(FirstVisibleLine() + row, 0, std::max<int64_t>(0, LineCount() - 1));
 }
 
 void HexView::UpdateMetrics() {
-    const QFontMetricsF metrics(font());
-    cellWidth_ = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('0')));
-    lineHeight_ = std::max(1, static_cast<int>(std::ceil(metrics.height())));
-    ascent_ = metrics.ascent();
+    MeasureFont(QLatin1Char('0'));
 }
 
 int HexView::LinePixels() const {
-    return 2 * Margin + static_cast<int>(std::ceil(HexLines::LineLength * cellWidth_));
+    return 2 * Margin + static_cast<int>(std::ceil(HexLines::LineLength * CellWidth()));
 }
 
 int HexView::WholeLineWidth() const {
@@ -245,16 +231,7 @@ int HexView::WholeLineWidth() const {
 }
 
 void HexView::UpdateScrollBars() {
-    const int rows = VisibleLineCount();
-    QScrollBar* vertical = verticalScrollBar();
-    vertical->setRange(0, static_cast<int>(std::max<int64_t>(0, LineCount() - rows)));
-    vertical->setPageStep(rows);
-    vertical->setSingleStep(1);
-    const int width = LinePixels();
-    QScrollBar* horizontal = horizontalScrollBar();
-    horizontal->setRange(0, std::max(0, width - viewport()->width()));
-    horizontal->setPageStep(std::max(1, viewport()->width()));
-    horizontal->setSingleStep(std::max(1, static_cast<int>(std::ceil(cellWidth_))));
+    SetScrollRanges(LineCount(), LinePixels());
 }
 
 bool HexView::event(QEvent* event) {
@@ -265,7 +242,7 @@ bool HexView::event(QEvent* event) {
             return true;
         }
     }
-    return QAbstractScrollArea::event(event);
+    return FixedPitchView::event(event);
 }
 
 void HexView::keyPressEvent(QKeyEvent* event) {
@@ -318,7 +295,7 @@ void HexView::keyPressEvent(QKeyEvent* event) {
 
 void HexView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || LineCount() == 0) {
-        QAbstractScrollArea::mousePressEvent(event);
+        FixedPitchView::mousePressEvent(event);
         return;
     }
     const int64_t line = LineAt(event->position().toPoint().y());
@@ -330,7 +307,7 @@ void HexView::mousePressEvent(QMouseEvent* event) {
 
 void HexView::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging_ || !(event->buttons() & Qt::LeftButton)) {
-        QAbstractScrollArea::mouseMoveEvent(event);
+        FixedPitchView::mouseMoveEvent(event);
         return;
     }
     SelectLines(anchor_, LineAt(event->position().toPoint().y()));
@@ -339,7 +316,7 @@ void HexView::mouseMoveEvent(QMouseEvent* event) {
 
 void HexView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !dragging_) {
-        QAbstractScrollArea::mouseReleaseEvent(event);
+        FixedPitchView::mouseReleaseEvent(event);
         return;
     }
     dragging_ = false;
@@ -356,24 +333,6 @@ void HexView::mouseReleaseEvent(QMouseEvent* event) {
 void HexView::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
     menu_->popup(event->globalPos());
-}
-
-void HexView::scrollContentsBy(int, int) {
-    viewport()->update();
-}
-
-void HexView::resizeEvent(QResizeEvent* event) {
-    QAbstractScrollArea::resizeEvent(event);
-    UpdateScrollBars();
-}
-
-void HexView::changeEvent(QEvent* event) {
-    QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        UpdateMetrics();
-        UpdateScrollBars();
-        viewport()->update();
-    }
 }
 
 void HexView::paintEvent(QPaintEvent* event) {
@@ -394,17 +353,18 @@ void HexView::paintEvent(QPaintEvent* event) {
     std::size_t at = 0;
     for (int64_t line = first; line <= last && at < text.size(); ++line) {
         const std::size_t end = text.find('\n', at);
-        const int y = Margin + static_cast<int>(line - first) * lineHeight_;
+        const int y = Margin + static_cast<int>(line - first) * LineHeight();
         const bool inSelection = selected_ && line >= SelectionFirst() && line <= SelectionLast();
         if (inSelection) {
-            painter.fillRect(QRect(0, y, width, lineHeight_), palette().brush(QPalette::Highlight));
+            painter.fillRect(QRect(0, y, width, LineHeight()),
+                             palette().brush(QPalette::Highlight));
         }
         painter.setPen(palette().color(inSelection ? QPalette::HighlightedText : QPalette::Text));
-        painter.drawText(QPointF(left, y + ascent_),
+        painter.drawText(QPointF(left, y + Ascent()),
                          QString::fromLatin1(text.data() + at, static_cast<qsizetype>(end - at)));
         if (hasFocus() && line == caret_) {
             painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
-            painter.drawRect(QRect(0, y, width - 1, lineHeight_ - 1));
+            painter.drawRect(QRect(0, y, width - 1, LineHeight() - 1));
         }
         at = end + 1;
     }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "archive/HexSource.h"
-
-#include <QAbstractScrollArea>
+#include "ui/text/FixedPitchView.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,13 +22,12 @@ namespace korvex {
 // lines as shown, ended by line feeds; a selection made with the mouse also
 // becomes the X primary selection. The arrows, Page Up/Down and Ctrl+Home/End
 // move the current line, Left and Right scroll sideways, the wheel scrolls.
-class HexView : public QAbstractScrollArea {
+class HexView : public FixedPitchView {
     Q_OBJECT
 public:
     // Copying more lines than this is refused (the text would take hundreds
     // of megabytes): the view beeps.
     static constexpr int64_t MaximumCopyLines = 262144;
-    static constexpr int Margin = 4;
 
     explicit HexView(QWidget* parent = nullptr);
     ~HexView() override;
@@ -42,7 +40,6 @@ public:
     // A line as shown, empty beyond the last.
     QString LineText(int64_t line) const;
     int64_t FirstVisibleLine() const;
-    int VisibleLineCount() const;
     // The lines on screen, separated by line feeds.
     QString VisibleText() const;
 
@@ -65,8 +62,6 @@ public:
     // frame and margins included, in the view's font.
     int WholeLineWidth() const;
 
-    int LineHeight() const { return lineHeight_; }
-    qreal CellWidth() const { return cellWidth_; }
     QMenu* ContextMenu() const { return menu_; }
 
 signals:
@@ -76,18 +71,15 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
+    void UpdateMetrics() override;
+    void UpdateScrollBars() override;
 
 private:
-    void UpdateMetrics();
-    void UpdateScrollBars();
     // The width of a whole line with the margins on both sides.
     int LinePixels() const;
     void MoveTo(int64_t line, bool extend);
@@ -104,9 +96,6 @@ private:
     bool selected_ = false;
     bool dragging_ = false;
     mutable bool failureReported_ = false;
-    qreal cellWidth_ = 8;
-    int lineHeight_ = 16;
-    qreal ascent_ = 12;
     QMenu* menu_;
     QAction* copyAction_;
     QAction* selectAllAction_;

@@ -98,16 +98,9 @@ bool TextView::IsWordByte(char byte) {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
-TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
+TextView::TextView(QWidget* parent) : FixedPitchView(parent) {
     TextViewAccessible::Install();
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_InputMethodEnabled, false);
     viewport()->setCursor(Qt::IBeamCursor);
-    viewport()->setBackgroundRole(QPalette::Base);
-    viewport()->setAutoFillBackground(false);
-    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(Fonts::CourierNew9());
     UpdateMetrics();
     UpdateScrollBars();
@@ -222,15 +215,11 @@ int TextView::FirstVisibleLine() const {
     return verticalScrollBar()->value();
 }
 
-int TextView::VisibleLineCount() const {
-    return std::max(1, (viewport()->height() - Margin) / lineHeight_);
-}
-
 QPoint TextView::PointOf(uint32_t position) const {
     const int32_t line = lines_.LineOf(position);
     const qreal x = Margin - horizontalScrollBar()->value() +
-                    static_cast<qreal>(lines_.ColumnOf(line, position)) * cellWidth_;
-    const int64_t y = Margin + (static_cast<int64_t>(line) - FirstVisibleLine()) * lineHeight_;
+                    static_cast<qreal>(lines_.ColumnOf(line, position)) * CellWidth();
+    const int64_t y = Margin + (static_cast<int64_t>(line) - FirstVisibleLine()) * LineHeight();
     return {static_cast<int>(std::lround(x)),
             static_cast<int>(std::clamp<int64_t>(y, std::numeric_limits<int>::min() / 2,
                                                  std::numeric_limits<int>::max() / 2))};
@@ -238,11 +227,11 @@ QPoint TextView::PointOf(uint32_t position) const {
 
 uint32_t TextView::PositionAt(const QPoint& point) const {
     const int64_t row =
-        static_cast<int64_t>(std::floor(static_cast<qreal>(point.y() - Margin) / lineHeight_));
+        static_cast<int64_t>(std::floor(static_cast<qreal>(point.y() - Margin) / LineHeight()));
     const int32_t line =
         static_cast<int32_t>(std::clamp<int64_t>(FirstVisibleLine() + row, 0, LineCount() - 1));
     const qreal x = point.x() - Margin + horizontalScrollBar()->value();
-    const int64_t column = static_cast<int64_t>(std::floor(x / cellWidth_ + 0.5));
+    const int64_t column = static_cast<int64_t>(std::floor(x / CellWidth() + 0.5));
     return lines_.PositionAt(line, column);
 }
 
@@ -250,9 +239,9 @@ QString TextView::VisibleText() const {
     const int64_t first = FirstVisibleLine();
     const int64_t last = std::min<int64_t>(LineCount(), first + VisibleLineCount() + 1);
     const qreal left = horizontalScrollBar()->value() - Margin;
-    const int64_t firstColumn = std::max<int64_t>(0, static_cast<int64_t>(left / cellWidth_));
+    const int64_t firstColumn = std::max<int64_t>(0, static_cast<int64_t>(left / CellWidth()));
     const int64_t lastColumn =
-        firstColumn + static_cast<int64_t>(viewport()->width() / cellWidth_) + 1;
+        firstColumn + static_cast<int64_t>(viewport()->width() / CellWidth()) + 1;
     QString text;
     for (int64_t line = first; line < last; ++line) {
         const int32_t l = static_cast<int32_t>(line);
@@ -274,12 +263,12 @@ bool TextView::event(QEvent* event) {
             event->accept();
             return true;
         }
-        return QAbstractScrollArea::event(event);
+        return FixedPitchView::event(event);
     }
     if (event->type() == QEvent::Paint) {
         // The frame; with the focus its outer line takes the highlight
         // colour, whatever the style draws.
-        const bool done = QAbstractScrollArea::event(event);
+        const bool done = FixedPitchView::event(event);
         if (hasFocus()) {
             QPainter painter(this);
             painter.setPen(palette().color(QPalette::Highlight));
@@ -287,14 +276,11 @@ bool TextView::event(QEvent* event) {
         }
         return done;
     }
-    return QAbstractScrollArea::event(event);
+    return FixedPitchView::event(event);
 }
 
 void TextView::UpdateMetrics() {
-    const QFontMetricsF metrics(font());
-    cellWidth_ = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('M')));
-    lineHeight_ = std::max(1, static_cast<int>(std::ceil(metrics.height())));
-    ascent_ = metrics.ascent();
+    MeasureFont(QLatin1Char('M'));
     rawFont_ = QRawFont::fromFont(font());
     glyphs_.fill(0);
     if (rawFont_.isValid()) {
@@ -314,21 +300,10 @@ void TextView::UpdateMetrics() {
 }
 
 void TextView::UpdateScrollBars() {
-    const int rows = VisibleLineCount();
-    QScrollBar* vertical = verticalScrollBar();
-    vertical->setRange(0, std::max(0, LineCount() - rows));
-    vertical->setPageStep(rows);
-    vertical->setSingleStep(1);
-
     const double width = 2.0 * Margin +
-                         std::ceil(static_cast<double>(lines_.LongestColumns()) * cellWidth_) +
+                         std::ceil(static_cast<double>(lines_.LongestColumns()) * CellWidth()) +
                          1.0; // the caret after the last character
-    const double room = std::max(0.0, width - viewport()->width());
-    QScrollBar* horizontal = horizontalScrollBar();
-    horizontal->setRange(0,
-                         static_cast<int>(std::min<double>(room, std::numeric_limits<int>::max())));
-    horizontal->setPageStep(std::max(1, viewport()->width()));
-    horizontal->setSingleStep(std::max(1, static_cast<int>(std::ceil(cellWidth_))));
+    SetScrollRanges(LineCount(), width);
 }
 
 void TextView::ScrollTo(uint32_t position) {
@@ -341,10 +316,10 @@ void TextView::ScrollTo(uint32_t position) {
     } else if (line >= first + rows) {
         verticalScrollBar()->setValue(line - rows + 1);
     }
-    const double x = static_cast<double>(lines_.ColumnOf(line, position)) * cellWidth_;
+    const double x = static_cast<double>(lines_.ColumnOf(line, position)) * CellWidth();
     QScrollBar* horizontal = horizontalScrollBar();
     const double left = horizontal->value();
-    const double room = viewport()->width() - 2.0 * Margin - cellWidth_;
+    const double room = viewport()->width() - 2.0 * Margin - CellWidth();
     if (x < left) {
         horizontal->setValue(static_cast<int>(std::min<double>(x, horizontal->maximum())));
     } else if (x > left + room) {
@@ -466,7 +441,7 @@ void TextView::keyPressEvent(QKeyEvent* event) {
 
 void TextView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mousePressEvent(event);
+        FixedPitchView::mousePressEvent(event);
         return;
     }
     const bool extend = event->modifiers() & Qt::ShiftModifier;
@@ -478,7 +453,7 @@ void TextView::mousePressEvent(QMouseEvent* event) {
 
 void TextView::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging_ || !(event->buttons() & Qt::LeftButton)) {
-        QAbstractScrollArea::mouseMoveEvent(event);
+        FixedPitchView::mouseMoveEvent(event);
         return;
     }
     DragTo(event->position().toPoint());
@@ -500,12 +475,12 @@ void TextView::mouseReleaseEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QAbstractScrollArea::mouseReleaseEvent(event);
+    FixedPitchView::mouseReleaseEvent(event);
 }
 
 void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        FixedPitchView::mouseDoubleClickEvent(event);
         return;
     }
     const uint32_t position = PositionAt(event->position().toPoint());
@@ -524,7 +499,7 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
 void TextView::contextMenuEvent(QContextMenuEvent* event) {
     const QPoint at = event->reason() == QContextMenuEvent::Mouse
                           ? event->globalPos()
-                          : viewport()->mapToGlobal(PointOf(caret_) + QPoint(0, lineHeight_));
+                          : viewport()->mapToGlobal(PointOf(caret_) + QPoint(0, LineHeight()));
     CopyMenu::Popup(
         *this, at,
         {[this] { return HasSelection(); }, [this] { Copy(); }, [this] { SelectAll(); }});
@@ -537,14 +512,14 @@ void TextView::DragTo(const QPoint& point) {
 }
 
 void TextView::focusInEvent(QFocusEvent* event) {
-    QAbstractScrollArea::focusInEvent(event);
+    FixedPitchView::focusInEvent(event);
     RestartBlink();
     update();
     viewport()->update();
 }
 
 void TextView::focusOutEvent(QFocusEvent* event) {
-    QAbstractScrollArea::focusOutEvent(event);
+    FixedPitchView::focusOutEvent(event);
     blink_.stop();
     dragging_ = false;
     dragScroll_.stop();
@@ -565,7 +540,7 @@ void TextView::timerEvent(QTimerEvent* event) {
     if (event->timerId() == blink_.timerId()) {
         caretShown_ = !caretShown_;
         const QPoint at = PointOf(caret_);
-        viewport()->update(QRect(at.x() - 1, at.y(), 3, lineHeight_));
+        viewport()->update(QRect(at.x() - 1, at.y(), 3, LineHeight()));
         return;
     }
     if (event->timerId() == dragScroll_.timerId()) {
@@ -584,7 +559,7 @@ void TextView::timerEvent(QTimerEvent* event) {
         DragTo(dragPoint_);
         return;
     }
-    QAbstractScrollArea::timerEvent(event);
+    FixedPitchView::timerEvent(event);
 }
 
 void TextView::NotifyCaret() {
@@ -592,24 +567,6 @@ void TextView::NotifyCaret() {
     if (QAccessible::isActive()) {
         QAccessibleTextCursorEvent moved(this, static_cast<int>(caret_));
         QAccessible::updateAccessibility(&moved);
-    }
-}
-
-void TextView::scrollContentsBy(int, int) {
-    viewport()->update();
-}
-
-void TextView::resizeEvent(QResizeEvent* event) {
-    QAbstractScrollArea::resizeEvent(event);
-    UpdateScrollBars();
-}
-
-void TextView::changeEvent(QEvent* event) {
-    QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        UpdateMetrics();
-        UpdateScrollBars();
-        viewport()->update();
     }
 }
 
@@ -630,13 +587,13 @@ void TextView::PaintText(QPainter& painter, const QRect& area) {
     const int64_t rows = VisibleLineCount() + 2;
     const int left = horizontalScrollBar()->value();
     const int64_t firstColumn =
-        std::max<int64_t>(0, static_cast<int64_t>(std::floor((left - Margin) / cellWidth_)));
+        std::max<int64_t>(0, static_cast<int64_t>(std::floor((left - Margin) / CellWidth())));
     const int64_t lastColumn =
-        firstColumn + static_cast<int64_t>(std::ceil(viewport()->width() / cellWidth_)) + 1;
+        firstColumn + static_cast<int64_t>(std::ceil(viewport()->width() / CellWidth())) + 1;
     const qreal originX = Margin - left;
     for (int64_t row = 0; row < rows && first + row < LineCount(); ++row) {
-        const int y = Margin + static_cast<int>(row) * lineHeight_;
-        if (y > area.bottom() || y + lineHeight_ <= area.top()) {
+        const int y = Margin + static_cast<int>(row) * LineHeight();
+        if (y > area.bottom() || y + LineHeight() <= area.top()) {
             continue;
         }
         PaintLine(painter, first + static_cast<int>(row), y, originX, firstColumn, lastColumn);
@@ -644,7 +601,7 @@ void TextView::PaintText(QPainter& painter, const QRect& area) {
 
     if (hasFocus() && caretShown_) {
         const QPoint at = PointOf(caret_);
-        painter.fillRect(QRect(at.x(), at.y(), 1, lineHeight_), palette().brush(QPalette::Text));
+        painter.fillRect(QRect(at.x(), at.y(), 1, LineHeight()), palette().brush(QPalette::Text));
     }
 }
 
@@ -659,15 +616,15 @@ void TextView::PaintLine(QPainter& painter, int line, int y, qreal originX, int6
     if (selectionStart < selectionEnd && selectionStart <= end && selectionEnd > start) {
         const uint32_t from = std::max(selectionStart, start);
         const uint32_t to = std::min(selectionEnd, end);
-        qreal x0 = originX + static_cast<qreal>(lines_.ColumnOf(line, from)) * cellWidth_;
-        qreal x1 = originX + static_cast<qreal>(lines_.ColumnOf(line, to)) * cellWidth_;
+        qreal x0 = originX + static_cast<qreal>(lines_.ColumnOf(line, from)) * CellWidth();
+        qreal x1 = originX + static_cast<qreal>(lines_.ColumnOf(line, to)) * CellWidth();
         if (selectionEnd > end && line + 1 < LineCount()) {
-            x1 += cellWidth_;
+            x1 += CellWidth();
         }
         x0 = std::max<qreal>(x0, -1);
         x1 = std::min<qreal>(x1, viewport()->width() + 1);
         if (x1 > x0) {
-            painter.fillRect(QRectF(x0, y, x1 - x0, lineHeight_),
+            painter.fillRect(QRectF(x0, y, x1 - x0, LineHeight()),
                              palette().brush(QPalette::Highlight));
         }
     }
@@ -675,7 +632,7 @@ void TextView::PaintLine(QPainter& painter, int line, int y, qreal originX, int6
     // The characters on screen, each in its cell.
     uint32_t position = lines_.PositionAt(line, firstColumn);
     int64_t column = lines_.ColumnOf(line, position);
-    const qreal baseline = y + ascent_;
+    const qreal baseline = y + Ascent();
     QList<quint32> plain;
     QList<QPointF> plainAt;
     QList<quint32> selected;
@@ -687,7 +644,7 @@ void TextView::PaintLine(QPainter& painter, int line, int y, qreal originX, int6
             column = (column / TextLines::TabWidth + 1) * TextLines::TabWidth;
             continue;
         }
-        const QPointF at(originX + static_cast<qreal>(column) * cellWidth_, baseline);
+        const QPointF at(originX + static_cast<qreal>(column) * CellWidth(), baseline);
         const bool inSelection = position >= selectionStart && position < selectionEnd;
         if (rawFont_.isValid()) {
             (inSelection ? selected : plain).append(glyphs_[byte]);

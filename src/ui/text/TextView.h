@@ -1,8 +1,8 @@
 #pragma once
 
 #include "archive/TextLines.h"
+#include "ui/text/FixedPitchView.h"
 
-#include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QGlyphRun>
 #include <QRawFont>
@@ -23,7 +23,7 @@ namespace korvex {
 // to the text's ends). Typing changes nothing. A tab reaches the next eighth
 // column; a control character (a zero byte among them) is drawn as the
 // font's box for a missing character.
-class TextView : public QAbstractScrollArea {
+class TextView : public FixedPitchView {
     Q_OBJECT
 public:
     explicit TextView(QWidget* parent = nullptr);
@@ -57,9 +57,8 @@ public:
     // no selection or not enough memory for its copy.
     bool Copy() const;
 
-    // The line shown at the top and how many whole lines the view shows.
+    // The line shown at the top.
     int FirstVisibleLine() const;
-    int VisibleLineCount() const;
     // Scrolls as little as needed to show the cell of position.
     void ScrollTo(uint32_t position);
     // The top left corner of the cell of position, in the viewport.
@@ -68,12 +67,8 @@ public:
     uint32_t PositionAt(const QPoint& point) const;
     // The characters of the lines on screen, separated by line feeds.
     QString VisibleText() const;
-    qreal CellWidth() const { return cellWidth_; }
-    int LineHeight() const { return lineHeight_; }
     // Whether a byte belongs to a word (double-click, Ctrl with the arrows).
     static bool IsWordByte(char byte);
-    // Where the text starts inside the viewport.
-    static constexpr int Margin = 4;
 
 signals:
     void CaretMoved();
@@ -81,8 +76,6 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -92,12 +85,11 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
+    void UpdateMetrics() override;
+    void UpdateScrollBars() override;
 
 private:
     void MoveCaret(uint32_t position, bool keepAnchor, bool scroll);
-    void UpdateMetrics();
-    void UpdateScrollBars();
     // Moves the caret to a line, keeping the column it had before moving up and down.
     void MoveToLine(int64_t line, bool keepAnchor);
     uint32_t WordStart(uint32_t position) const;
@@ -118,9 +110,6 @@ private:
 
     QRawFont rawFont_;
     std::array<quint32, 256> glyphs_{}; // the glyph of every byte
-    qreal cellWidth_ = 8;
-    int lineHeight_ = 16;
-    qreal ascent_ = 12;
 
     bool caretShown_ = true;
     bool dragging_ = false;
