@@ -5,6 +5,7 @@
 
 #include "CliChild.h"
 #include "CliProcess.h"
+#include "FolderNames.h"
 #include "OpenOutput.h"
 
 #include "ArchiveBuilder.h"
@@ -45,16 +46,8 @@ protected:
         return bytes.substr(start, end - start);
     }
 
-    static std::set<std::string> Listing(const std::string& folder) {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
-    }
-
     static bool AnyPart(const std::string& folder) {
-        for (const std::string& name : Listing(folder)) {
+        for (const std::string& name : FolderNames(folder)) {
             if (name.find(".korvex-") != std::string::npos) {
                 return true;
             }
@@ -167,7 +160,7 @@ TEST_F(TwoRunsTest, NeverWritesEachFileOnceAndCountsItOnce) {
     EXPECT_EQ(counts[0].at("extracted") + counts[1].at("extracted"), Blocks)
         << "each file is extracted by one run; the other skips it";
     EXPECT_EQ(counts[0].at("skipped") + counts[1].at("skipped"), Blocks);
-    EXPECT_EQ(Listing(output).size(), static_cast<std::size_t>(Blocks));
+    EXPECT_EQ(FolderNames(output).size(), static_cast<std::size_t>(Blocks));
     for (int i = 0; i < Blocks; i += 97) {
         EXPECT_EQ(ReadFile(output + "/block" + std::to_string(i) + ".bin"),
                   "bytes of block " + std::to_string(i));
@@ -186,7 +179,7 @@ TEST_F(TwoRunsTest, RenameLosesNoFile) {
         EXPECT_EQ(counts[1].at("extracted"), Blocks);
         // Every block's bytes twice: one file from each run.
         std::map<std::string, int> copies;
-        for (const std::string& name : Listing(output)) {
+        for (const std::string& name : FolderNames(output)) {
             ++copies[ReadFile(output + "/" + name).value_or("")];
         }
         EXPECT_EQ(copies.size(), static_cast<std::size_t>(Blocks));
@@ -227,7 +220,7 @@ TEST_P(SignalTest, CancelsAtTheNextPieceWithNothingLeft) {
     EXPECT_TRUE(run.exited) << "ended by signal " << run.status;
     EXPECT_EQ(run.status, GetParam().status) << run.err;
     EXPECT_NE(run.err.find("Extraction was aborted by user."), std::string::npos) << run.err;
-    EXPECT_EQ(Listing(output), (std::set<std::string>{"before.txt"}));
+    EXPECT_EQ(FolderNames(output), (std::set<std::string>{"before.txt"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
@@ -258,7 +251,7 @@ TEST_F(CliFaultTest, SigkillMidBlockLeavesNoFileOnAFileSystemWithUnnamedFiles) {
     ASSERT_EQ(::kill(child.Pid(), SIGKILL), 0);
     const CliChild::Result run = child.Wait();
     EXPECT_FALSE(run.exited);
-    EXPECT_TRUE(Listing(output).empty()) << "no .part file, no partial file";
+    EXPECT_TRUE(FolderNames(output).empty()) << "no .part file, no partial file";
 }
 
 // The file size limit: the old program was killed by SIGXFSZ with no word
@@ -283,7 +276,7 @@ TEST_F(CliFaultTest, TheFileSizeLimitFailsTheBlockWithAMessage) {
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("large.bin"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
-    EXPECT_EQ(Listing(output), (std::set<std::string>{"small.txt", "later.txt"}));
+    EXPECT_EQ(FolderNames(output), (std::set<std::string>{"small.txt", "later.txt"}));
 }
 
 // A standard error pipe closed mid-batch: the old program died of SIGPIPE at
@@ -310,7 +303,7 @@ TEST_F(CliFaultTest, AClosedStandardErrorPipeStopsNoBlock) {
     });
     EXPECT_TRUE(run.exited) << "ended by signal " << run.status;
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(Listing(output).size(), 50u) << "every good block is extracted";
+    EXPECT_EQ(FolderNames(output).size(), 50u) << "every good block is extracted";
     EXPECT_NE(run.out.find(": 50 of 51; skipped: 0; failed: 1."), std::string::npos) << run.out;
 }
 
@@ -399,7 +392,7 @@ TEST_F(CliFaultTest, AnArchiveAskingForMoreThanTheDiskHoldsIsRefusedBeforeWritin
     EXPECT_NE(refused.err.find("take 20971520 bytes"), std::string::npos) << refused.err;
     EXPECT_NE(refused.err.find("4194304 bytes free"), std::string::npos) << refused.err;
     EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
-    EXPECT_TRUE(Listing(folder).empty()) << "nothing is written";
+    EXPECT_TRUE(FolderNames(folder).empty()) << "nothing is written";
 
     const CliProcess::Result forced =
         CliProcess::Run({"extract", archive, "--all", "-o", folder, "--force"});

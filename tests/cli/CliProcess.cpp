@@ -14,6 +14,10 @@ extern char** environ;
 
 namespace korvex::test {
 
+CliProcess::Result Cli(const std::vector<std::string>& arguments) {
+    return CliProcess::Run(arguments);
+}
+
 const char* CliProcess::Program() {
     // Another build of the program may be put under test, such as an older
     // one to see a test fail on it.

@@ -43,4 +43,7 @@ private:
     pid_t pid_ = -1;
 };
 
+// Runs the program with arguments to its end.
+CliProcess::Result Cli(const std::vector<std::string>& arguments);
+
 } // namespace korvex::test

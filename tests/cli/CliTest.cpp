@@ -1,5 +1,7 @@
 #include "CliProcess.h"
+#include "FolderNames.h"
 #include "OpenOutput.h"
+#include "PseudoTerminal.h"
 
 #include "archive/BlockTables.h"
 #include "archive/LoadDirectory.h"
@@ -32,10 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Outcome = CliProcess::Result;
-
-Outcome Cli(const std::vector<std::string>& arguments) {
-    return CliProcess::Run(arguments);
-}
 
 std::string Hex(const std::string& bytes) {
     std::ostringstream hex;
@@ -75,14 +73,6 @@ protected:
         const auto start = static_cast<std::size_t>(layout.dataStarts[block - 1]);
         const auto end = static_cast<std::size_t>(layout.dataEnds[block - 1]);
         return bytes.substr(start, end - start);
-    }
-
-    std::set<std::string> Listing(const std::string& folder) const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
     }
 
     std::string Out(const std::string& name) const {
@@ -163,8 +153,8 @@ TEST_F(CliTest, ExtractAllWritesExactBytesUnderSafeUniqueNamesOnly) {
         expected.insert(hostile[i].fileName);
         EXPECT_EQ(Out(hostile[i].fileName), BlockBytes(i + 1)) << hostile[i].fileName;
     }
-    EXPECT_EQ(Listing(output), expected);
-    EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"game.cfs", "out"}))
+    EXPECT_EQ(FolderNames(output), expected);
+    EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"game.cfs", "out"}))
         << "nothing is written beside the folder";
     EXPECT_FALSE(fs::exists("/abs.spr"));
     EXPECT_EQ(ReadFile(archive).value(), bytes) << "the archive is never changed";
@@ -184,7 +174,8 @@ TEST_F(CliTest, ExistingFilesAreSkippedByDefaultReplacedOrRenamedOnRequest) {
 
     run = Cli({"extract", archive, "--all", "-o", output, "--overwrite=rename"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Listing(output), (std::set<std::string>{"a.aud", "b.spr", "a (2).aud", "b (2).spr"}));
+    EXPECT_EQ(FolderNames(output),
+              (std::set<std::string>{"a.aud", "b.spr", "a (2).aud", "b (2).spr"}));
     EXPECT_EQ(Out("a (2).aud"), "first");
     EXPECT_EQ(Out("a.aud"), "old");
 
@@ -192,7 +183,7 @@ TEST_F(CliTest, ExistingFilesAreSkippedByDefaultReplacedOrRenamedOnRequest) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(Out("a.aud"), "first");
-    EXPECT_EQ(Listing(output).size(), 4u);
+    EXPECT_EQ(FolderNames(output).size(), 4u);
 }
 
 TEST_F(CliTest, ExtractChoosesBlocksByNumberNameAndPattern) {
@@ -222,7 +213,7 @@ TEST_F(CliTest, ExtractChoosesBlocksByNumberNameAndPattern) {
             return Cli(arguments);
         }();
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(Listing(folder), c.files) << c.blocks[0];
+        EXPECT_EQ(FolderNames(folder), c.files) << c.blocks[0];
     }
 }
 
@@ -240,7 +231,7 @@ TEST_F(CliTest, AFailedBlockGivesExitOneWithItsDescriptionAndTheOthersAreExtract
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.rfind("korvex-cli: Block 2 (bad.spr): Its data from offset ", 0), 0u)
         << run.err;
-    EXPECT_EQ(Listing(output), (std::set<std::string>{"good.spr", "later.spr"}));
+    EXPECT_EQ(FolderNames(output), (std::set<std::string>{"good.spr", "later.spr"}));
     EXPECT_EQ(run.out, "Blocks extracted to " + output + ": 2 of 3; skipped: 0; failed: 1.\n");
 
     run = Cli({"extract", archive, "-o", dir.File("some"), "later.spr", "nothing*", "7"});
@@ -250,7 +241,7 @@ TEST_F(CliTest, AFailedBlockGivesExitOneWithItsDescriptionAndTheOthersAreExtract
     EXPECT_NE(run.err.find("korvex-cli: there is no block 7 (the archive lists 3)\n"),
               std::string::npos)
         << run.err;
-    EXPECT_EQ(Listing(dir.File("some")), (std::set<std::string>{"later.spr"}));
+    EXPECT_EQ(FolderNames(dir.File("some")), (std::set<std::string>{"later.spr"}));
 }
 
 TEST_F(CliTest, AnArchiveThatCannotBeLoadedIsReportedWithTheLoadsDescription) {
@@ -428,45 +419,6 @@ TEST(CliUsage, HelpVersionAndUsageErrors) {
     }
 }
 
-// A terminal for standard error: the master side is read by the test.
-class PseudoTerminal {
-public:
-    PseudoTerminal() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) {
-            slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
-        }
-    }
-    ~PseudoTerminal() {
-        if (slave_ >= 0) {
-            ::close(slave_);
-        }
-        if (master_ >= 0) {
-            ::close(master_);
-        }
-    }
-    bool Ok() const { return slave_ >= 0; }
-    int Slave() const { return slave_; }
-    // Everything written so far.
-    std::string Drain() {
-        std::string text;
-        char buffer[4096];
-        pollfd ready{master_, POLLIN, 0};
-        while (::poll(&ready, 1, 200) > 0 && (ready.revents & POLLIN) != 0) {
-            const ssize_t n = ::read(master_, buffer, sizeof buffer);
-            if (n <= 0) {
-                break;
-            }
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-        return text;
-    }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-};
-
 // Sets TERM for the children started in one scope.
 class ScopedTerm {
 public:
@@ -560,7 +512,7 @@ TEST_F(CliTest, CtrlCDuringALargeBlockExitsWith130AndLeavesNoPartialFile) {
     EXPECT_EQ(run.status, 130) << run.err;
     EXPECT_NE(run.err.find("Extraction was aborted by user."), std::string::npos) << run.err;
     EXPECT_EQ(Out("before.txt"), "done before");
-    EXPECT_EQ(Listing(output), (std::set<std::string>{"before.txt"}))
+    EXPECT_EQ(FolderNames(output), (std::set<std::string>{"before.txt"}))
         << "no partial file of the large block, no file of a later one";
 }
 

@@ -1,4 +1,5 @@
 #include "CliProcess.h"
+#include "PseudoTerminal.h"
 
 #include "ArchiveBuilder.h"
 #include "ArchiveSeeds.h"
@@ -11,7 +12,6 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -26,10 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Outcome = CliProcess::Result;
-
-Outcome Cli(const std::vector<std::string>& arguments) {
-    return CliProcess::Run(arguments);
-}
 
 std::set<std::string> Listing(const std::string& folder) {
     std::set<std::string> names;
@@ -226,26 +222,12 @@ TEST_F(PutBackTest, AManifestIsNotWrittenForAnIncompleteExtractionOrAnOddArchive
 
 TEST_F(PutBackTest, ReplaceShowsTheProgressLineOnATerminal) {
     Write(RandomArchive::Make(5, 4));
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    CliProcess process({"replace", archive, "-o", target, "1=" + Data("one.bin", "1")}, terminal);
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.Ok());
+    CliProcess process({"replace", archive, "-o", target, "1=" + Data("one.bin", "1")},
+                       terminal.Slave());
     const Outcome run = process.Wait();
-    std::string shown;
-    char buffer[4096];
-    pollfd ready{master, POLLIN, 0};
-    while (::poll(&ready, 1, 200) > 0 && (ready.revents & POLLIN) != 0) {
-        const ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n <= 0) {
-            break;
-        }
-        shown.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(terminal);
-    ::close(master);
+    const std::string shown = terminal.Drain();
     EXPECT_EQ(run.status, 0) << shown;
     EXPECT_NE(shown.find("% ["), std::string::npos) << shown;
     EXPECT_NE(shown.find("B/s"), std::string::npos) << shown;

@@ -24,10 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using Outcome = CliProcess::Result;
 
-Outcome Cli(const std::vector<std::string>& arguments) {
-    return CliProcess::Run(arguments);
-}
-
 std::set<std::string> Listing(const std::string& folder) {
     std::set<std::string> names;
     std::error_code ec;

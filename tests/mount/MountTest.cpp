@@ -1,4 +1,5 @@
 #include "CliProcess.h"
+#include "FolderNames.h"
 #include "MountedFolder.h"
 
 #include "ArchiveBuilder.h"
@@ -31,18 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Outcome = CliProcess::Result;
-
-Outcome Cli(const std::vector<std::string>& arguments) {
-    return CliProcess::Run(arguments);
-}
-
-std::set<std::string> Listing(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
 
 // Reads a whole file through read(2); the errno of the first failure, or 0.
 int ReadWhole(const std::string& path, std::string& content) {
@@ -129,8 +118,8 @@ TEST_F(MountTest, FilesHaveTheNamesBytesSizesAndStatusOfExtraction) {
     const std::string extracted = dir.File("out");
     const Outcome all = Cli({"extract", archive, "--all", "-o", extracted});
     ASSERT_EQ(all.status, 0) << all.err;
-    const std::set<std::string> names = Listing(extracted);
-    EXPECT_EQ(Listing(folder), names) << "the names of extract --all";
+    const std::set<std::string> names = FolderNames(extracted);
+    EXPECT_EQ(FolderNames(folder), names) << "the names of extract --all";
     EXPECT_EQ(names.size(), 12u);
 
     struct stat archiveStatus {};
@@ -157,7 +146,7 @@ TEST_F(MountTest, FilesHaveTheNamesBytesSizesAndStatusOfExtraction) {
         // found by extracting the block alone under the same plan.
         const std::string alone = dir.File("alone" + std::to_string(block));
         ASSERT_EQ(Cli({"extract", archive, std::to_string(block), "-o", alone}).status, 0);
-        const std::set<std::string> one = Listing(alone);
+        const std::set<std::string> one = FolderNames(alone);
         ASSERT_EQ(one.size(), 1u);
         std::string name = *one.begin();
         // Alone, a repeated name is not numbered; the batch numbers the
@@ -279,7 +268,7 @@ TEST_F(MountTest, EveryChangeIsRefusedWithEROFS) {
     std::string content;
     EXPECT_EQ(ReadWhole(a, content), 0);
     EXPECT_EQ(content, "alpha");
-    EXPECT_EQ(Listing(folder), (std::set<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(FolderNames(folder), (std::set<std::string>{"a.txt", "b.txt"}));
     EXPECT_EQ(ReadFile(archive).value(), bytes);
 }
 
@@ -428,7 +417,7 @@ TEST_F(MountTest, TheFuzzSeedsMountAndReadEndToEnd) {
         }
         ASSERT_TRUE(MountedFolder::WaitFor([&] { return mount.IsMounted(); })) << seed;
         ++mounted;
-        const std::set<std::string> names = Listing(folder);
+        const std::set<std::string> names = FolderNames(folder);
         std::size_t block = 0;
         std::string tmp = dir.File("x");
         ASSERT_EQ(Cli({"extract", seed, "--all", "-o", tmp, "--overwrite=always"}).status >= 0,
