@@ -11,9 +11,9 @@
 
 #include "ArchiveBuilder.h"
 
-#include "archive/ArchiveScreen.h"
 #include "archive/BlockFinder.h"
 #include "archive/LoadDirectory.h"
+#include "archive/QuietScreen.h"
 
 #include <QElapsedTimer>
 
@@ -24,22 +24,6 @@
 namespace korvex::bench {
 
 namespace {
-
-class QuietScreen : public ArchiveScreen {
-public:
-    void AddFileItem(int32_t, std::string_view, int32_t) override {}
-    void ClearList() override {}
-    void FocusList() override {}
-    void SetExtractEnabled(bool) override {}
-    void SetViewEnabled(bool) override {}
-    void ShowProgress() override {}
-    void HideProgress() override {}
-    void SetBar(uint8_t) override {}
-    void AddLog(const std::string&) override {}
-    void DoEvents() override {}
-    bool Cancelled() const override { return false; }
-    void ClearCancelled() override {}
-};
 
 std::string NameOf(int i, int blocks) {
     if (i == blocks - 1) {

@@ -1,14 +1,16 @@
 #include "LoadedArchive.h"
 
-#include "SilentScreen.h"
+#include "Interrupt.h"
 
 #include "archive/LoadDirectory.h"
 #include "archive/LogEntry.h"
+#include "archive/QuietScreen.h"
 
 namespace korvex::cli {
 
 bool LoadedArchive::Load(const std::string& path, std::string& error) {
-    SilentScreen screen;
+    // Ctrl-C cancels.
+    QuietScreen screen(&Interrupt::Requested);
     outcome_ = LoadDirectory(path, tables_, screen);
     rows_ = screen.rows;
     if (outcome_.IsDone()) {

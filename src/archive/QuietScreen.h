@@ -1,16 +1,20 @@
 #pragma once
 
-#include "archive/ArchiveScreen.h"
+#include "ArchiveScreen.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
-namespace korvex::cli {
+namespace korvex {
 
-// The screen of a directory load in korvex-cli: no window, the rows counted,
-// the log entry kept, and Ctrl-C as the cancel flag.
-class SilentScreen : public ArchiveScreen {
+// The screen of a directory load with no window: the rows counted, the last
+// log entry kept, and cancelled, when given, asked whether to stop. A cancel
+// that came before the work started still counts.
+class QuietScreen : public ArchiveScreen {
 public:
+    explicit QuietScreen(std::function<bool()> cancelled = {});
+
     void AddFileItem(int32_t, std::string_view, int32_t) override { ++rows; }
     void ClearList() override { rows = 0; }
     void FocusList() override {}
@@ -22,11 +26,13 @@ public:
     void AddLog(const std::string& text) override { entry = text; }
     void DoEvents() override {}
     bool Cancelled() const override;
-    // A Ctrl-C that came before the work started still counts.
     void ClearCancelled() override {}
 
     int32_t rows = 0;
     std::string entry;
+
+private:
+    std::function<bool()> cancelled_;
 };
 
-} // namespace korvex::cli
+} // namespace korvex
