@@ -4,17 +4,14 @@
 #include "ExitCode.h"
 #include "Interrupt.h"
 #include "ManifestJson.h"
-#include "RewriteProgressLine.h"
-#include "TerminalProgress.h"
+#include "WriteNewArchive.h"
 
 #include "archive/ArchiveManifest.h"
-#include "archive/RewriteArchive.h"
 
 #include "io/PosixFile.h"
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -75,26 +72,9 @@ int PackCommand::Run(const Options& options) {
     if (!manifest.Plan(opened, plan, names, error)) {
         return Fail(error);
     }
-    RewriteArchive::Outcome outcome;
-    {
-        RewriteProgressLine progress(TerminalProgress::StandardErrorIsTerminal(),
-                                     std::filesystem::path(options.output).filename().string());
-        outcome =
-            RewriteArchive::Run(plan, names, options.output, options.overwrite, sources, progress);
-    }
-    switch (outcome.result) {
-    case RewriteArchive::Result::Written:
-        std::printf("%s: %zu blocks, %lld bytes\n", options.output.c_str(), manifest.Blocks.size(),
-                    static_cast<long long>(plan.NewSize()));
-        std::fflush(stdout);
-        return ExitOk;
-    case RewriteArchive::Result::Cancelled:
-        Diagnostics::Error("Writing the new archive was aborted by user; nothing was written.");
-        return Interrupt::ExitStatus();
-    case RewriteArchive::Result::Failed:
-        break;
-    }
-    return Fail(outcome.error);
+    const std::string summary = options.output + ": " + std::to_string(manifest.Blocks.size()) +
+                                " blocks, " + std::to_string(plan.NewSize()) + " bytes\n";
+    return WriteNewArchive(plan, names, options.output, options.overwrite, sources, summary, Fail);
 }
 
 } // namespace korvex::cli

@@ -5,19 +5,15 @@
 #include "ExitCode.h"
 #include "Interrupt.h"
 #include "LoadedArchive.h"
-#include "RewriteProgressLine.h"
-#include "TerminalProgress.h"
+#include "WriteNewArchive.h"
 
 #include "archive/ArchiveRewrite.h"
 #include "archive/Cp1252Utf8.h"
-#include "archive/RewriteArchive.h"
 
 #include "io/PosixFile.h"
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -140,26 +136,10 @@ int ReplaceCommand::Run(const Options& options) {
         names.push_back(place.Name);
     }
 
-    RewriteArchive::Outcome outcome;
-    {
-        RewriteProgressLine progress(TerminalProgress::StandardErrorIsTerminal(),
-                                     std::filesystem::path(options.output).filename().string());
-        outcome =
-            RewriteArchive::Run(plan, names, options.output, options.overwrite, sources, progress);
-    }
-    switch (outcome.result) {
-    case RewriteArchive::Result::Written:
-        std::printf("%s: %d blocks, %zu replaced, %lld bytes\n", options.output.c_str(),
-                    archive.Rows(), replacements.size(), static_cast<long long>(plan.NewSize()));
-        std::fflush(stdout);
-        return ExitOk;
-    case RewriteArchive::Result::Cancelled:
-        Diagnostics::Error("Writing the new archive was aborted by user; nothing was written.");
-        return Interrupt::ExitStatus();
-    case RewriteArchive::Result::Failed:
-        break;
-    }
-    return Fail(outcome.error);
+    const std::string summary = options.output + ": " + std::to_string(archive.Rows()) +
+                                " blocks, " + std::to_string(replacements.size()) + " replaced, " +
+                                std::to_string(plan.NewSize()) + " bytes\n";
+    return WriteNewArchive(plan, names, options.output, options.overwrite, sources, summary, Fail);
 }
 
 } // namespace korvex::cli

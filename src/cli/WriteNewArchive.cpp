@@ -1,0 +1,40 @@
+#include "WriteNewArchive.h"
+
+#include "Diagnostics.h"
+#include "ExitCode.h"
+#include "Interrupt.h"
+#include "RewriteProgressLine.h"
+#include "TerminalProgress.h"
+
+#include "archive/RewriteArchive.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace korvex::cli {
+
+int WriteNewArchive(const ArchiveRewrite& plan, const std::vector<std::string>& names,
+                    const std::string& output, bool overwrite,
+                    const std::vector<std::string>& sources, const std::string& summary,
+                    int (*fail)(const std::string& error)) {
+    RewriteArchive::Outcome outcome;
+    {
+        RewriteProgressLine progress(TerminalProgress::StandardErrorIsTerminal(),
+                                     std::filesystem::path(output).filename().string());
+        outcome = RewriteArchive::Run(plan, names, output, overwrite, sources, progress);
+    }
+    switch (outcome.result) {
+    case RewriteArchive::Result::Written:
+        std::fputs(summary.c_str(), stdout);
+        std::fflush(stdout);
+        return ExitOk;
+    case RewriteArchive::Result::Cancelled:
+        Diagnostics::Error("Writing the new archive was aborted by user; nothing was written.");
+        return Interrupt::ExitStatus();
+    case RewriteArchive::Result::Failed:
+        break;
+    }
+    return fail(outcome.error);
+}
+
+} // namespace korvex::cli
