@@ -7,24 +7,19 @@
 #include "BenchRegistry.h"
 #include "BenchWindow.h"
 #include "ChildRun.h"
-#include "Memory.h"
-#include "PaintWatch.h"
+#include "ViewerScroll.h"
 
 #include "ArchiveBuilder.h"
 
 #include "archive/HexLines.h"
 #include "ui/windows/frmHex.h"
 
-#include <QAbstractScrollArea>
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QScrollBar>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -36,59 +31,16 @@ int KorvexHex(const std::vector<std::string>& arguments) {
     BenchWindow w(arguments.at(0));
     w.Go();
     w.Select(0);
-    const int64_t before = Memory::Resident();
-    Memory::ResetPeak();
-    QElapsedTimer clock;
-    clock.start();
-    w.Window().mnuViewHex_Click();
-    QWidget* viewer = w.Window().HexViewer();
-    auto* view = viewer != nullptr
-                     ? viewer->findChild<QAbstractScrollArea*>(QStringLiteral("txtHex"))
-                     : nullptr;
-    if (view == nullptr) {
-        std::fprintf(stderr, "no hex viewer with a view txtHex\n");
-        return 1;
-    }
-    PaintWatch painted(*view->viewport());
-    while (!painted.Painted() && clock.elapsed() < 60000) {
-        QCoreApplication::processEvents();
-    }
-    const double shown = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-
-    QScrollBar* bar = view->verticalScrollBar();
-    qint64 slowest = 0;
-    qint64 total = 0;
-    int steps = 0;
-    const auto step = [&](auto&& move) {
-        QElapsedTimer stepClock;
-        stepClock.start();
-        move();
-        view->viewport()->repaint();
-        const qint64 took = stepClock.nsecsElapsed();
-        slowest = std::max(slowest, took);
-        total += took;
-        ++steps;
+    ViewerScroll run;
+    run.open = [&w] {
+        w.Window().mnuViewHex_Click();
+        return w.Window().HexViewer();
     };
-    for (int i = 0; i <= 40; ++i) {
-        step([&] {
-            bar->setValue(static_cast<int>(static_cast<int64_t>(bar->maximum()) * i / 40));
-        });
-    }
-    bar->setValue(0);
-    for (int i = 0; i < 40; ++i) {
-        step([&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); });
-    }
-    const int64_t peak = Memory::Peak();
-    if (!painted.Painted() || bar->maximum() <= 0) {
-        std::fprintf(stderr, "the hex viewer did not paint a scrollable view\n");
-        return 1;
-    }
-    ChildRun::Report({{"seconds", shown},
-                      {"scroll_ms_mean", static_cast<double>(total) / steps / 1e6},
-                      {"scroll_ms_max", static_cast<double>(slowest) / 1e6},
-                      {"rss_growth_bytes", static_cast<double>(peak - before)},
-                      {"peak_rss_bytes", static_cast<double>(peak)}});
-    return 0;
+    run.view = QStringLiteral("txtHex");
+    run.waitMs = 60000;
+    run.noView = "no hex viewer with a view txtHex";
+    run.notPainted = "the hex viewer did not paint a scrollable view";
+    return run.Run();
 }
 
 int BareHex(const std::vector<std::string>& arguments) {

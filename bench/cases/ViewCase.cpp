@@ -6,20 +6,14 @@
 #include "BenchRegistry.h"
 #include "BenchWindow.h"
 #include "ChildRun.h"
-#include "Memory.h"
-#include "PaintWatch.h"
+#include "ViewerScroll.h"
 
 #include "ArchiveBuilder.h"
 
 #include "ui/windows/frmText.h"
 
-#include <QAbstractScrollArea>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QScrollBar>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
 namespace korvex::bench {
@@ -44,59 +38,16 @@ int KorvexView(const std::vector<std::string>& arguments) {
     w.Go();
     w.Select(0);
     w.Window().SetViewEnabled(true);
-    const int64_t before = Memory::Resident();
-    Memory::ResetPeak();
-    QElapsedTimer clock;
-    clock.start();
-    w.Window().mnuView_Click();
-    QWidget* viewer = w.Window().Viewer();
-    QAbstractScrollArea* text =
-        viewer != nullptr ? viewer->findChild<QAbstractScrollArea*>(QStringLiteral("txtText"))
-                          : nullptr;
-    if (text == nullptr) {
-        std::fprintf(stderr, "no viewer with a text box txtText\n");
-        return 1;
-    }
-    PaintWatch painted(*text->viewport());
-    while (!painted.Painted() && clock.elapsed() < 600000) {
-        QCoreApplication::processEvents();
-    }
-    const double shown = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-
-    QScrollBar* bar = text->verticalScrollBar();
-    qint64 slowest = 0;
-    qint64 total = 0;
-    int steps = 0;
-    const auto step = [&](auto&& move) {
-        QElapsedTimer stepClock;
-        stepClock.start();
-        move();
-        text->viewport()->repaint();
-        const qint64 took = stepClock.nsecsElapsed();
-        slowest = std::max(slowest, took);
-        total += took;
-        ++steps;
+    ViewerScroll run;
+    run.open = [&w] {
+        w.Window().mnuView_Click();
+        return w.Window().Viewer();
     };
-    for (int i = 0; i <= 40; ++i) {
-        step([&] {
-            bar->setValue(static_cast<int>(static_cast<int64_t>(bar->maximum()) * i / 40));
-        });
-    }
-    bar->setValue(0);
-    for (int i = 0; i < 40; ++i) {
-        step([&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); });
-    }
-    const int64_t peak = Memory::Peak();
-    if (!painted.Painted() || bar->maximum() <= 0) {
-        std::fprintf(stderr, "the viewer did not paint a scrollable text\n");
-        return 1;
-    }
-    ChildRun::Report({{"seconds", shown},
-                      {"scroll_ms_mean", static_cast<double>(total) / steps / 1e6},
-                      {"scroll_ms_max", static_cast<double>(slowest) / 1e6},
-                      {"rss_growth_bytes", static_cast<double>(peak - before)},
-                      {"peak_rss_bytes", static_cast<double>(peak)}});
-    return 0;
+    run.view = QStringLiteral("txtText");
+    run.waitMs = 600000;
+    run.noView = "no viewer with a text box txtText";
+    run.notPainted = "the viewer did not paint a scrollable text";
+    return run.Run();
 }
 
 void DriveView(const BenchOptions& options, Report& report) {
