@@ -8,6 +8,7 @@
 #include "BenchWindow.h"
 #include "ChildRun.h"
 #include "ViewerScroll.h"
+#include "ViewerScrollSamples.h"
 
 #include "ArchiveBuilder.h"
 
@@ -19,7 +20,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -83,10 +83,7 @@ void DriveHex(const BenchOptions& options, Report& report) {
     row.kase = "hex";
     row.size = size;
     row.baselineName = "pread 64 KiB + one screen of lines";
-    Samples mean;
-    Samples slowest;
-    double growth = 0.0;
-    double peak = 0.0;
+    ViewerScrollSamples samples;
     for (int run = 0; run < options.runs; ++run) {
         const bool korvexFirst = run % 2 == 0;
         for (int side = 0; side < 2; ++side) {
@@ -97,11 +94,7 @@ void DriveHex(const BenchOptions& options, Report& report) {
                     std::filesystem::remove(archive);
                     return;
                 }
-                row.korvex.Add(v->at("seconds"));
-                mean.Add(v->at("scroll_ms_mean"));
-                slowest.Add(v->at("scroll_ms_max"));
-                growth = std::max(growth, v->at("rss_growth_bytes"));
-                peak = std::max(peak, v->at("peak_rss_bytes"));
+                samples.Add(*v, row);
             } else {
                 const auto b = ChildRun::Child(options, "hex-bare",
                                                {archive, std::to_string(layout.dataStarts[0])});
@@ -115,12 +108,10 @@ void DriveHex(const BenchOptions& options, Report& report) {
         }
     }
     std::filesystem::remove(archive);
-    row.peakRssBytes = peak;
-    row.extra["rss_growth_bytes"] = growth;
-    row.extra["scroll_ms_mean"] = mean.Median();
-    row.extra["scroll_ms_max"] = slowest.Max();
+    samples.Fill(row);
     row.target = "shown <= 1 s, growth <= 64 MiB, scroll repaint <= 5 ms";
-    row.met = row.korvex.Median() <= 1.0 && growth <= 64.0 * 1024 * 1024 && slowest.Max() <= 5.0;
+    row.met = row.korvex.Median() <= 1.0 && samples.Growth() <= 64.0 * 1024 * 1024 &&
+              samples.SlowestMs() <= 5.0;
     report.Add(row);
 }
 

@@ -7,13 +7,12 @@
 #include "BenchWindow.h"
 #include "ChildRun.h"
 #include "ViewerScroll.h"
+#include "ViewerScrollSamples.h"
 
 #include "ArchiveBuilder.h"
 
 #include "ui/windows/frmText.h"
 
-
-#include <algorithm>
 #include <filesystem>
 
 namespace korvex::bench {
@@ -60,10 +59,7 @@ void DriveView(const BenchOptions& options, Report& report) {
     ReportRow row;
     row.kase = "view";
     row.size = size;
-    Samples mean;
-    Samples slowest;
-    double growth = 0.0;
-    double peak = 0.0;
+    ViewerScrollSamples samples;
     for (int run = 0; run < options.runs; ++run) {
         const auto v = ChildRun::Child(options, "view", {archive});
         if (!v) {
@@ -71,20 +67,13 @@ void DriveView(const BenchOptions& options, Report& report) {
             std::filesystem::remove(archive);
             return;
         }
-        row.korvex.Add(v->at("seconds"));
-        mean.Add(v->at("scroll_ms_mean"));
-        slowest.Add(v->at("scroll_ms_max"));
-        growth = std::max(growth, v->at("rss_growth_bytes"));
-        peak = std::max(peak, v->at("peak_rss_bytes"));
+        samples.Add(*v, row);
     }
     std::filesystem::remove(archive);
-    row.peakRssBytes = peak;
-    row.extra["rss_growth_bytes"] = growth;
-    row.extra["scroll_ms_mean"] = mean.Median();
-    row.extra["scroll_ms_max"] = slowest.Max();
+    samples.Fill(row);
     row.target = "shown <= 3 s, memory growth <= 4 x block, scroll repaint <= 5 ms";
-    row.met = row.korvex.Median() <= 3.0 && growth <= 4.0 * static_cast<double>(size) &&
-              slowest.Max() <= 5.0;
+    row.met = row.korvex.Median() <= 3.0 && samples.Growth() <= 4.0 * static_cast<double>(size) &&
+              samples.SlowestMs() <= 5.0;
     report.Add(row);
 }
 
