@@ -520,13 +520,20 @@ private:
 TEST(FileCompareTest, FindsADifferenceAtEveryEdgeOfTheSlicesAndRounds) {
     constexpr int64_t mib = 1 << 20;
     constexpr int64_t round = FileCompare::Threads * FileCompare::WindowSize;
-    // Two rounds: a full one, then one of 5 MiB and 3 bytes.
-    const int64_t count = round + 5 * mib + 3;
+    // Two rounds: a full one, then one of 4 MiB and 3 bytes, a share of
+    // which per thread is just over 1 MiB.
+    const int64_t count = round + 4 * mib + 3;
     const int64_t skew = 4096 + 1000;
     CompareFiles files(count + skew + 4096);
     ASSERT_TRUE(files.Ok());
     std::vector<int64_t> positions = {0, 1, round - 1, round, round + 1, count - 2, count - 1};
-    for (int64_t edge = mib; edge < count; edge += mib) {
+    // The slices of the full round are windows; those of the short one are
+    // made of whole MiB.
+    for (int64_t edge = FileCompare::WindowSize; edge < round; edge += FileCompare::WindowSize) {
+        positions.push_back(edge - 1);
+        positions.push_back(edge);
+    }
+    for (int64_t edge = round + mib; edge < count; edge += mib) {
         positions.push_back(edge - 1);
         positions.push_back(edge);
     }
