@@ -2,7 +2,8 @@
 
 #include "archive/Cp1252Utf8.h"
 
-#include <nlohmann/json.hpp>
+#include <charconv>
+#include <cstdint>
 
 namespace korvex::cli {
 
@@ -25,27 +26,97 @@ bool BlockJsonWriter::Put(const std::string& text) {
     return !failed_;
 }
 
+namespace {
+
+// Appends text as a JSON string, escaped as nlohmann::json's dump escapes
+// it: quote, backslash and the control characters, the rest as it is.
+void AppendString(std::string& out, std::string_view text) {
+    static const char digits[] = "0123456789abcdef";
+    out.push_back('"');
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\b':
+            out.append("\\b");
+            break;
+        case '\f':
+            out.append("\\f");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out.append("\\u00");
+                out.push_back(digits[static_cast<unsigned char>(c) >> 4]);
+                out.push_back(digits[static_cast<unsigned char>(c) & 0x0F]);
+            } else {
+                out.push_back(c);
+            }
+        }
+    }
+    out.push_back('"');
+}
+
+void AppendNumber(std::string& out, int64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+} // namespace
+
 bool BlockJsonWriter::Write(const BlockTables& tables, int32_t block) {
     const std::string_view name = tables.NameOf(block);
     const BlockRange range = tables.RangeOf(block);
-    const nlohmann::ordered_json object = {{"block", block},          {"name", Cp1252ToUtf8(name)},
-                                           {"name_bytes", Hex(name)}, {"size", range.Size},
-                                           {"offset", range.Start},   {"end", range.End}};
-    if (format_ == Format::Lines) {
-        return Put(object.dump() + "\n");
-    }
-    // An element of the array: the object's own lines two places further
-    // in, after a comma and a line break when it is not the first.
-    const std::string text = object.dump(2);
-    indented_.assign(first_ ? "[\n  " : ",\n  ");
-    for (const char c : text) {
-        indented_.push_back(c);
-        if (c == '\n') {
-            indented_.append("  ");
-        }
-    }
+    // The members in order, each written after its separator: compact for
+    // Lines; for Array, the object dumped with an indent of two as an
+    // element of the array, so its lines stand two places further in.
+    const bool lines = format_ == Format::Lines;
+    const char* const open = lines ? "{" : (first_ ? "[\n  {" : ",\n  {");
+    const char* const before = lines ? "" : "\n    ";
+    const char* const colon = lines ? ":" : ": ";
+    const char* const close = lines ? "}\n" : "\n  }";
     first_ = false;
-    return Put(indented_);
+
+    text_.assign(open);
+    const auto key = [&](const char* name, bool firstMember) {
+        if (!firstMember) {
+            text_.push_back(',');
+        }
+        text_.append(before);
+        text_.push_back('"');
+        text_.append(name);
+        text_.push_back('"');
+        text_.append(colon);
+    };
+    key("block", true);
+    AppendNumber(text_, block);
+    key("name", false);
+    AppendString(text_, Cp1252ToUtf8(name));
+    key("name_bytes", false);
+    text_.push_back('"');
+    text_.append(Hex(name));
+    text_.push_back('"');
+    key("size", false);
+    AppendNumber(text_, range.Size);
+    key("offset", false);
+    AppendNumber(text_, range.Start);
+    key("end", false);
+    AppendNumber(text_, range.End);
+    text_.append(close);
+    return Put(text_);
 }
 
 bool BlockJsonWriter::Finish() {

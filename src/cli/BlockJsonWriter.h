@@ -35,7 +35,7 @@ private:
     Format format_;
     bool first_ = true;
     bool failed_ = false;
-    std::string indented_; // reused between objects
+    std::string text_; // one object, reused between objects
 };
 
 } // namespace korvex::cli

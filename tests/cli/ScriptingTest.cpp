@@ -95,6 +95,7 @@ TEST_F(ScriptingTest, ListJsonIsOneDumpByteForByteAndJsonLinesHoldTheSameObjects
     builder.Add("MUSIC.AUD", "mmm")
         .Add("caf\xe9 \"q\"\\.txt", "x")
         .Add("", "")
+        .Add("c\x01\x1f\x7f\t\b\f\r.bin", "c")
         .Add("nl\n.pal", "p");
     builder.LastBlock().endOverride = 10;
     Write(builder);
@@ -103,7 +104,7 @@ TEST_F(ScriptingTest, ListJsonIsOneDumpByteForByteAndJsonLinesHoldTheSameObjects
     ASSERT_EQ(json.status, 0) << json.err;
     const auto parsed = nlohmann::ordered_json::parse(json.out);
     EXPECT_EQ(json.out, parsed.dump(2) + "\n") << "what one dump of the array gives";
-    ASSERT_EQ(parsed.size(), 4u);
+    ASSERT_EQ(parsed.size(), 5u);
 
     const Outcome lines = Cli({"list", archive, "--jsonl"});
     ASSERT_EQ(lines.status, 0) << lines.err;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -469,6 +471,154 @@ TEST(FileCompareTest, EqualDifferentAndAFileThatEndsBeforeTheRun) {
         FileCompare::Compare(a.Descriptor(), 0, a.Descriptor(), 0, 100, stop, stopped, compared),
         Result::Equal);
     EXPECT_TRUE(stopped);
+}
+
+// Two files of zeros (sparse, so large ones are cheap) for the compare in
+// rounds of several threads: one to read, one to poke bytes into and cut.
+class CompareFiles {
+public:
+    explicit CompareFiles(int64_t size) : size_(size) {
+        const std::string a = folder_.File("a");
+        const std::string b = folder_.File("b");
+        first_ = ::open(a.c_str(), O_RDWR | O_CREAT, 0600);
+        second_ = ::open(b.c_str(), O_RDWR | O_CREAT, 0600);
+        ok_ = first_ >= 0 && second_ >= 0 && ::ftruncate(first_, size) == 0 &&
+              ::ftruncate(second_, size) == 0;
+    }
+    ~CompareFiles() {
+        ::close(first_);
+        ::close(second_);
+    }
+    CompareFiles(const CompareFiles&) = delete;
+    CompareFiles& operator=(const CompareFiles&) = delete;
+
+    bool Ok() const { return ok_; }
+    bool Poke(int64_t position, char byte) {
+        return ::pwrite(second_, &byte, 1, static_cast<off_t>(position)) == 1;
+    }
+    bool Cut(int64_t size) { return ::ftruncate(second_, static_cast<off_t>(size)) == 0; }
+    bool Restore() { return ::ftruncate(second_, 0) == 0 && ::ftruncate(second_, size_) == 0; }
+
+    FileCompare::Result Compare(int64_t firstOffset, int64_t secondOffset, int64_t count,
+                                const std::function<bool(int64_t)>& step, bool& stopped,
+                                int64_t& compared) const {
+        return FileCompare::Compare(first_, firstOffset, second_, secondOffset, count, step,
+                                    stopped, compared);
+    }
+
+private:
+    TempDir folder_;
+    int64_t size_;
+    int first_ = -1;
+    int second_ = -1;
+    bool ok_ = false;
+};
+
+// A difference anywhere, above all at the edges of the threads' slices and of
+// the rounds, is found; runs that start inside a page, at other offsets in
+// the two files.
+TEST(FileCompareTest, FindsADifferenceAtEveryEdgeOfTheSlicesAndRounds) {
+    constexpr int64_t mib = 1 << 20;
+    constexpr int64_t round = FileCompare::Threads * FileCompare::WindowSize;
+    // Two rounds: a full one, then one of 4 MiB and 3 bytes, a share of
+    // which per thread is just over 1 MiB.
+    const int64_t count = round + 4 * mib + 3;
+    const int64_t skew = 4096 + 1000;
+    CompareFiles files(count + skew + 4096);
+    ASSERT_TRUE(files.Ok());
+    std::vector<int64_t> positions = {0, 1, round - 1, round, round + 1, count - 2, count - 1};
+    // The slices of the full round are windows; those of the short one are
+    // made of whole MiB.
+    for (int64_t edge = FileCompare::WindowSize; edge < round; edge += FileCompare::WindowSize) {
+        positions.push_back(edge - 1);
+        positions.push_back(edge);
+    }
+    for (int64_t edge = round + mib; edge < count; edge += mib) {
+        positions.push_back(edge - 1);
+        positions.push_back(edge);
+    }
+    for (const auto& [firstOffset, secondOffset] :
+         {std::pair<int64_t, int64_t>{0, 0}, {7, skew}, {skew, 3}}) {
+        int64_t stepped = 0;
+        int steps = 0;
+        const auto step = [&](int64_t length) {
+            stepped += length;
+            ++steps;
+            return true;
+        };
+        bool stopped = true;
+        int64_t compared = -1;
+        EXPECT_EQ(files.Compare(firstOffset, secondOffset, count, step, stopped, compared),
+                  FileCompare::Result::Equal);
+        EXPECT_FALSE(stopped);
+        EXPECT_EQ(compared, count);
+        EXPECT_EQ(stepped, count);
+        EXPECT_EQ(steps, 2);
+        for (const int64_t position : positions) {
+            ASSERT_TRUE(files.Poke(secondOffset + position, 'x'));
+            EXPECT_EQ(files.Compare(firstOffset, secondOffset, count, step, stopped, compared),
+                      FileCompare::Result::Different)
+                << "at " << position << " from " << firstOffset << "/" << secondOffset;
+            ASSERT_TRUE(files.Poke(secondOffset + position, '\0'));
+        }
+        // A byte just outside the run is none of its business.
+        ASSERT_TRUE(files.Poke(secondOffset + count, 'x'));
+        EXPECT_EQ(files.Compare(firstOffset, secondOffset, count, step, stopped, compared),
+                  FileCompare::Result::Equal);
+        ASSERT_TRUE(files.Poke(secondOffset + count, '\0'));
+    }
+}
+
+// A file cut shorter, before the compare or while it runs, in the slice of a
+// helper thread or of the calling one, is Gone, never a crash; the bus-error
+// action the process had is back afterwards. A stop after the first round
+// stops it there.
+TEST(FileCompareTest, ACutFileIsGoneInEveryThreadAndAStopEndsTheRounds) {
+    constexpr int64_t mib = 1 << 20;
+    constexpr int64_t round = FileCompare::Threads * FileCompare::WindowSize;
+    const int64_t count = 2 * round + 3 * mib;
+    CompareFiles files(count);
+    ASSERT_TRUE(files.Ok());
+    const auto go = [](int64_t) { return true; };
+    bool stopped = false;
+    int64_t compared = 0;
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGBUS, nullptr, &before), 0);
+    // Inside the first, a middle and the last slice of the first round, and
+    // inside the last round.
+    for (const int64_t size : {int64_t{4096}, FileCompare::WindowSize + 5 * 4096 + 1,
+                               round - 2 * mib, round + 5, 2 * round + 2 * mib}) {
+        ASSERT_TRUE(files.Cut(size));
+        EXPECT_EQ(files.Compare(0, 0, count, go, stopped, compared), FileCompare::Result::Gone)
+            << "cut at " << size;
+        EXPECT_LE(compared, size);
+        ASSERT_TRUE(files.Restore());
+    }
+    // Cut while it runs: after the first round, into the second round's
+    // first slice.
+    int steps = 0;
+    const auto cutting = [&](int64_t) {
+        ++steps;
+        return steps > 1 || files.Cut(round + mib);
+    };
+    EXPECT_EQ(files.Compare(0, 0, count, cutting, stopped, compared), FileCompare::Result::Gone);
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(compared, round);
+    ASSERT_TRUE(files.Restore());
+
+    struct sigaction after {};
+    ASSERT_EQ(::sigaction(SIGBUS, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+
+    int64_t stepped = 0;
+    const auto stopFirst = [&](int64_t length) {
+        stepped += length;
+        return false;
+    };
+    EXPECT_EQ(files.Compare(0, 0, count, stopFirst, stopped, compared), FileCompare::Result::Equal);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(compared, round);
+    EXPECT_EQ(stepped, round);
 }
 
 } // namespace
