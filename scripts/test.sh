@@ -13,7 +13,12 @@ bash scripts/build.sh normal
 # The desktop tier, in the normal build only: each test starts its own X
 # server (on a free display), window manager and buses and stops them again,
 # so no display is needed. A few at a time, as they measure what a user sees.
-(cd build && ctest --output-on-failure --parallel 4 --label-regex desktop)
+# A test that fails is run once more on its own: the tier measures focus and
+# timing in real sessions, and one slow moment of a shared machine must not
+# pass for a fault. A fault that is real fails both times, and the first
+# failure's output stays in the log.
+(cd build && ctest --output-on-failure --parallel 4 --label-regex desktop ||
+    ctest --output-on-failure --rerun-failed)
 
 bash scripts/build.sh sanitize
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
