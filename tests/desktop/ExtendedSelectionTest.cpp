@@ -72,7 +72,26 @@ struct Selecting {
                        return QApplication::activeWindow() == f.window.get() &&
                               QApplication::focusWidget() == f.List();
                    },
-                   "the load did not end with the keyboard on the list");
+                   "the load did not end with the keyboard on the list") &&
+               Placed(u);
+    }
+    // The window is placed once more when the window manager's frame is
+    // known; a click aimed before that lands a row off. Waits until the
+    // list stays where it is for a moment.
+    bool Placed(DesktopUser& u) {
+        const auto where = [&] {
+            return u.Gui([&] { return f.List()->viewport()->mapToGlobal(QPoint()); });
+        };
+        QPoint last = where();
+        return u.Until(
+            [&] {
+                u.Pause(150);
+                const QPoint now = where();
+                const bool still = now == last;
+                last = now;
+                return still;
+            },
+            "the window kept moving", 3000);
     }
     // The centre of a row on the screen.
     QPoint Row(DesktopUser& u, int row) {
