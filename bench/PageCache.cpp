@@ -22,4 +22,15 @@ bool PageCache::ReadBack(const std::string& path) {
     return got == 0;
 }
 
+void PageCache::Warm(const std::string& path) {
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return;
+    }
+    std::vector<char> buffer(1 << 20);
+    while (::read(file, buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(file);
+}
+
 } // namespace korvex::bench

@@ -14,6 +14,8 @@ public:
     // writes. Mapped, a large folio takes one fault and one entry where small
     // pages take sixteen. False when the file cannot be read.
     static bool ReadBack(const std::string& path);
+    // Reads the file once, so every run finds it in the page cache.
+    static void Warm(const std::string& path);
 };
 
 } // namespace korvex::bench

@@ -3,7 +3,9 @@
 // each beside `cp` of a file holding exactly the block's bytes, in turn.
 
 #include "BenchRegistry.h"
+#include "BlockBytes.h"
 #include "ChildRun.h"
+#include "PageCache.h"
 
 #include "ArchiveBuilder.h"
 #include "FileBytes.h"
@@ -22,18 +24,6 @@ namespace korvex::bench {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Reads the file once, so every run finds it in the page cache.
-void Warm(const std::string& path) {
-    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0) {
-        return;
-    }
-    std::vector<char> buffer(1 << 20);
-    while (::read(file, buffer.data(), buffer.size()) > 0) {
-    }
-    ::close(file);
-}
 
 bool SameSize(const std::string& path, int64_t size) {
     std::error_code failure;
@@ -59,18 +49,13 @@ void DriveCliCopy(const BenchOptions& options, Report& report) {
         report.Failed("writing the archive of one large block");
         return;
     }
-    {
-        // The block's bytes alone, for cp.
-        std::string bytes = ReadFile(archive).value_or("");
-        if (static_cast<int64_t>(bytes.size()) < layout.dataEnds[0] ||
-            !WriteFile(data, bytes.substr(static_cast<std::size_t>(layout.dataStarts[0]),
-                                          static_cast<std::size_t>(blockSize)))) {
-            report.Failed("writing the block's bytes for cp");
-            return;
-        }
+    // The block's bytes alone, for cp.
+    if (!BlockBytes::Write(archive, layout.dataStarts[0], blockSize, data)) {
+        report.Failed("writing the block's bytes for cp");
+        return;
     }
-    Warm(archive);
-    Warm(data);
+    PageCache::Warm(archive);
+    PageCache::Warm(data);
     const std::string cli = KORVEX_CLI_PATH;
 
     Samples extract;

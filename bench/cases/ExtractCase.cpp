@@ -5,9 +5,11 @@
 
 #include "BenchRegistry.h"
 #include "BenchWindow.h"
+#include "BlockBytes.h"
 #include "ChildRun.h"
 #include "GapPool.h"
 #include "Memory.h"
+#include "PageCache.h"
 #include "Responsiveness.h"
 
 #include "ArchiveBuilder.h"
@@ -25,41 +27,6 @@
 namespace korvex::bench {
 
 namespace {
-
-// Reads the file once, so every run finds it in the page cache.
-void Warm(const std::string& path) {
-    const int file = ::open(path.c_str(), O_RDONLY);
-    if (file < 0) {
-        return;
-    }
-    std::vector<char> buffer(1 << 20);
-    while (::read(file, buffer.data(), buffer.size()) > 0) {
-    }
-    ::close(file);
-}
-
-// The block's bytes alone, copied out of the archive.
-bool WriteData(const std::string& archive, int64_t start, int64_t length, const std::string& path) {
-    const int in = ::open(archive.c_str(), O_RDONLY);
-    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    bool ok = in >= 0 && out >= 0;
-    std::vector<char> buffer(1 << 20);
-    int64_t copied = 0;
-    while (ok && copied < length) {
-        const auto want = static_cast<std::size_t>(
-            std::min<int64_t>(static_cast<int64_t>(buffer.size()), length - copied));
-        const ssize_t got = ::pread(in, buffer.data(), want, start + copied);
-        ok = got > 0 && ::write(out, buffer.data(), static_cast<std::size_t>(got)) == got;
-        copied += got;
-    }
-    if (in >= 0) {
-        ::close(in);
-    }
-    if (out >= 0) {
-        ::close(out);
-    }
-    return ok;
-}
 
 int KorvexExtract(const std::vector<std::string>& arguments) {
     const std::string& archive = arguments.at(0);
@@ -147,12 +114,12 @@ void DriveExtract(const BenchOptions& options, Report& report) {
     const std::string data = options.folder + "/movie-data.smk";
     const std::string output = options.folder + "/extracted.smk";
     if (!builder.WriteTo(archive, &layout) ||
-        !WriteData(archive, layout.dataStarts[0], blockSize, data)) {
+        !BlockBytes::Write(archive, layout.dataStarts[0], blockSize, data)) {
         report.Failed("writing the extraction archive");
         return;
     }
-    Warm(archive);
-    Warm(data);
+    PageCache::Warm(archive);
+    PageCache::Warm(data);
     const std::string size = std::to_string(blockSize);
     for (const int32_t piece : {2048, 65536, 1048576}) {
         const std::string pieceText = std::to_string(piece);

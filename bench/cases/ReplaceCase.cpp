@@ -7,6 +7,7 @@
 
 #include "BenchRegistry.h"
 #include "ChildRun.h"
+#include "PageCache.h"
 
 #include "ArchiveBuilder.h"
 
@@ -23,17 +24,6 @@ namespace korvex::bench {
 namespace {
 
 namespace fs = std::filesystem;
-
-void Warm(const std::string& path) {
-    const int file = ::open(path.c_str(), O_RDONLY);
-    if (file < 0) {
-        return;
-    }
-    std::vector<char> buffer(1 << 20);
-    while (::read(file, buffer.data(), buffer.size()) > 0) {
-    }
-    ::close(file);
-}
 
 bool WritePattern(const std::string& path, int64_t size) {
     const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -72,14 +62,14 @@ void DriveReplace(const BenchOptions& options, Report& report) {
         report.Failed("writing the replace archive");
         return;
     }
-    Warm(archive);
+    PageCache::Warm(archive);
     for (const int64_t extra : {int64_t{0}, int64_t{1000}}) {
         const std::string data = options.folder + "/new-data.bin";
         if (!WritePattern(data, blockSize + extra)) {
             report.Failed("writing the new data");
             break;
         }
-        Warm(data);
+        PageCache::Warm(data);
         ReportRow row;
         row.kase = extra == 0 ? "replace_same_size" : "replace_other_size";
         row.size = layout.size;
