@@ -32,13 +32,15 @@ const QString Error = QStringLiteral("--- Error --------------");
 // pieces of 64 bytes, and many small ones so that the load lasts long enough
 // for the window manager to activate the progress window.
 struct LongExtraction {
-    LongExtraction() {
+    // filler one-byte blocks after the large one: with few, the load is a
+    // short operation.
+    explicit LongExtraction(int filler = 150000) {
         ArchiveBuilder builder;
         ArchiveBuilder::Block big;
         big.name = "ending.smk";
         big.generatedSize = 48 * 1024 * 1024;
         builder.Add(big);
-        DesktopFixture::AddFiller(builder);
+        DesktopFixture::AddFiller(builder, filler);
         f.settings.BufferSize = 64;
         ready = f.OpenWindow({f.WriteArchive("long.cfs", builder)});
         if (ready) {
@@ -158,6 +160,7 @@ private slots:
     void closedByTheWindowManagerItStaysUntilTheOperationEnds();
     void escapeInTheMainWindowCancels();
     void firstOfARunIsDrawnAndTakesTheKeyboard();
+    void mappedLateAfterAShortOperationItGoesAndTheNextIsDrawn();
 };
 
 void ProgressWindowTest::titleBarOffersNoButtons() {
@@ -440,6 +443,69 @@ void ProgressWindowTest::firstOfARunIsDrawnAndTakesTheKeyboard() {
                           "Escape in the first progress window did not cancel the load", 5000);
     });
     QVERIFY2(ok, qPrintable(f.Failure()));
+}
+
+void ProgressWindowTest::mappedLateAfterAShortOperationItGoesAndTheNextIsDrawn() {
+    // A short load shows and hides the progress window before the window
+    // manager has taken it on; mutter (and xfwm4) may carry out the map
+    // request only after that, or take the window on again once it has
+    // withdrawn it, so that it stays on screen while the program has it
+    // hidden: never painted, and shown again by the next operation without
+    // a new map, so that one is never painted either and never gets the
+    // keyboard. Here the late map is made on purpose, from the test's own
+    // connection, after the load.
+    LongExtraction e(10);
+    QVERIFY2(e.ready, qPrintable(e.f.Failure()));
+    const bool ok = e.f.Run([&](DesktopUser& u) {
+        if (!e.Load(u)) {
+            return false;
+        }
+        const uintptr_t progress = u.Gui([] {
+            QWidget* p = DesktopFixture::TopLevel("frmProcess");
+            return p != nullptr && !p->isVisible() ? static_cast<uintptr_t>(p->winId())
+                                                   : uintptr_t(0);
+        });
+        if (progress == 0) {
+            return u.Fail("no hidden progress window after the load");
+        }
+        if (!u.x.MapAndWait(progress)) {
+            return u.Fail("the window manager did not map the hidden progress window");
+        }
+        if (!u.Until([&] { return !u.x.Viewable(progress); },
+                     QStringLiteral("the hidden progress window stays on screen after a late map "
+                                    "(WM_STATE %1)")
+                         .arg(static_cast<int>(u.x.StateOf(progress))),
+                     3000)) {
+            return false;
+        }
+        if (!e.MainUsable(u, "after the late map") || !e.Start(u, false)) {
+            return false;
+        }
+        uintptr_t shown = 0;
+        if (!e.WaitForProgress(u, shown)) {
+            return false;
+        }
+        if (!u.Until([&] { return u.x.FocusedWindow() == shown; },
+                     "the extraction's progress window did not get the keyboard", 2000)) {
+            return false;
+        }
+        QWidget* window = u.Gui([] { return DesktopFixture::TopLevel("frmProcess"); });
+        const QPoint corner = u.Gui([&] { return window->mapToGlobal(QPoint(2, 2)); });
+        if (!u.Until([&] { return u.x.PixelAt(corner) != 0; },
+                     "the extraction's progress window is black on screen", 2000)) {
+            return false;
+        }
+        if (!e.Running(u)) {
+            return u.Fail("the extraction ended before Escape; the block is too small");
+        }
+        u.x.Key("Escape");
+        if (!u.UntilGui([&] { return e.f.LogEntries(Error) == 1; },
+                        "Escape in the progress window did not cancel the extraction", 5000)) {
+            return false;
+        }
+        return e.MainUsable(u, "after the cancel");
+    });
+    QVERIFY2(ok, qPrintable(e.f.Failure()));
 }
 
 QTEST_MAIN(ProgressWindowTest)

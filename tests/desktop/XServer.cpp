@@ -5,7 +5,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace korvex::test {
@@ -52,6 +54,30 @@ XServer::~XServer() {
     if (display_ != nullptr) {
         XCloseDisplay(display_);
     }
+}
+
+bool XServer::MapAndWait(uintptr_t window, int milliseconds) {
+    // This connection's own MapNotify tells when the server has mapped it.
+    XSelectInput(display_, window, StructureNotifyMask);
+    XMapWindow(display_, window);
+    XFlush(display_);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    bool mapped = false;
+    while (!mapped && std::chrono::steady_clock::now() < deadline) {
+        XEvent event;
+        if (XCheckTypedWindowEvent(display_, window, MapNotify, &event)) {
+            mapped = true;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    XSelectInput(display_, window, NoEventMask);
+    XSync(display_, False);
+    XEvent rest;
+    while (XCheckWindowEvent(display_, window, StructureNotifyMask, &rest)) {
+    }
+    return mapped;
 }
 
 unsigned long XServer::Intern(const char* name) {

@@ -72,6 +72,11 @@ public:
     // Activates (and restores) a window, as a click on its task-bar entry.
     void RequestActivate(uintptr_t window);
     void RequestClientSize(uintptr_t window, int width, int height);
+    // Maps another client's window from this connection, which the window
+    // manager then takes on and maps as it does a map request it carries
+    // out late, and waits until the server has mapped it (at most the given
+    // time). Returns whether it was mapped.
+    bool MapAndWait(uintptr_t window, int milliseconds = 5000);
 
 private:
     unsigned long Intern(const char* name);
