@@ -37,7 +37,10 @@ frmProcess::frmProcess(QWidget* owner)
             &frmProcess::ComeBackFromMinimised, Qt::QueuedConnection);
     // A window manager that carries out the map request of a short
     // operation's showing only after the window was hidden again puts it on
-    // screen with the keyboard: it goes again.
+    // screen while Qt has it hidden: never painted (mutter), sometimes with
+    // the keyboard (xfwm4). Left there, the next showing maps a window that
+    // is mapped already, so the server sends no map and no expose, and Qt
+    // neither paints nor activates that one either. It goes again.
     connect(&WindowWatcher::Of(*this), &WindowWatcher::MappedWhileHidden, this,
             &frmProcess::GoAgain);
     setObjectName(QStringLiteral("frmProcess"));
