@@ -370,22 +370,32 @@ def check_table_and_path_list(window, faults):
 
 
 class Announcements:
-    """Text inserted into the log, as a screen reader hears of it."""
+    """What a screen reader hears of the log: the text inserted into it, and
+    what is announced for it to speak wherever the keyboard is."""
+
+    EVENTS = ("object:text-changed:insert", "object:announcement")
 
     def __init__(self):
         self.inserted = []
+        self.announced = []
         self.listener = Atspi.EventListener.new(self.heard)
-        self.listener.register("object:text-changed:insert")
+        for event in self.EVENTS:
+            self.listener.register(event)
 
     def heard(self, event):
         try:
-            if event.source is not None and event.source.get_name() == "Log":
+            if event.source is None or event.source.get_name() != "Log":
+                return
+            if event.type.startswith("object:announcement"):
+                self.announced.append(str(event.any_data))
+            else:
                 self.inserted.append(str(event.any_data))
         except GLib.Error:
             pass
 
     def close(self):
-        self.listener.deregister("object:text-changed:insert")
+        for event in self.EVENTS:
+            self.listener.deregister(event)
 
 
 def check_accessibility(program, faults):
@@ -408,9 +418,14 @@ def check_accessibility(program, faults):
     program.load()
     try:
         until(lambda: any("--- File info loaded ---" in text for text in announcements.inserted),
-              "the new log entry was not announced", 3)
+              "the new log entry did not reach the log's text", 3)
     except Failure as failure:
         faults.append(f"{failure} (heard: {announcements.inserted[:3]})")
+    try:
+        until(lambda: any("--- File info loaded ---" in text for text in announcements.announced),
+              "the new log entry was not announced for speaking", 3)
+    except Failure as failure:
+        faults.append(f"{failure} (announced: {announcements.announced[:3]})")
     announcements.close()
     check_table_and_path_list(window, faults)
     program.key("Home")
