@@ -2,8 +2,10 @@
 // minimised or closed by the window manager anyway (from a task bar or a
 // pager), it stays or comes back at once with the main window and never
 // leaves the program without a usable main window; the next operation shows
-// it normally again. The first one of a run is drawn and takes the keyboard,
-// and Escape in the main window cancels as Cancel does.
+// it normally again. The first one of a run is drawn and takes the keyboard;
+// mapped by the window manager only after a short operation has hidden it,
+// it leaves the screen again and the next one is drawn and takes the
+// keyboard; and Escape in the main window cancels as Cancel does.
 
 #include "DesktopFixture.h"
 
