@@ -3,6 +3,7 @@
 // still reach the list.
 
 #include "DesktopFixture.h"
+#include "EventTrace.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -41,6 +42,7 @@ private slots:
 
 void FocusTest::shortLoadsLeaveTheKeyboardOnTheList() {
     DesktopFixture f;
+    korvex::test::EventTrace trace;
     const std::string path = f.WriteArchive("small.cfs", SmallBlocks(6));
     QVERIFY2(f.OpenWindow({path}), qPrintable(f.Failure()));
     QWidget* go = f.Child<QPushButton>("cmdGo");
@@ -49,6 +51,8 @@ void FocusTest::shortLoadsLeaveTheKeyboardOnTheList() {
     const bool ok = f.Run([&](DesktopUser& u) {
         for (int round = 1; round <= Rounds; ++round) {
             const QString where = QStringLiteral("load %1: ").arg(round);
+            trace.Clear();
+            trace.Note(where);
             if (round > 1) {
                 u.x.Key("Tab", "Shift_L"); // from the list back to "Go"
             }
@@ -67,6 +71,7 @@ void FocusTest::shortLoadsLeaveTheKeyboardOnTheList() {
                     where + "the main window is not active with the focus on the list")) {
                 return false;
             }
+            trace.Note(QStringLiteral("Up"));
             u.x.Key("Up");
             if (!u.UntilGui([&] { return f.CurrentRow() == 4; },
                             where + "Up did not move the selection")) {
@@ -75,11 +80,15 @@ void FocusTest::shortLoadsLeaveTheKeyboardOnTheList() {
         }
         return true;
     });
+    if (!ok) {
+        qInfo().noquote() << "Events of the last round:\n" << trace.Text();
+    }
     QVERIFY2(ok, qPrintable(f.Failure()));
 }
 
 void FocusTest::shortExtractionsLeaveTheKeyboardOnTheList() {
     DesktopFixture f;
+    korvex::test::EventTrace trace;
     ArchiveBuilder builder = SmallBlocks(Rounds + 1);
     DesktopFixture::AddFiller(builder); // after the small rows
     const std::string path = f.WriteArchive("small.cfs", builder);
@@ -99,6 +108,8 @@ void FocusTest::shortExtractionsLeaveTheKeyboardOnTheList() {
         }
         for (int round = 1; round <= Rounds; ++round) {
             const QString where = QStringLiteral("extraction %1: ").arg(round);
+            trace.Clear();
+            trace.Note(where);
             u.x.Key("Menu");
             if (!u.UntilGui([] { return QApplication::activePopupWidget() != nullptr; },
                             where + "the menu key opened no popup")) {
@@ -122,6 +133,7 @@ void FocusTest::shortExtractionsLeaveTheKeyboardOnTheList() {
                     where + "the main window is not active with the focus on the list")) {
                 return false;
             }
+            trace.Note(QStringLiteral("Down"));
             u.x.Key("Down");
             if (!u.UntilGui([&] { return f.CurrentRow() == round; },
                             where + "Down did not move the selection")) {
@@ -130,6 +142,9 @@ void FocusTest::shortExtractionsLeaveTheKeyboardOnTheList() {
         }
         return true;
     });
+    if (!ok) {
+        qInfo().noquote() << "Events of the last round:\n" << trace.Text();
+    }
     QVERIFY2(ok, qPrintable(f.Failure()));
     QVERIFY(QFile::exists(QString::fromStdString(f.dir.File("small101.spr"))));
     QVERIFY(QFile::exists(QString::fromStdString(f.dir.File("small130.spr"))));
