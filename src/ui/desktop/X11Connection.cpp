@@ -164,6 +164,15 @@ uint32_t X11Connection::InputFocus() {
     return focus;
 }
 
+void X11Connection::SetInputFocus(uint32_t window) {
+    xcb_connection_t* connection = Get();
+    if (connection == nullptr) {
+        return;
+    }
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    xcb_flush(connection);
+}
+
 void X11Connection::Flush() {
     if (xcb_connection_t* connection = Get()) {
         xcb_flush(connection);
@@ -191,6 +200,7 @@ void X11Connection::Withdraw(uint32_t) {}
 uint32_t X11Connection::InputFocus() {
     return 0;
 }
+void X11Connection::SetInputFocus(uint32_t) {}
 void X11Connection::Flush() {}
 
 #endif
