@@ -8,11 +8,13 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 using namespace korvex;
 using korvex::ArchiveBuilder;
@@ -96,6 +98,7 @@ private slots:
     void shortLoadsLeaveTheKeyboardOnTheList();
     void shortExtractionsLeaveTheKeyboardOnTheList();
     void theKeyboardGoesStraightBackToTheMainWindow();
+    void keysReachTheListWhileTheHiddenProgressWindowIsShownLate();
 };
 
 void FocusTest::shortLoadsLeaveTheKeyboardOnTheList() {
@@ -277,6 +280,81 @@ void FocusTest::theKeyboardGoesStraightBackToTheMainWindow() {
     // manager gave it the keyboard.
     QVERIFY2(after.Looked() >= 2, qPrintable(QString::number(after.Looked())));
     QVERIFY2(after.Wrong().isEmpty(), qPrintable(after.Wrong().join(QStringLiteral("; "))));
+}
+
+// The window manager carries out a map request of the progress window only
+// after a short operation has hidden it again (as a busy one does), and
+// gives it the keyboard: a key typed then belongs to the main window.
+void FocusTest::keysReachTheListWhileTheHiddenProgressWindowIsShownLate() {
+    DesktopFixture f;
+    korvex::test::EventTrace trace;
+    const std::string path = f.WriteArchive("small.cfs", SmallBlocks(6));
+    if (!f.OpenWindow({path})) {
+        QFAIL(qPrintable(f.Failure()));
+    }
+    QWidget* list = f.List();
+    QWidget* main = f.window.get();
+    int tookTheKeyboard = 0;
+    const bool ok = f.Run([&](DesktopUser& u) {
+        u.x.Key("space"); // "Go"
+        if (!u.UntilGui([&] { return f.LogEntries(Loaded) == 1; }, "the load did not run")) {
+            return false;
+        }
+        const auto progress = u.Gui([] {
+            QWidget* window = DesktopFixture::TopLevel("frmProcess");
+            return window != nullptr ? static_cast<uintptr_t>(window->winId()) : uintptr_t(0);
+        });
+        if (progress == 0) {
+            return u.Fail(QStringLiteral("no progress window"));
+        }
+        for (int round = 1; round <= 5; ++round) {
+            const QString where = QStringLiteral("round %1: ").arg(round);
+            trace.Clear();
+            trace.Note(where);
+            if (!u.UntilGui(
+                    [&] {
+                        return QApplication::activeWindow() == main &&
+                               QApplication::focusWidget() == list && f.CurrentRow() == 5;
+                    },
+                    where + "the main window is not active with the focus on the list") ||
+                !u.Until(
+                    [&] { return u.x.FocusedWindow() == static_cast<uintptr_t>(main->winId()); },
+                    where + "the server does not give the main window the keyboard")) {
+                return false;
+            }
+            u.x.RequestMap(progress);
+            // As soon as the window manager has given it the keyboard, if it
+            // does (and before the program withdraws it again).
+            QElapsedTimer clock;
+            clock.start();
+            while (u.x.FocusedWindow() != progress && clock.elapsed() < 1000) {
+                QThread::usleep(200);
+            }
+            if (u.x.FocusedWindow() == progress) {
+                ++tookTheKeyboard;
+            }
+            trace.Note(QStringLiteral("Up"));
+            u.x.Key("Up");
+            if (!u.UntilGui([&] { return f.CurrentRow() == 4; },
+                            where + "Up did not move the selection") ||
+                !u.UntilGui([&] { return !u.x.Viewable(progress); },
+                            where + "the progress window stayed")) {
+                return false;
+            }
+            u.x.Key("Down");
+            if (!u.UntilGui([&] { return f.CurrentRow() == 5; },
+                            where + "Down did not move the selection")) {
+                return false;
+            }
+        }
+        return true;
+    });
+    if (!ok) {
+        qInfo().noquote() << "Events of the last round:\n" << trace.Text();
+    }
+    QVERIFY2(ok, qPrintable(f.Failure()));
+    qInfo("the window manager gave the late progress window the keyboard in %d of 5 rounds",
+          tookTheKeyboard);
 }
 
 QTEST_MAIN(FocusTest)
