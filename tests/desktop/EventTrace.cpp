@@ -96,8 +96,19 @@ QString EventTrace::Text() const {
 }
 
 void EventTrace::Clear() {
-    QMutexLocker lock(&mutex_);
-    lines_.clear();
+    {
+        QMutexLocker lock(&mutex_);
+        lines_.clear();
+    }
+    // The program's own filters made since (with its windows) come first;
+    // this one goes in front again, to see what they keep from Qt.
+    QMetaObject::invokeMethod(
+        qApp,
+        [this] {
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+            QCoreApplication::instance()->installNativeEventFilter(this);
+        },
+        Qt::BlockingQueuedConnection);
 }
 
 void EventTrace::Note(const QString& line) {

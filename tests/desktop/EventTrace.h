@@ -22,6 +22,7 @@ public:
 
     // The entries so far, one a line (from any thread).
     QString Text() const;
+    // Starts afresh (from the test's script thread).
     void Clear();
     // Adds a line of the test's own (from any thread).
     void Note(const QString& line);

@@ -26,7 +26,8 @@ KeyboardReturn::KeyboardReturn(QWidget& window) : QObject(&window), window_(wind
 }
 
 void KeyboardReturn::BeforeHiding(QWidget& window) {
-    if (!window.testAttribute(Qt::WA_WState_Created) || !X11Focus::Holds(window)) {
+    if (!window.testAttribute(Qt::WA_WState_Created) ||
+        (!X11Focus::Holds(window) && !X11Focus::Unowned())) {
         return;
     }
     if (const QWidget* owner = Owner(window)) {
@@ -35,9 +36,16 @@ void KeyboardReturn::BeforeHiding(QWidget& window) {
 }
 
 bool KeyboardReturn::eventFilter(QObject* watched, QEvent* event) {
-    // Sent once the window is unmapped: the server has already reverted the
-    // keyboard to the root window if the window held it.
-    if (watched == &window_ && event->type() == QEvent::Hide && window_.isWindow()) {
+    if (watched != &window_ || !window_.isWindow()) {
+        return QObject::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::WindowDeactivate && window_.isHidden()) {
+        // Qt gives up the window's activation as it hides it, before it
+        // unmaps it: the keyboard can still go straight to the owner.
+        BeforeHiding(window_);
+    } else if (event->type() == QEvent::Hide) {
+        // Sent once the window is unmapped: the server has reverted the
+        // keyboard to none if the window still held it.
         if (const QWidget* owner = Owner(window_); owner != nullptr && X11Focus::Unowned()) {
             X11Focus::Give(*owner);
         }

@@ -19,12 +19,14 @@ class KeyboardReturn : public QObject {
     Q_OBJECT
 public:
     // For a window whose hiding the program does not control (a dialog that
-    // closes itself): when it is hidden and the keyboard went with it to no
-    // window, the owner takes it. A child of the window.
+    // closes itself): as it is hidden, the owner takes the keyboard it held
+    // (or, after the window is gone, the keyboard that went to no window).
+    // A child of the window.
     explicit KeyboardReturn(QWidget& window);
 
     // Before the program hides or withdraws the window: when it holds the
-    // keyboard, the owner takes it now, so it never passes through no
+    // keyboard (or no program's window does, as while the window manager
+    // moves it), the owner takes it now, so it never passes through no
     // window at all.
     static void BeforeHiding(QWidget& window);
 

@@ -36,6 +36,10 @@ public:
     // The window that holds the X input focus (0 for none, 1 for
     // PointerRoot); 0 off X11.
     static uint32_t InputFocus();
+    // Whether the window was made by the window manager (its frames, its
+    // own focus window): by the client that made its check window
+    // (_NET_SUPPORTING_WM_CHECK); false when no such manager runs.
+    static bool OfWindowManager(uint32_t window);
     // Gives the X input focus to a viewable window at once, reverting to its
     // parent when it goes.
     static void SetInputFocus(uint32_t window);

@@ -18,7 +18,8 @@ bool X11Focus::Unowned() {
         return false;
     }
     const uint32_t focus = X11Connection::InputFocus();
-    return focus == 0 /* None */ || focus == 1 /* PointerRoot */ || focus == X11Connection::Root();
+    return focus == 0 /* None */ || focus == 1 /* PointerRoot */ ||
+           focus == X11Connection::Root() || X11Connection::OfWindowManager(focus);
 }
 
 void X11Focus::Give(const QWidget& window) {
