@@ -1,5 +1,7 @@
 #include "ui/desktop/HiddenWindowKeys.h"
 
+#include "ui/desktop/X11Connection.h"
+
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -43,6 +45,20 @@ bool HiddenWindowKeys::nativeEventFilter(const QByteArray& eventType, void* mess
             return true;
         }
         break;
+    case XCB_CLIENT_MESSAGE: {
+        // Qt takes an activation message for a window (its own request to
+        // the window manager comes back to it too) and the window manager's
+        // offer of the keyboard as the window's focus; a hidden window
+        // declines both.
+        const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (client->window != window || window_.isVisible() || owner == nullptr ||
+            !owner->isVisible()) {
+            break;
+        }
+        return client->type == X11Connection::Atom("_NET_ACTIVE_WINDOW") ||
+               (client->type == X11Connection::Atom("WM_PROTOCOLS") &&
+                client->data.data32[0] == X11Connection::Atom("WM_TAKE_FOCUS"));
+    }
     case XCB_KEY_PRESS:
     case XCB_KEY_RELEASE: {
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);

@@ -12,9 +12,10 @@ namespace korvex {
 // operation's showing carried out late, until the window is withdrawn once
 // more). The server gives that window the keyboard; Qt would then make the
 // hidden window its focus window and hand it the keys, where none of them
-// acts. Instead Qt never learns of that focus, and the keys the window
-// receives meanwhile are addressed to the owner, where Qt delivers them as
-// any other key (shortcuts included). On other window systems this does
+// acts. Instead Qt never learns of that focus (nor of an activation message
+// for the window, which Qt takes as one), and the keys the window receives
+// meanwhile are addressed to the owner, where Qt delivers them as any other
+// key (shortcuts included). On other window systems this does
 // nothing. A child of the window.
 class HiddenWindowKeys : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
