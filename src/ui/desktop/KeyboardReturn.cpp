@@ -35,6 +35,14 @@ void KeyboardReturn::BeforeHiding(QWidget& window) {
     }
 }
 
+void KeyboardReturn::AfterHiding(QWidget& window) {
+    // The server has reverted the keyboard to none if the window still held
+    // it (the window manager may have given it the keyboard meanwhile).
+    if (const QWidget* owner = Owner(window); owner != nullptr && X11Focus::Unowned()) {
+        X11Focus::Give(*owner);
+    }
+}
+
 bool KeyboardReturn::eventFilter(QObject* watched, QEvent* event) {
     if (watched != &window_ || !window_.isWindow()) {
         return QObject::eventFilter(watched, event);
@@ -44,11 +52,8 @@ bool KeyboardReturn::eventFilter(QObject* watched, QEvent* event) {
         // unmaps it: the keyboard can still go straight to the owner.
         BeforeHiding(window_);
     } else if (event->type() == QEvent::Hide) {
-        // Sent once the window is unmapped: the server has reverted the
-        // keyboard to none if the window still held it.
-        if (const QWidget* owner = Owner(window_); owner != nullptr && X11Focus::Unowned()) {
-            X11Focus::Give(*owner);
-        }
+        // Sent once the window is unmapped.
+        AfterHiding(window_);
     }
     return QObject::eventFilter(watched, event);
 }

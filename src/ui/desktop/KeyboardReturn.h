@@ -30,6 +30,10 @@ public:
     // window at all.
     static void BeforeHiding(QWidget& window);
 
+    // After the window is unmapped: when the keyboard went with it to no
+    // program's window, the owner takes it.
+    static void AfterHiding(QWidget& window);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
