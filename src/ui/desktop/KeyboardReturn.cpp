@@ -35,6 +35,16 @@ void KeyboardReturn::BeforeHiding(QWidget& window) {
     }
 }
 
+void KeyboardReturn::KeepWithOwner(QWidget& window) {
+    const QWidget* owner = Owner(window);
+    if (!window.testAttribute(Qt::WA_WState_Created) || owner == nullptr) {
+        return;
+    }
+    if (X11Focus::Holds(window) || X11Focus::Holds(*owner) || X11Focus::Unowned()) {
+        X11Focus::Give(*owner);
+    }
+}
+
 void KeyboardReturn::AfterHiding(QWidget& window) {
     // The server has reverted the keyboard to none if the window still held
     // it (the window manager may have given it the keyboard meanwhile).

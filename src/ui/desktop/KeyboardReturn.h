@@ -30,6 +30,12 @@ public:
     // window at all.
     static void BeforeHiding(QWidget& window);
 
+    // Before the program withdraws a window that the window manager put on
+    // screen after the program had hidden it: the owner takes the keyboard
+    // also when it still has it (the window manager may be about to give it
+    // to the window), so that a focus request of the window manager's with
+    // an earlier time comes too late.
+    static void KeepWithOwner(QWidget& window);
     // After the window is unmapped: when the keyboard went with it to no
     // program's window, the owner takes it.
     static void AfterHiding(QWidget& window);

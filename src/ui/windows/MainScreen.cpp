@@ -68,6 +68,7 @@ void MainScreen::HideProgress() {
     // The keyboard goes straight to the main window, not through none.
     KeyboardReturn::BeforeHiding(process);
     process.hide();
+    KeyboardReturn::AfterHiding(process);
     if (hadFocus) {
         // Back to the main window, where the list holds the focus.
         parts_.window.activateWindow();

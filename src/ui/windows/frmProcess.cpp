@@ -109,7 +109,7 @@ void frmProcess::ComeBackFromMinimised() {
 }
 
 void frmProcess::GoAgain() {
-    KeyboardReturn::BeforeHiding(*this);
+    KeyboardReturn::KeepWithOwner(*this);
     X11Connection::Withdraw(static_cast<uint32_t>(winId()));
     KeyboardReturn::AfterHiding(*this);
     // It may have taken the keyboard from the owner on its way.
