@@ -213,6 +213,11 @@ QRect XServer::RootRect() {
             DisplayHeight(display_, DefaultScreen(display_))};
 }
 
+void XServer::RequestMap(uintptr_t window) {
+    XMapWindow(display_, window);
+    XSync(display_, False);
+}
+
 uintptr_t XServer::FocusedWindow() {
     Window focus = None;
     int revert = 0;

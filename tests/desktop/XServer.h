@@ -72,6 +72,9 @@ public:
     // Activates (and restores) a window, as a click on its task-bar entry.
     void RequestActivate(uintptr_t window);
     void RequestClientSize(uintptr_t window, int width, int height);
+    // Asks for a window to be mapped, as its own client does when it shows
+    // it: with a window manager, a map request that it carries out.
+    void RequestMap(uintptr_t window);
 
 private:
     unsigned long Intern(const char* name);
