@@ -220,6 +220,22 @@ uintptr_t XServer::FocusedWindow() {
     return focus;
 }
 
+uintptr_t XServer::WindowAt(QPoint global) {
+    const Window root = DefaultRootWindow(display_);
+    Window window = root;
+    for (;;) {
+        int x = 0;
+        int y = 0;
+        Window child = None;
+        if (XTranslateCoordinates(display_, root, window, global.x(), global.y(), &x, &y, &child) ==
+                0 ||
+            child == None) {
+            return window;
+        }
+        window = child;
+    }
+}
+
 void XServer::SendToRoot(uintptr_t window, const char* type, const long (&data)[5]) {
     XEvent event{};
     event.xclient.type = ClientMessage;

@@ -62,6 +62,9 @@ public:
     QRect RootRect();
     // The window holding the X input focus.
     uintptr_t FocusedWindow();
+    // The innermost window the server has on top at a point of the screen:
+    // what a click or the resting pointer there reaches.
+    uintptr_t WindowAt(QPoint global);
 
     // Asks the window manager, as a task bar or pager does: iconify
     // (WM_CHANGE_STATE), close (_NET_CLOSE_WINDOW), activate
