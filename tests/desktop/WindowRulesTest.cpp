@@ -1,8 +1,9 @@
 // Rules the windows keep under every window manager: the fixed main window
 // keeps its size against a pager's resize request, and the dialogs open
-// centred on the main window by their outer frames.
+// centred on the main window by their outer frames, where they stay.
 
 #include "DesktopFixture.h"
+#include "MapWatcher.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,6 +16,7 @@ using namespace korvex;
 using korvex::ArchiveBuilder;
 using korvex::test::DesktopFixture;
 using korvex::test::DesktopUser;
+using korvex::test::MapWatcher;
 using korvex::test::XServer;
 
 namespace {
@@ -65,6 +67,7 @@ class WindowRulesTest : public QObject {
 private slots:
     void fixedMainWindowKeepsItsSizeAgainstAPager();
     void dialogsAreCentredOnTheMainWindowByTheirFrames();
+    void dialogsAppearWhereTheyStay();
 };
 
 void WindowRulesTest::fixedMainWindowKeepsItsSizeAgainstAPager() {
@@ -148,6 +151,70 @@ void WindowRulesTest::dialogsAreCentredOnTheMainWindowByTheirFrames() {
                                   .arg(QLatin1String(step.what), Describe(frame), Describe(owner))
                                   .arg(off.x() / 2.0)
                                   .arg(off.y() / 2.0));
+            }
+            u.x.Key("Return"); // Save, then Yes
+        }
+        return u.UntilGui(
+            [&] { return f.LogEntries(QStringLiteral("--- Done ---------------")) == 1; },
+            "the extraction did not end");
+    });
+    QVERIFY2(ok, qPrintable(f.Failure()));
+}
+
+// A dialog is placed before the window manager has put its frame around it,
+// with the main window's frame in its stead, and centred again once its own
+// is known. It appears at its place from the start, not a title bar's height
+// off to jump there a moment later.
+void WindowRulesTest::dialogsAppearWhereTheyStay() {
+    DesktopFixture f;
+    ArchiveBuilder builder;
+    builder.Add("MUSIC.AUD", "music");
+    QVERIFY2(f.OpenWindow({f.WriteArchive("small.cfs", builder)}), qPrintable(f.Failure()));
+    QFile existing(QString::fromStdString(f.dir.File("MUSIC.AUD")));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    MapWatcher maps;
+    const bool ok = f.Run([&](DesktopUser& u) {
+        u.x.Key("space");
+        if (!u.UntilGui([&] { return f.LogEntries(QStringLiteral("--- File info")) == 1; },
+                        "the load did not run") ||
+            !u.UntilGui([&] { return QApplication::focusWidget() == f.List(); },
+                        "the load did not end on the list")) {
+            return false;
+        }
+        u.x.Key("Menu");
+        if (!u.UntilGui([] { return QApplication::activePopupWidget() != nullptr; },
+                        "the menu key opened no popup")) {
+            return false;
+        }
+        u.x.Key("Return");
+        struct Step {
+            const char* what;
+            std::function<bool(QWidget*)> kind;
+        };
+        for (const Step& step :
+             {Step{"the save dialog", [](QWidget* w) { return qobject_cast<QFileDialog*>(w); }},
+              Step{"the replace question",
+                   [](QWidget* w) { return qobject_cast<QMessageBox*>(w); }}}) {
+            QRect frame;
+            const uintptr_t id = SettledDialog(u, step.kind, frame);
+            if (id == 0) {
+                return u.Fail(QLatin1String(step.what) + QStringLiteral(" did not open"));
+            }
+            const QRect first = u.Gui([&] { return maps.AtMap(id); });
+            const QRect settled = u.x.ClientRect(id);
+            if (first.isEmpty()) {
+                return u.Fail(QLatin1String(step.what) + QStringLiteral(" was never mapped"));
+            }
+            // The owner's frame stands in for the dialog's own, which may
+            // differ by a border (openbox draws a resize handle below the
+            // dialog, not below the fixed main window): centred again, the
+            // dialog moves by half that difference.
+            const QPoint moved = settled.topLeft() - first.topLeft();
+            if (std::abs(moved.x()) > 4 || std::abs(moved.y()) > 4) {
+                return u.Fail(
+                    QStringLiteral("%1 appeared at %2 and then moved to %3")
+                        .arg(QLatin1String(step.what), Describe(first), Describe(settled)));
             }
             u.x.Key("Return"); // Save, then Yes
         }

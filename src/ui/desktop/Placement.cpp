@@ -15,9 +15,12 @@ void Placement::CentreOn(QWidget& window, const QRect& area, const QWidget* fram
     }
     QRect outer = QRect(QPoint(0, 0), window.size()).marginsAdded(frame);
     outer.moveCenter(area.center());
-    if (!own.isNull()) {
-        // Placed by its client area: the widget's own idea of its frame,
-        // which a move by the outer corner relies on, lags behind.
+    if (!frame.isNull()) {
+        // Placed by its client area, also with a stand-in's frame: a move by
+        // the outer corner relies on the widget's own idea of its frame,
+        // which lags behind; before the window is framed it lands off (mutter
+        // and metacity put the client itself at that corner), and the window
+        // would appear there and jump once centred with its own frame.
         window.setGeometry(
             QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), window.size()));
     } else {
