@@ -5,10 +5,11 @@
 #include "ui/desktop/FixedSize.h"
 #include "ui/desktop/FrameWatcher.h"
 #include "ui/desktop/Placement.h"
+#include "ui/desktop/ScreenReaderAnnouncement.h"
 #include "ui/desktop/Twips.h"
 #include "ui/dialogs/Prompts.h"
-#include "ui/list/BlockColumnFit.h"
 #include "ui/hex/HexView.h"
+#include "ui/list/BlockColumnFit.h"
 #include "ui/list/BlockListModel.h"
 #include "ui/list/BlockListView.h"
 #include "ui/list/Icons.h"
@@ -239,6 +240,9 @@ void frmMain::AddLog(const QString& text) {
     cursor.insertText(entry + QLatin1Char('\n'));
     txtLog->moveCursor(QTextCursor::End);
     txtLog->ensureCursorVisible();
+    // The keyboard is mostly in the block list: a screen reader would not
+    // speak the entry otherwise.
+    ScreenReaderAnnouncement::Announce(*txtLog, entry);
 }
 
 void frmMain::SetExtractEnabled(bool enabled) {
