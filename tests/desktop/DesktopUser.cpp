@@ -50,6 +50,12 @@ bool DesktopUser::UntilGui(const std::function<bool()>& condition, const QString
 }
 
 std::optional<QPoint> DesktopUser::Aim(const QWidget* widget, QPoint local, const QString& what) {
+    // A window the program showed and hid again at once may still be on its
+    // way to the screen and back: the window manager handles it first.
+    if (!x.SyncWithWindowManager()) {
+        Fail(what + QStringLiteral(": the window manager did not answer"));
+        return std::nullopt;
+    }
     QPoint global;
     const bool reached = Until(
         [&] {

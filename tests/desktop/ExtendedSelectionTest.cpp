@@ -76,8 +76,9 @@ struct Selecting {
                    "the load did not end with the keyboard on the list");
     }
     // Clicks the centre of a row, aimed once the screen shows the list
-    // there: right after an operation the progress window's frame may
-    // still cover it (mutter's), and the click would go to that.
+    // there: right after a short operation a busy window manager (mutter)
+    // may still frame the progress window over it, and the click would go
+    // to that frame.
     bool ClickRow(DesktopUser& u, int row, int button = 1, const char* modifier = nullptr) {
         const QWidget* viewport = u.Gui([&] { return f.List()->viewport(); });
         const QPoint centre = u.Gui([&] {

@@ -77,10 +77,11 @@ void TooltipTest::elidedTextShowsInFullOnHover() {
         const auto* log = u.Gui([&] { return f.Child<QWidget>("txtLog"); });
         for (const Hover& hover : hovers) {
             const QString what = QString::fromLatin1(hover.what);
-            // Aimed once the screen shows the window there: the pointer that
-            // comes to rest on a cell while another window still covers it
-            // gets there only by the crossing when that window goes, and a
-            // crossing alone starts no tooltip (under every window manager).
+            // Aimed once the screen shows the window there: a pointer that
+            // comes to rest on a cell while another window passes over it
+            // (the load's progress window, framed late by a busy mutter)
+            // gets back to the cell only by a crossing, and Qt starts a
+            // tooltip on the pointer's motion, not on a crossing.
             const std::optional<QPoint> away =
                 u.Aim(log, u.Gui([&] { return log->rect().center(); }), what);
             if (!away) {
