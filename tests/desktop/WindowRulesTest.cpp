@@ -68,6 +68,7 @@ private slots:
     void fixedMainWindowKeepsItsSizeAgainstAPager();
     void dialogsAreCentredOnTheMainWindowByTheirFrames();
     void dialogsAppearWhereTheyStay();
+    void mainWindowAppearsWhereItStays();
 };
 
 void WindowRulesTest::fixedMainWindowKeepsItsSizeAgainstAPager() {
@@ -174,12 +175,18 @@ void WindowRulesTest::dialogsAppearWhereTheyStay() {
     QVERIFY(existing.open(QIODevice::WriteOnly));
     existing.close();
     MapWatcher maps;
+    const uintptr_t mainId = f.window->winId();
     const bool ok = f.Run([&](DesktopUser& u) {
         u.x.Key("space");
+        // The keyboard back on the list in Qt and at the server.
         if (!u.UntilGui([&] { return f.LogEntries(QStringLiteral("--- File info")) == 1; },
                         "the load did not run") ||
-            !u.UntilGui([&] { return QApplication::focusWidget() == f.List(); },
-                        "the load did not end on the list")) {
+            !u.Until(
+                [&] {
+                    return u.Gui([&] { return QApplication::focusWidget() == f.List(); }) &&
+                           u.x.FocusedWindow() == mainId;
+                },
+                "the load did not end on the list")) {
             return false;
         }
         u.x.Key("Menu");
@@ -223,6 +230,27 @@ void WindowRulesTest::dialogsAppearWhereTheyStay() {
             "the extraction did not end");
     });
     QVERIFY2(ok, qPrintable(f.Failure()));
+}
+
+// The main window is centred on the screen by its outer frame before it is
+// first shown: with the frame the window manager is going to give it, not
+// without one, which put it off by half a title bar (under mutter and
+// metacity a whole one) until it was centred again a moment later.
+void WindowRulesTest::mainWindowAppearsWhereItStays() {
+    MapWatcher maps;
+    DesktopFixture f;
+    ArchiveBuilder builder;
+    builder.Add("MUSIC.AUD", "music");
+    QVERIFY2(f.OpenWindow({f.WriteArchive("small.cfs", builder)}), qPrintable(f.Failure()));
+    XServer x;
+    const uintptr_t id = f.window->winId();
+    const QRect first = maps.AtMap(id);
+    const QRect settled = x.ClientRect(id);
+    QVERIFY2(!first.isEmpty(), "the main window was never mapped");
+    const QPoint moved = settled.topLeft() - first.topLeft();
+    QVERIFY2(std::abs(moved.x()) <= 1 && std::abs(moved.y()) <= 1,
+             qPrintable(QStringLiteral("the main window appeared at %1 and then moved to %2")
+                            .arg(Describe(first), Describe(settled))));
 }
 
 QTEST_MAIN(WindowRulesTest)

@@ -1,5 +1,6 @@
 #include "ui/desktop/Placement.h"
 
+#include "ui/desktop/FrameEstimate.h"
 #include "ui/desktop/FrameWatcher.h"
 
 #include <QWidget>
@@ -12,6 +13,13 @@ void Placement::CentreOn(QWidget& window, const QRect& area, const QWidget* fram
     QMargins frame = own;
     if (frame.isNull() && frameLike != nullptr) {
         frame = FrameWatcher::FrameOf(*frameLike);
+    }
+    const QWindow* handle = window.windowHandle();
+    if (frame.isNull() && window.internalWinId() != 0 && handle != nullptr &&
+        !handle->isExposed()) {
+        // About to be shown for the first time, with no other window to
+        // stand in: the window manager's estimate.
+        frame = FrameEstimate::Of(window);
     }
     QRect outer = QRect(QPoint(0, 0), window.size()).marginsAdded(frame);
     outer.moveCenter(area.center());
