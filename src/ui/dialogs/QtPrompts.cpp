@@ -51,6 +51,7 @@ std::optional<QString> QtPrompts::ChooseArchive(QWidget* parent, const QString& 
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(
         {QStringLiteral("Archives (*.cfs *.CFS)"), QStringLiteral("All files (*)")});
+    new CentredOnOwner(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
