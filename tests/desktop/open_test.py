@@ -13,6 +13,8 @@ from, CHECK one of:
   user-file    a settings file in the user's place is the one read
   normal-user  the installed program, started by a user who cannot write its
                folder, writes the default file into the user's place and starts
+  bad-file     a settings file that cannot be used: the message on the screen
+               with the keyboard, and the program ends once it is closed
 
 Runs inside tests/desktop/session.sh, like program_test.py.
 """
@@ -302,6 +304,35 @@ def check_user_file(korvex, folder_maker, build, faults):
         program.close()
 
 
+def check_bad_file(korvex, folder_maker, build, faults):
+    folder = make_folder(folder_maker)
+    shutil.copy(korvex, os.path.join(folder, "korvex"))
+    with open(os.path.join(folder, "korvex.ini"), "wb") as settings:
+        settings.write(b"buffer=1e10\r\n")  # outside the 32-bit range
+    program = Started(folder, [os.path.join(folder, "korvex")])
+    try:
+        box = program.window("Korvex", 15)
+        try:
+            until(lambda: program.focused(box), "the message did not get the keyboard")
+        except Failure as failure:
+            faults.append(f"{failure} (the keyboard is on {program.x.get_input_focus().focus})")
+        outer = program.settled_frame(box)
+        area = program.screen_area()
+        if not inside(outer, area):
+            faults.append(f"the message's frame {outer} is not inside the screen's work area {area}")
+        dx, dy = centre_offset(outer, area)
+        if abs(dx) > 2 or abs(dy) > 2:
+            faults.append(f"the message's frame {outer} is not centred on the screen {area}: "
+                          f"off by ({dx / 2:g}, {dy / 2:g}) px")
+        if program.find_window(MAIN_TITLE) is not None:
+            faults.append("the main window opened beside the message")
+        program.key("Return")  # OK
+        until(lambda: program.process.poll() is not None,
+              "the program did not end when the message was closed", 10)
+    finally:
+        program.close()
+
+
 def scratch_user():
     """An id no account has: a user of its own with nothing in /etc/passwd."""
     for uid in range(23456, 23556):
@@ -381,6 +412,7 @@ CHECKS = {
     "entry": check_entry,
     "user-file": check_user_file,
     "normal-user": check_normal_user,
+    "bad-file": check_bad_file,
 }
 
 
