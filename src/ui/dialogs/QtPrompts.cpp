@@ -23,6 +23,7 @@ bool QtPrompts::AskYesNo(QWidget* parent, const QString& title, const QString& t
 
 void QtPrompts::ShowCritical(const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
+    new CentredOnOwner(box);
     box.exec();
 }
 
