@@ -142,6 +142,27 @@ def inside(outer, area):
             and outer[1] + outer[3] <= area[1] + area[3])
 
 
+def wait_centred(program, window, area, what, on, faults, timeout=3.0):
+    """Waits until the window's frame is centred on area (within a pixel);
+    a fault when it is not by then. Returns the last frame seen. The window
+    manager and the program may each take a moment under load before the
+    last move of a new window is carried out."""
+    seen = []
+
+    def centred():
+        seen.append(program.frame(window))
+        dx, dy = centre_offset(seen[-1], area)
+        return abs(dx) <= 2 and abs(dy) <= 2
+
+    try:
+        until(centred, f"{what} is not centred", timeout)
+    except Failure:
+        dx, dy = centre_offset(seen[-1], area)
+        faults.append(f"{what}'s frame {seen[-1]} is not centred on {on} {area}: "
+                      f"off by ({dx / 2:g}, {dy / 2:g}) px")
+    return seen[-1]
+
+
 def check_started(program, faults, keyboard=True, timeout=10.0):
     """The main window as a user meets it after start: on the screen whole
     and, unless a load starts at once (whose progress window takes it), with
@@ -217,15 +238,11 @@ def open_dialog(program, faults):
     program.key("o", "Control_L")
     dialog = program.window("Open archive")
     until(lambda: program.focused(dialog), "the open dialog did not get the keyboard")
-    outer = program.settled_frame(dialog)
-    owner = program.frame(main)
+    outer = wait_centred(program, dialog, program.frame(main), "the open dialog",
+                         "the main window's frame", faults)
     area = program.screen_area()
     if not inside(outer, area):
         faults.append(f"the open dialog's frame {outer} is not inside the screen's work area {area}")
-    dx, dy = centre_offset(outer, owner)
-    if abs(dx) > 2 or abs(dy) > 2:
-        faults.append(f"the open dialog's frame {outer} is not centred on the main window's "
-                      f"frame {owner}: off by ({dx / 2:g}, {dy / 2:g}) px")
     return dialog
 
 
@@ -316,14 +333,10 @@ def check_bad_file(korvex, folder_maker, build, faults):
             until(lambda: program.focused(box), "the message did not get the keyboard")
         except Failure as failure:
             faults.append(f"{failure} (the keyboard is on {program.x.get_input_focus().focus})")
-        outer = program.settled_frame(box)
         area = program.screen_area()
+        outer = wait_centred(program, box, area, "the message", "the screen's work area", faults)
         if not inside(outer, area):
             faults.append(f"the message's frame {outer} is not inside the screen's work area {area}")
-        dx, dy = centre_offset(outer, area)
-        if abs(dx) > 2 or abs(dy) > 2:
-            faults.append(f"the message's frame {outer} is not centred on the screen {area}: "
-                          f"off by ({dx / 2:g}, {dy / 2:g}) px")
         if program.find_window(MAIN_TITLE) is not None:
             faults.append("the main window opened beside the message")
         program.key("Return")  # OK
