@@ -136,6 +136,28 @@ class Started(Program):
 NAMES = {"/": "slash", ".": "period", "-": "minus", "_": "underscore", " ": "space"}
 
 
+def describe_focus(program):
+    """The window that holds the keyboard, by its name and class, and the
+    named windows it lies in."""
+    focus = program.x.get_input_focus().focus
+    if not hasattr(focus, "id"):
+        return str(focus)
+    parts = []
+    window = focus
+    for _ in range(4):
+        try:
+            name = window.get_wm_name()
+            wm_class = window.get_wm_class()
+            parts.append(f"0x{window.id:x} {name!r} {wm_class}")
+            parent = window.query_tree().parent
+        except Exception:  # noqa: BLE001 (gone meanwhile)
+            break
+        if parent is None or parent.id == program.root.id:
+            break
+        window = parent
+    return " in ".join(parts)
+
+
 def inside(outer, area):
     return (outer[0] >= area[0] and outer[1] >= area[1]
             and outer[0] + outer[2] <= area[0] + area[2]
@@ -173,7 +195,7 @@ def check_started(program, faults, keyboard=True, timeout=10.0):
             until(lambda: program.focused(main),
                   "the main window did not get the keyboard at start")
         except Failure as failure:
-            faults.append(f"{failure} (the keyboard is on {program.x.get_input_focus().focus})")
+            faults.append(f"{failure} (the keyboard is on {describe_focus(program)})")
     outer = program.settled_frame(main)
     area = program.screen_area()
     if not inside(outer, area):
@@ -202,12 +224,13 @@ def wait_loaded(program, faults, archive, loads=1):
     current = program.current_path()
     if current != archive:
         faults.append(f"the path list's current entry is {current!r}, not {archive!r}")
-    main = program.find_window(MAIN_TITLE)
     try:
-        until(lambda: main is not None and program.focused(main),
+        # Looked up inside the wait: a window of the run may go while the
+        # windows are walked.
+        until(lambda: (main := program.find_window(MAIN_TITLE)) and program.focused(main),
               "the main window does not have the keyboard after the load")
     except Failure as failure:
-        faults.append(f"{failure} (the keyboard is on {program.x.get_input_focus().focus})")
+        faults.append(f"{failure} (the keyboard is on {describe_focus(program)})")
 
 
 def check_arguments(korvex, folder_maker, build, faults):
@@ -234,7 +257,7 @@ def check_arguments(korvex, folder_maker, build, faults):
 def open_dialog(program, faults):
     """Ctrl+O in the main window: the open dialog, with the keyboard, whole
     on the screen and centred on the main window by both frames."""
-    main = program.find_window(MAIN_TITLE)
+    main = program.window(MAIN_TITLE)
     program.key("o", "Control_L")
     dialog = program.window("Open archive")
     until(lambda: program.focused(dialog), "the open dialog did not get the keyboard")
@@ -332,12 +355,12 @@ def check_bad_file(korvex, folder_maker, build, faults):
         try:
             until(lambda: program.focused(box), "the message did not get the keyboard")
         except Failure as failure:
-            faults.append(f"{failure} (the keyboard is on {program.x.get_input_focus().focus})")
+            faults.append(f"{failure} (the keyboard is on {describe_focus(program)})")
         area = program.screen_area()
         outer = wait_centred(program, box, area, "the message", "the screen's work area", faults)
         if not inside(outer, area):
             faults.append(f"the message's frame {outer} is not inside the screen's work area {area}")
-        if program.find_window(MAIN_TITLE) is not None:
+        if until(lambda: [program.find_window(MAIN_TITLE)], "the windows could not be read")[0]:
             faults.append("the main window opened beside the message")
         program.key("Return")  # OK
         until(lambda: program.process.poll() is not None,
