@@ -5,10 +5,11 @@
 #include "ui/desktop/FixedSize.h"
 #include "ui/desktop/FrameWatcher.h"
 #include "ui/desktop/Placement.h"
+#include "ui/desktop/StartActivation.h"
 #include "ui/desktop/Twips.h"
 #include "ui/dialogs/Prompts.h"
-#include "ui/list/BlockColumnFit.h"
 #include "ui/hex/HexView.h"
+#include "ui/list/BlockColumnFit.h"
 #include "ui/list/BlockListModel.h"
 #include "ui/list/BlockListView.h"
 #include "ui/list/Icons.h"
@@ -182,6 +183,10 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
             CentreOnScreen();
         }
     });
+
+    // With the keyboard at start, unless a load started at once has its
+    // progress window up by then.
+    new StartActivation(*this, [this] { return !session_->IsBusy(); });
 
     UpdateActions();
     Form_Load();
