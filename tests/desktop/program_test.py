@@ -369,23 +369,61 @@ def check_table_and_path_list(window, faults):
                       f"{[(describe(a), a.get_state_set().contains(Atspi.StateType.SELECTED)) for a in items]})")
 
 
+def check_block_list_selection(program, window, faults):
+    """Rows taken with Shift+Down, as the block list's table reports them."""
+    tables = find_all(window, lambda a: a.get_name() == "Blocks")
+    if not tables or "Table" not in tables[0].get_interfaces():
+        return
+    table = tables[0]
+    program.key("Home")
+    program.key("Down", "Shift_L")
+    program.key("Down", "Shift_L")
+    try:
+        until(lambda: list(Atspi.Table.get_selected_rows(table)) == [0, 1, 2],
+              "the block list does not report rows 0 to 2 as selected", 3)
+    except Failure as failure:
+        faults.append(f"{failure} (reported: {list(Atspi.Table.get_selected_rows(table))})")
+        return
+    unselected = [(row, column) for row in range(4) for column in range(3)
+                  if Atspi.Table.get_accessible_at(table, row, column).get_state_set().contains(
+                      Atspi.StateType.SELECTED) != (row <= 2)]
+    if unselected or not Atspi.Table.is_row_selected(table, 1) or Atspi.Table.is_row_selected(table, 3):
+        faults.append(f"the block list's cells disagree with its selected rows at {unselected}")
+    program.key("Home")
+    try:
+        until(lambda: list(Atspi.Table.get_selected_rows(table)) == [0],
+              "after Home the block list does not report row 0 alone as selected", 3)
+    except Failure as failure:
+        faults.append(str(failure))
+
+
 class Announcements:
-    """Text inserted into the log, as a screen reader hears of it."""
+    """What a screen reader hears of the log: the text inserted into it, and
+    what is announced for it to speak wherever the keyboard is."""
+
+    EVENTS = ("object:text-changed:insert", "object:announcement")
 
     def __init__(self):
         self.inserted = []
+        self.announced = []
         self.listener = Atspi.EventListener.new(self.heard)
-        self.listener.register("object:text-changed:insert")
+        for event in self.EVENTS:
+            self.listener.register(event)
 
     def heard(self, event):
         try:
-            if event.source is not None and event.source.get_name() == "Log":
+            if event.source is None or event.source.get_name() != "Log":
+                return
+            if event.type.startswith("object:announcement"):
+                self.announced.append(str(event.any_data))
+            else:
                 self.inserted.append(str(event.any_data))
         except GLib.Error:
             pass
 
     def close(self):
-        self.listener.deregister("object:text-changed:insert")
+        for event in self.EVENTS:
+            self.listener.deregister(event)
 
 
 def check_accessibility(program, faults):
@@ -408,11 +446,17 @@ def check_accessibility(program, faults):
     program.load()
     try:
         until(lambda: any("--- File info loaded ---" in text for text in announcements.inserted),
-              "the new log entry was not announced", 3)
+              "the new log entry did not reach the log's text", 3)
     except Failure as failure:
         faults.append(f"{failure} (heard: {announcements.inserted[:3]})")
+    try:
+        until(lambda: any("--- File info loaded ---" in text for text in announcements.announced),
+              "the new log entry was not announced for speaking", 3)
+    except Failure as failure:
+        faults.append(f"{failure} (announced: {announcements.announced[:3]})")
     announcements.close()
     check_table_and_path_list(window, faults)
+    check_block_list_selection(program, window, faults)
     program.key("Home")
     program.key("Down")
     program.key("Menu")

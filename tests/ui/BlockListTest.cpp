@@ -7,10 +7,12 @@
 #include "archive/LoadDirectory.h"
 #include "ui/desktop/Twips.h"
 #include "ui/list/BlockColumnFit.h"
+#include "ui/list/BlockListAccessible.h"
 #include "ui/list/BlockListModel.h"
 #include "ui/list/BlockListView.h"
 #include "ui/list/FormatSize.h"
 #include "ui/list/Icons.h"
+#include "ui/list/SelectedRowSpans.h"
 #include "ui/text/TextCodec.h"
 
 #include <QAbstractItemModelTester>
@@ -42,9 +44,15 @@ private slots:
     void viewKeysMoveTheSelectedRow();
     void viewRepaintsOnlyForRowsItShows();
     void viewIsATableForAssistiveTechnology();
+    void selectionRunsMergeOverlapsAndCount_data();
+    void selectionRunsMergeOverlapsAndCount();
+    void assistiveTechnologyReadsAndChangesTheSelectionByCells();
 };
 
 namespace {
+
+// Runs of rows, first and last.
+using Runs = QList<QPair<int, int>>;
 
 // A shown block list over the tables of an archive of count blocks; rows
 // reach the model in the given number, more can be added with Add.
@@ -418,7 +426,9 @@ void BlockListTest::viewIsATableForAssistiveTechnology() {
     QVERIFY(!name->state().invisible);
     QVERIFY(cells->cellAt(199, 0)->state().invisible);
 
-    // Selection both ways.
+    // Selection both ways; a row selected through the table becomes current
+    // and, where one row at a time may be selected, the only one.
+    view.clearSelection();
     QVERIFY(cells->selectRow(6));
     QCOMPARE(view.selectionModel()->selectedRows().size(), 1);
     QCOMPARE(view.currentIndex().row(), 6);
@@ -426,11 +436,17 @@ void BlockListTest::viewIsATableForAssistiveTechnology() {
     QVERIFY(cells->isRowSelected(6));
     QVERIFY(name->tableCellInterface()->isSelected());
     QCOMPARE(cells->selectedCellCount(), 3);
+    QVERIFY(cells->selectRow(8));
+    QCOMPARE(cells->selectedRows(), QList<int>{8});
+    QCOMPARE(view.currentIndex().row(), 8);
+    QVERIFY(!cells->selectRow(200));
+    QVERIFY(!cells->selectRow(-1));
     view.setCurrentIndex(list.model.index(9, 0));
     QCOMPARE(cells->selectedRows(), QList<int>{9});
     QVERIFY(!name->state().selected);
     QVERIFY(cells->unselectRow(9));
     QCOMPARE(cells->selectedRowCount(), 0);
+    QVERIFY(!cells->unselectRow(9));
 
     // Rows added at the end keep the cells; after a reset the cells are
     // made anew.
@@ -450,6 +466,102 @@ void BlockListTest::viewIsATableForAssistiveTechnology() {
     QVERIFY(cells->cellAt(6, 0) == nullptr);
     list.Add(10);
     QCOMPARE(cells->cellAt(6, 0)->text(QAccessible::Name), QStringLiteral("row7.dat"));
+}
+
+void BlockListTest::selectionRunsMergeOverlapsAndCount_data() {
+    QTest::addColumn<Runs>("selected");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::newRow("nothing") << Runs{} << QList<int>{};
+    QTest::newRow("one row") << Runs{{4, 4}} << QList<int>{4};
+    QTest::newRow("apart, given backwards") << Runs{{7, 8}, {1, 2}} << QList<int>{1, 2, 7, 8};
+    QTest::newRow("touching") << Runs{{1, 2}, {3, 4}} << QList<int>{1, 2, 3, 4};
+    QTest::newRow("overlapping") << Runs{{1, 5}, {3, 7}} << QList<int>{1, 2, 3, 4, 5, 6, 7};
+    QTest::newRow("one inside another")
+        << Runs{{0, 9}, {2, 3}} << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+}
+
+// Gestures leave ranges that overlap or touch (a Shift+click range and a
+// Ctrl+click row inside it); every row counts once, in order.
+void BlockListTest::selectionRunsMergeOverlapsAndCount() {
+    QFETCH(Runs, selected);
+    QFETCH(QList<int>, rows);
+    ShownList list(20, 20);
+    QItemSelection selection;
+    for (const auto& [first, last] : selected) {
+        // Merging in the model would hide the overlaps: the ranges go in
+        // as they are.
+        selection.append(
+            QItemSelectionRange(list.model.index(first, 0), list.model.index(last, 2)));
+    }
+    list.view.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    const SelectedRowSpans spans(list.view.selectionModel());
+    QCOMPARE(spans.Rows(), rows);
+    QCOMPARE(spans.Count(), rows.size());
+    for (int index = 0; index < rows.size(); ++index) {
+        QCOMPARE(spans.RowAt(index), rows[index]);
+    }
+    QCOMPARE(spans.RowAt(static_cast<int>(rows.size())), -1);
+    QCOMPARE(spans.RowAt(-1), -1);
+    QCOMPARE(SelectedRowSpans(nullptr).Count(), 0);
+}
+
+// A screen reader's selection of a table: the cells of the selected rows,
+// the n-th of them found by rows, a cell's row added or taken out, every row
+// and none; a selection of every row of a large list is counted from its
+// one range.
+void BlockListTest::assistiveTechnologyReadsAndChangesTheSelectionByCells() {
+    ShownList list(50, 50);
+    BlockListView& view = list.view;
+    auto* table = static_cast<BlockListAccessible*>(QAccessible::queryAccessibleInterface(&view));
+    QVERIFY(table != nullptr);
+#ifdef KORVEX_ACCESSIBLE_SELECTION
+    QVERIFY(table->selectionInterface() != nullptr);
+#endif
+    QAccessibleTableInterface* cells = table->tableInterface();
+    // One row at a time: nothing to select all of.
+    QVERIFY(!table->SelectAllRows());
+
+    // As in the main window, where several rows may be taken: a row selected
+    // through the table is added to the others, as Ctrl+click adds it.
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view.clearSelection();
+    QVERIFY(table->SelectRowOf(cells->cellAt(3, 1), true));
+    QVERIFY(table->SelectRowOf(cells->cellAt(10, 0), true));
+    QCOMPARE(cells->selectedRows(), (QList<int>{3, 10}));
+    QCOMPARE(cells->selectedCellCount(), 6);
+    QCOMPARE(table->SelectedCell(0), cells->cellAt(3, 0));
+    QCOMPARE(table->SelectedCell(2), cells->cellAt(3, 2));
+    QCOMPARE(table->SelectedCell(4), cells->cellAt(10, 1));
+    QVERIFY(table->SelectedCell(6) == nullptr);
+    QVERIFY(table->SelectedCell(-1) == nullptr);
+    QCOMPARE(cells->selectedCells().size(), 6);
+    QVERIFY(table->IsCellSelected(cells->cellAt(10, 2)));
+    QVERIFY(!table->IsCellSelected(cells->cellAt(4, 0)));
+    // Only this table's cells count: not a header, not the table itself.
+    QVERIFY(!table->IsCellSelected(table->HeaderCell(0)));
+    QVERIFY(!table->SelectRowOf(table, true));
+    QVERIFY(!table->SelectRowOf(nullptr, true));
+
+    QVERIFY(table->SelectRowOf(cells->cellAt(3, 2), false));
+    QCOMPARE(cells->selectedRows(), QList<int>{10});
+    QVERIFY(!table->SelectRowOf(cells->cellAt(3, 2), false));
+
+    QVERIFY(table->SelectAllRows());
+    QCOMPARE(cells->selectedRowCount(), 50);
+    QCOMPARE(table->SelectedCell(149), cells->cellAt(49, 2));
+    QVERIFY(table->ClearSelection());
+    QCOMPARE(cells->selectedRowCount(), 0);
+    QVERIFY(table->SelectedCell(0) == nullptr);
+
+    // 200,000 rows selected at once, read from the far end.
+    ShownList large(200000, 200000);
+    large.view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto* many =
+        static_cast<BlockListAccessible*>(QAccessible::queryAccessibleInterface(&large.view));
+    QVERIFY(many->SelectAllRows());
+    QCOMPARE(many->selectedRowCount(), 200000);
+    QCOMPARE(many->selectedCellCount(), 600000);
+    QCOMPARE(many->SelectedCell(599997)->text(QAccessible::Name), QStringLiteral("row200000.dat"));
 }
 
 QTEST_MAIN(BlockListTest)

@@ -3,6 +3,7 @@
 #include "ui/list/BlockListCellAccessible.h"
 #include "ui/list/BlockListHeaderAccessible.h"
 #include "ui/list/BlockListView.h"
+#include "ui/list/SelectedRowSpans.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
@@ -60,6 +61,11 @@ void* BlockListAccessible::interface_cast(QAccessible::InterfaceType type) {
     if (type == QAccessible::TableInterface) {
         return static_cast<QAccessibleTableInterface*>(this);
     }
+#ifdef KORVEX_ACCESSIBLE_SELECTION
+    if (type == QAccessible::SelectionInterface) {
+        return static_cast<QAccessibleSelectionInterface*>(this);
+    }
+#endif
     return QAccessibleWidget::interface_cast(type);
 }
 
@@ -127,17 +133,11 @@ QString BlockListAccessible::columnDescription(int column) const {
 }
 
 QList<int> BlockListAccessible::selectedRows() const {
-    QList<int> rows;
-    if (const QItemSelectionModel* selection = View()->selectionModel()) {
-        for (const QModelIndex& index : selection->selectedRows()) {
-            rows.append(index.row());
-        }
-    }
-    return rows;
+    return SelectedRowSpans(View()->selectionModel()).Rows();
 }
 
 int BlockListAccessible::selectedRowCount() const {
-    return static_cast<int>(selectedRows().size());
+    return SelectedRowSpans(View()->selectionModel()).Count();
 }
 
 int BlockListAccessible::selectedCellCount() const {
@@ -154,6 +154,15 @@ QList<QAccessibleInterface*> BlockListAccessible::selectedCells() const {
     return cells;
 }
 
+QAccessibleInterface* BlockListAccessible::SelectedCell(int index) const {
+    const int columns = columnCount();
+    if (columns <= 0 || index < 0) {
+        return nullptr;
+    }
+    const int row = SelectedRowSpans(View()->selectionModel()).RowAt(index / columns);
+    return row >= 0 ? cellAt(row, index % columns) : nullptr;
+}
+
 bool BlockListAccessible::isRowSelected(int row) const {
     const QItemSelectionModel* selection = View()->selectionModel();
     return selection != nullptr && selection->isRowSelected(row, View()->rootIndex());
@@ -161,12 +170,18 @@ bool BlockListAccessible::isRowSelected(int row) const {
 
 bool BlockListAccessible::selectRow(int row) {
     BlockListView* view = View();
-    if (view->model() == nullptr || row < 0 || row >= rowCount()) {
+    if (view->model() == nullptr || view->selectionModel() == nullptr || row < 0 ||
+        row >= rowCount() || view->selectionMode() == QAbstractItemView::NoSelection) {
         return false;
     }
+    // Where several rows may be selected, the row is added to them, as
+    // Ctrl+click adds it; either way it becomes the current row.
+    const QItemSelectionModel::SelectionFlags how =
+        view->selectionMode() == QAbstractItemView::SingleSelection
+            ? QItemSelectionModel::ClearAndSelect
+            : QItemSelectionModel::Select;
     view->selectionModel()->setCurrentIndex(view->model()->index(row, 0, view->rootIndex()),
-                                            QItemSelectionModel::ClearAndSelect |
-                                                QItemSelectionModel::Rows);
+                                            how | QItemSelectionModel::Rows);
     return true;
 }
 
@@ -177,6 +192,46 @@ bool BlockListAccessible::unselectRow(int row) {
     }
     view->selectionModel()->select(view->model()->index(row, 0, view->rootIndex()),
                                    QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    return true;
+}
+
+int BlockListAccessible::RowOf(QAccessibleInterface* cell) const {
+    if (cell == nullptr || indexOfChild(cell) < 0) {
+        return -1;
+    }
+    return cell->tableCellInterface()->rowIndex();
+}
+
+bool BlockListAccessible::IsCellSelected(QAccessibleInterface* cell) const {
+    const int row = RowOf(cell);
+    return row >= 0 && isRowSelected(row);
+}
+
+bool BlockListAccessible::SelectRowOf(QAccessibleInterface* cell, bool selected) {
+    const int row = RowOf(cell);
+    if (row < 0) {
+        return false;
+    }
+    return selected ? selectRow(row) : unselectRow(row);
+}
+
+bool BlockListAccessible::SelectAllRows() {
+    BlockListView* view = View();
+    if (view->model() == nullptr || view->selectionModel() == nullptr || rowCount() == 0 ||
+        view->selectionMode() == QAbstractItemView::NoSelection ||
+        view->selectionMode() == QAbstractItemView::SingleSelection) {
+        return false;
+    }
+    view->selectAll();
+    return true;
+}
+
+bool BlockListAccessible::ClearSelection() {
+    BlockListView* view = View();
+    if (view->selectionModel() == nullptr) {
+        return false;
+    }
+    view->clearSelection();
     return true;
 }
 

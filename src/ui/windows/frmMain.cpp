@@ -5,6 +5,7 @@
 #include "ui/desktop/FixedSize.h"
 #include "ui/desktop/FrameWatcher.h"
 #include "ui/desktop/Placement.h"
+#include "ui/desktop/ScreenReaderAnnouncement.h"
 #include "ui/desktop/StartActivation.h"
 #include "ui/desktop/Twips.h"
 #include "ui/dialogs/Prompts.h"
@@ -244,6 +245,9 @@ void frmMain::AddLog(const QString& text) {
     cursor.insertText(entry + QLatin1Char('\n'));
     txtLog->moveCursor(QTextCursor::End);
     txtLog->ensureCursorVisible();
+    // The keyboard is mostly in the block list: a screen reader would not
+    // speak the entry otherwise.
+    ScreenReaderAnnouncement::Announce(*txtLog, entry);
 }
 
 void frmMain::SetExtractEnabled(bool enabled) {
