@@ -61,6 +61,16 @@ bool DesktopFixture::OpenWindow(const std::vector<std::string>& archivePaths) {
         }
         QTest::qWait(10);
     }
+    // And where Qt has placed it: it is centred once more when its frame is
+    // known, and the server may show it at the first place for a moment.
+    while (!x.SyncWithWindowManager() ||
+           x.ClientRect(window->winId()).topLeft() != window->mapToGlobal(QPoint(0, 0))) {
+        if (clock.elapsed() > 10000) {
+            failure_ = QStringLiteral("the main window is not where Qt placed it");
+            return false;
+        }
+        QTest::qWait(10);
+    }
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <tuple>
+
 namespace korvex::test {
 
 namespace {
@@ -45,6 +47,28 @@ bool DesktopUser::Until(const std::function<bool()>& condition, const QString& w
 bool DesktopUser::UntilGui(const std::function<bool()>& condition, const QString& what,
                            int milliseconds) {
     return Until([&] { return Gui(condition); }, what, milliseconds);
+}
+
+std::optional<QPoint> DesktopUser::Aim(const QWidget* widget, QPoint local, const QString& what) {
+    // A window the program showed and hid again at once may still be on its
+    // way to the screen and back: the window manager handles it first.
+    if (!x.SyncWithWindowManager()) {
+        Fail(what + QStringLiteral(": the window manager did not answer"));
+        return std::nullopt;
+    }
+    QPoint global;
+    const bool reached = Until(
+        [&] {
+            const auto [window, corner, point] = Gui([&] {
+                const QWidget* top = widget->window();
+                return std::tuple{static_cast<uintptr_t>(top->winId()),
+                                  top->mapToGlobal(QPoint(0, 0)), widget->mapToGlobal(local)};
+            });
+            global = point;
+            return x.ClientRect(window).topLeft() == corner && x.WindowAt(point) == window;
+        },
+        what + QStringLiteral(": the window is not where Qt places it, or covered there"), 3000);
+    return reached ? std::optional(global) : std::nullopt;
 }
 
 bool DesktopUser::Fail(const QString& what) {

@@ -3,13 +3,16 @@
 #include "XServer.h"
 
 #include <QMetaObject>
+#include <QPoint>
 #include <QString>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 class QCoreApplication;
+class QWidget;
 
 namespace korvex::test {
 
@@ -41,6 +44,16 @@ public:
     // The same for a condition on Qt's state, evaluated on the program's thread.
     bool UntilGui(const std::function<bool()>& condition, const QString& what,
                   int milliseconds = 5000);
+    // Where a point of a widget (in its own coordinates) is on the screen,
+    // once the pointer would reach the widget there: its window is where Qt
+    // believes it is, so that a point from Qt's geometry is right, and no
+    // other window covers the point. First the window manager handles what
+    // it has been sent: a progress window shown and hidden at once by a
+    // short operation may otherwise still be mapped and framed by a busy
+    // window manager (mutter) after it has gone, over the point, and the
+    // pointer there reaches that frame. Empty, with the failure recorded,
+    // after 3 s.
+    std::optional<QPoint> Aim(const QWidget* widget, QPoint local, const QString& what);
     // Records a failure, in front of any recorded before; returns false.
     bool Fail(const QString& what);
     void Pause(int milliseconds);

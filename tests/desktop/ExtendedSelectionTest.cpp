@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,34 +73,25 @@ struct Selecting {
                        return QApplication::activeWindow() == f.window.get() &&
                               QApplication::focusWidget() == f.List();
                    },
-                   "the load did not end with the keyboard on the list") &&
-               Placed(u);
+                   "the load did not end with the keyboard on the list");
     }
-    // The window is placed once more when the window manager's frame is
-    // known; a click aimed before that lands a row off. Waits until the
-    // list stays where it is for a moment.
-    bool Placed(DesktopUser& u) {
-        const auto where = [&] {
-            return u.Gui([&] { return f.List()->viewport()->mapToGlobal(QPoint()); });
-        };
-        QPoint last = where();
-        return u.Until(
-            [&] {
-                u.Pause(150);
-                const QPoint now = where();
-                const bool still = now == last;
-                last = now;
-                return still;
-            },
-            "the window kept moving", 3000);
-    }
-    // The centre of a row on the screen.
-    QPoint Row(DesktopUser& u, int row) {
-        return u.Gui([&] {
+    // Clicks the centre of a row, aimed once the screen shows the list
+    // there: right after a short operation a busy window manager (mutter)
+    // may still frame the progress window over it, and the click would go
+    // to that frame.
+    bool ClickRow(DesktopUser& u, int row, int button = 1, const char* modifier = nullptr) {
+        const QWidget* viewport = u.Gui([&] { return f.List()->viewport(); });
+        const QPoint centre = u.Gui([&] {
             QAbstractItemView* list = f.List();
-            const QRect rect = list->visualRect(list->model()->index(row, 0));
-            return list->viewport()->mapToGlobal(rect.center());
+            return list->visualRect(list->model()->index(row, 0)).center();
         });
+        const std::optional<QPoint> point =
+            u.Aim(viewport, centre, QStringLiteral("row %1").arg(row));
+        if (!point) {
+            return false;
+        }
+        u.x.Click(*point, button, modifier);
+        return true;
     }
     std::vector<int32_t> Selected(DesktopUser& u) {
         return u.Gui([&] { return f.window->SelectedBlocks(); });
@@ -171,20 +163,32 @@ struct Selecting {
     QMessageBox* Question() const {
         return qobject_cast<QMessageBox*>(QApplication::activeWindow());
     }
+    // Waits for the next extraction's summary, which must be this one, and
+    // the keyboard back on the list: Qt's focus there and the server's input
+    // focus on the main window.
     bool Summary(DesktopUser& u, int extracted, int skipped) {
-        const QString line = QStringLiteral("Blocks extracted to %1: %2 of 3; skipped: %3; "
-                                            "failed: 0.")
-                                 .arg(QString::fromStdString(output))
-                                 .arg(extracted)
-                                 .arg(skipped);
-        return u.UntilGui([&] { return f.LogText().contains(line); },
-                          "no summary \"" + line +
-                              "\"; the log: " + u.Gui([&] { return f.LogText(); }),
-                          30000) &&
-               u.UntilGui(
+        const QString heading = QStringLiteral("Blocks extracted to ");
+        const QString line = heading + QStringLiteral("%1: %2 of 3; skipped: %3; failed: 0.")
+                                           .arg(QString::fromStdString(output))
+                                           .arg(extracted)
+                                           .arg(skipped);
+        ++summaries;
+        const uintptr_t main = u.Gui([&] { return static_cast<uintptr_t>(f.window->winId()); });
+        return u.UntilGui(
                    [&] {
-                       return QApplication::activeWindow() == f.window.get() &&
-                              QApplication::focusWidget() == f.List();
+                       const QString log = f.LogText();
+                       return log.count(heading) == summaries &&
+                              log.mid(log.lastIndexOf(heading)).startsWith(line);
+                   },
+                   QStringLiteral("no summary %1 \"").arg(summaries) + line +
+                       "\"; the log: " + u.Gui([&] { return f.LogText(); }),
+                   30000) &&
+               u.Until(
+                   [&] {
+                       return u.Gui([&] {
+                           return QApplication::activeWindow() == f.window.get() &&
+                                  QApplication::focusWidget() == f.List();
+                       }) && u.x.FocusedWindow() == main;
                    },
                    "the keyboard is not back on the list after the extraction");
     }
@@ -196,6 +200,7 @@ struct Selecting {
     DesktopFixture f;
     std::string output;
     bool ready = false;
+    int summaries = 0; // the extractions' summaries in the log so far
 };
 
 } // namespace
@@ -214,29 +219,25 @@ void ExtendedSelectionTest::clicksAndKeysTakeSeveralRows() {
         if (!s.Load(u)) {
             return false;
         }
-        u.x.Click(s.Row(u, 1));
-        if (!s.Expect(u, {2}, 1, "a click")) {
+        if (!s.ClickRow(u, 1) || !s.Expect(u, {2}, 1, "a click")) {
             return false;
         }
-        u.x.Click(s.Row(u, 3), 1, "Shift_L");
-        if (!s.Expect(u, {2, 3, 4}, 3, "Shift+click")) {
+        if (!s.ClickRow(u, 3, 1, "Shift_L") || !s.Expect(u, {2, 3, 4}, 3, "Shift+click")) {
             return false;
         }
-        u.x.Click(s.Row(u, 5), 1, "Control_L");
-        if (!s.Expect(u, {2, 3, 4, 6}, 5, "Ctrl+click")) {
+        if (!s.ClickRow(u, 5, 1, "Control_L") || !s.Expect(u, {2, 3, 4, 6}, 5, "Ctrl+click")) {
             return false;
         }
-        u.x.Click(s.Row(u, 2), 1, "Control_L");
-        if (!s.Expect(u, {2, 4, 6}, 2, "Ctrl+click on a selected row")) {
+        if (!s.ClickRow(u, 2, 1, "Control_L") ||
+            !s.Expect(u, {2, 4, 6}, 2, "Ctrl+click on a selected row")) {
             return false;
         }
         // A plain click takes one row again; Shift+click extends from it.
-        u.x.Click(s.Row(u, 4));
-        if (!s.Expect(u, {5}, 4, "a plain click after the Ctrl+clicks")) {
+        if (!s.ClickRow(u, 4) || !s.Expect(u, {5}, 4, "a plain click after the Ctrl+clicks")) {
             return false;
         }
-        u.x.Click(s.Row(u, 0), 1, "Shift_L");
-        if (!s.Expect(u, {1, 2, 3, 4, 5}, 0, "Shift+click upwards")) {
+        if (!s.ClickRow(u, 0, 1, "Shift_L") ||
+            !s.Expect(u, {1, 2, 3, 4, 5}, 0, "Shift+click upwards")) {
             return false;
         }
         if (!u.UntilGui([&] { return s.f.Child<QAction>("mnuExtractSelected")->isEnabled(); },
@@ -244,8 +245,8 @@ void ExtendedSelectionTest::clicksAndKeysTakeSeveralRows() {
             return false;
         }
         // A right click in the selection keeps it for the popup.
-        u.x.Click(s.Row(u, 1), 3);
-        if (!u.UntilGui([] { return QApplication::activePopupWidget() != nullptr; },
+        if (!s.ClickRow(u, 1, 3) ||
+            !u.UntilGui([] { return QApplication::activePopupWidget() != nullptr; },
                         "the right click opened no popup") ||
             !s.Expect(u, {1, 2, 3, 4, 5}, 1, "a right click in the selection")) {
             return false;
@@ -299,16 +300,14 @@ void ExtendedSelectionTest::extractSelectedWritesTheSelectedBlocks() {
             return false;
         }
         // Rows 7, 1 and 3, clicked in that order.
-        u.x.Click(s.Row(u, 6));
-        if (!s.Expect(u, {7}, 6, "a click")) {
+        if (!s.ClickRow(u, 6) || !s.Expect(u, {7}, 6, "a click")) {
             return false;
         }
-        u.x.Click(s.Row(u, 0), 1, "Control_L");
-        if (!s.Expect(u, {1, 7}, 0, "a Ctrl+click")) {
+        if (!s.ClickRow(u, 0, 1, "Control_L") || !s.Expect(u, {1, 7}, 0, "a Ctrl+click")) {
             return false;
         }
-        u.x.Click(s.Row(u, 2), 1, "Control_L");
-        if (!s.Expect(u, {1, 3, 7}, 2, "a second Ctrl+click") ||
+        if (!s.ClickRow(u, 2, 1, "Control_L") ||
+            !s.Expect(u, {1, 3, 7}, 2, "a second Ctrl+click") ||
             !s.ChooseFromKeyboard(u, "mnuExtractSelected") || !s.ChooseOutputFolder(u) ||
             !s.Summary(u, 3, 0)) {
             return false;
@@ -323,24 +322,28 @@ void ExtendedSelectionTest::extractSelectedWritesTheSelectedBlocks() {
         if (!WriteFile(s.output + "/" + first.name, "edited by the user")) {
             return u.Fail("cannot change a written file");
         }
-        u.x.Click(s.Row(u, 0), 3);
-        if (!u.UntilGui([] { return QApplication::activePopupWidget() != nullptr; },
+        if (!s.ClickRow(u, 0, 3) ||
+            !u.UntilGui([] { return QApplication::activePopupWidget() != nullptr; },
                         "the right click opened no popup")) {
             return false;
         }
-        const QPoint item = u.Gui([] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        const auto [menu, centre] = u.Gui([] {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             QAction* action =
-                menu != nullptr ? menu->findChild<QAction*>("mnuExtractSelected") : nullptr;
-            return action != nullptr ? menu->mapToGlobal(menu->actionGeometry(action).center())
-                                     : QPoint();
+                popup != nullptr ? popup->findChild<QAction*>("mnuExtractSelected") : nullptr;
+            return action != nullptr ? std::pair{popup, popup->actionGeometry(action).center()}
+                                     : std::pair{static_cast<QMenu*>(nullptr), QPoint()};
         });
-        if (item.isNull()) {
+        if (menu == nullptr) {
             return u.Fail("the popup has no \"Extract selected blocks to folder...\"");
         }
-        u.x.MoveTo(item);
+        const std::optional<QPoint> item = u.Aim(menu, centre, "the popup");
+        if (!item) {
+            return false;
+        }
+        u.x.MoveTo(*item);
         u.Pause(100);
-        u.x.Click(item);
+        u.x.Click(*item);
         if (!s.ChooseOutputFolder(u) ||
             !u.UntilGui([&] { return s.Question() != nullptr; }, "no question about the files")) {
             return false;
@@ -363,18 +366,23 @@ void ExtendedSelectionTest::extractSelectedWritesTheSelectedBlocks() {
             !u.UntilGui([&] { return s.Question() != nullptr; }, "no question the third time")) {
             return false;
         }
-        const QPoint replace = u.Gui([&] {
-            for (QAbstractButton* button : s.Question()->buttons()) {
-                if (button->text() == QLatin1String("Replace them")) {
-                    return DesktopFixture::Global(button);
+        const QAbstractButton* button = u.Gui([&]() -> QAbstractButton* {
+            for (QAbstractButton* candidate : s.Question()->buttons()) {
+                if (candidate->text() == QLatin1String("Replace them")) {
+                    return candidate;
                 }
             }
-            return QPoint();
+            return nullptr;
         });
-        if (replace.isNull()) {
+        if (button == nullptr) {
             return u.Fail("the question has no \"Replace them\"");
         }
-        u.x.Click(replace);
+        const std::optional<QPoint> replace =
+            u.Aim(button, u.Gui([&] { return button->rect().center(); }), "\"Replace them\"");
+        if (!replace) {
+            return false;
+        }
+        u.x.Click(*replace);
         return s.Summary(u, 3, 0);
     });
     QVERIFY2(ok, qPrintable(s.f.Failure()));

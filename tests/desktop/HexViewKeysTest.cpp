@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 using namespace korvex;
@@ -157,16 +158,23 @@ void HexViewKeysTest::keysWheelAndGoToOffset() {
                      "Ctrl+Home did not go back to the first line")) {
             return false;
         }
-        // The wheel, over the lines: down three turns, up one.
-        const QPoint over = u.Gui([&] { return DesktopFixture::Global(view->viewport()); });
-        for (int turn = 0; turn < 3; ++turn) {
-            u.x.Click(over, 5);
-        }
-        if (!u.Until([&] { return first() > 0; }, "the wheel did not scroll down")) {
+        // The wheel, over the lines: down three turns, up one. Each turn is
+        // waited for, so that the turn up is not taken for a late one down.
+        const std::optional<QPoint> over =
+            u.Aim(view->viewport(), u.Gui([&] { return view->viewport()->rect().center(); }),
+                  "the wheel");
+        if (!over) {
             return false;
         }
-        const int64_t down = first();
-        u.x.Click(over, 4);
+        int64_t down = 0;
+        for (int turn = 0; turn < 3; ++turn) {
+            u.x.Click(*over, 5);
+            if (!u.Until([&] { return first() > down; }, "the wheel did not scroll down")) {
+                return false;
+            }
+            down = first();
+        }
+        u.x.Click(*over, 4);
         if (!u.Until([&] { return first() < down; }, "the wheel did not scroll up")) {
             return false;
         }

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <optional>
+
 using namespace korvex;
 using korvex::ArchiveBuilder;
 using korvex::test::DesktopFixture;
@@ -72,23 +74,36 @@ void TooltipTest::elidedTextShowsInFullOnHover() {
             return false;
         }
         // The log, which has no tooltips.
-        const QPoint away =
-            u.Gui([&] { return DesktopFixture::Global(f.Child<QWidget>("txtLog")); });
+        const auto* log = u.Gui([&] { return f.Child<QWidget>("txtLog"); });
         for (const Hover& hover : hovers) {
             const QString what = QString::fromLatin1(hover.what);
-            u.x.MoveTo(away);
+            // Aimed once the screen shows the window there: a pointer that
+            // comes to rest on a cell while another window passes over it
+            // (the load's progress window, framed late by a busy mutter)
+            // gets back to the cell only by a crossing, and Qt starts a
+            // tooltip on the pointer's motion, not on a crossing.
+            const std::optional<QPoint> away =
+                u.Aim(log, u.Gui([&] { return log->rect().center(); }), what);
+            if (!away) {
+                return false;
+            }
+            u.x.MoveTo(*away);
             if (!u.UntilGui([] { return !QToolTip::isVisible(); }, "a tooltip stayed up")) {
                 return u.Fail(what + ": before, the tooltip \"" +
                               u.Gui([] { return QToolTip::text(); }) + "\" stayed up");
             }
-            const QPoint point = u.Gui([&] {
+            const QWidget* target = hover.row < 0 ? static_cast<QWidget*>(paths) : list->viewport();
+            const QPoint local = u.Gui([&] {
                 if (hover.row < 0) {
-                    return DesktopFixture::Global(paths);
+                    return paths->rect().center();
                 }
-                const QRect cell = list->visualRect(list->model()->index(hover.row, hover.column));
-                return DesktopFixture::Global(list->viewport(), cell.center());
+                return list->visualRect(list->model()->index(hover.row, hover.column)).center();
             });
-            u.x.MoveTo(point);
+            const std::optional<QPoint> point = u.Aim(target, local, what);
+            if (!point) {
+                return false;
+            }
+            u.x.MoveTo(*point);
             if (hover.expected.isEmpty()) {
                 u.Pause(1500); // well past the tooltip delay
                 const QString shown =

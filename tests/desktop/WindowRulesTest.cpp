@@ -1,8 +1,9 @@
 // Rules the windows keep under every window manager: the fixed main window
 // keeps its size against a pager's resize request, and the dialogs open
-// centred on the main window by their outer frames.
+// centred on the main window by their outer frames, where they stay.
 
 #include "DesktopFixture.h"
+#include "MapWatcher.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,6 +16,7 @@ using namespace korvex;
 using korvex::ArchiveBuilder;
 using korvex::test::DesktopFixture;
 using korvex::test::DesktopUser;
+using korvex::test::MapWatcher;
 using korvex::test::XServer;
 
 namespace {
@@ -65,6 +67,8 @@ class WindowRulesTest : public QObject {
 private slots:
     void fixedMainWindowKeepsItsSizeAgainstAPager();
     void dialogsAreCentredOnTheMainWindowByTheirFrames();
+    void dialogsAppearWhereTheyStay();
+    void mainWindowAppearsWhereItStays();
 };
 
 void WindowRulesTest::fixedMainWindowKeepsItsSizeAgainstAPager() {
@@ -156,6 +160,97 @@ void WindowRulesTest::dialogsAreCentredOnTheMainWindowByTheirFrames() {
             "the extraction did not end");
     });
     QVERIFY2(ok, qPrintable(f.Failure()));
+}
+
+// A dialog is placed before the window manager has put its frame around it,
+// with the main window's frame in its stead, and centred again once its own
+// is known. It appears at its place from the start, not a title bar's height
+// off to jump there a moment later.
+void WindowRulesTest::dialogsAppearWhereTheyStay() {
+    DesktopFixture f;
+    ArchiveBuilder builder;
+    builder.Add("MUSIC.AUD", "music");
+    QVERIFY2(f.OpenWindow({f.WriteArchive("small.cfs", builder)}), qPrintable(f.Failure()));
+    QFile existing(QString::fromStdString(f.dir.File("MUSIC.AUD")));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    MapWatcher maps;
+    const uintptr_t mainId = f.window->winId();
+    const bool ok = f.Run([&](DesktopUser& u) {
+        u.x.Key("space");
+        // The keyboard back on the list in Qt and at the server.
+        if (!u.UntilGui([&] { return f.LogEntries(QStringLiteral("--- File info")) == 1; },
+                        "the load did not run") ||
+            !u.Until(
+                [&] {
+                    return u.Gui([&] { return QApplication::focusWidget() == f.List(); }) &&
+                           u.x.FocusedWindow() == mainId;
+                },
+                "the load did not end on the list")) {
+            return false;
+        }
+        u.x.Key("Menu");
+        if (!u.UntilGui([] { return QApplication::activePopupWidget() != nullptr; },
+                        "the menu key opened no popup")) {
+            return false;
+        }
+        u.x.Key("Return");
+        struct Step {
+            const char* what;
+            std::function<bool(QWidget*)> kind;
+        };
+        for (const Step& step :
+             {Step{"the save dialog", [](QWidget* w) { return qobject_cast<QFileDialog*>(w); }},
+              Step{"the replace question",
+                   [](QWidget* w) { return qobject_cast<QMessageBox*>(w); }}}) {
+            QRect frame;
+            const uintptr_t id = SettledDialog(u, step.kind, frame);
+            if (id == 0) {
+                return u.Fail(QLatin1String(step.what) + QStringLiteral(" did not open"));
+            }
+            const QRect first = u.Gui([&] { return maps.AtMap(id); });
+            const QRect settled = u.x.ClientRect(id);
+            if (first.isEmpty()) {
+                return u.Fail(QLatin1String(step.what) + QStringLiteral(" was never mapped"));
+            }
+            // The owner's frame stands in for the dialog's own, which may
+            // differ by a border (openbox draws a resize handle below the
+            // dialog, not below the fixed main window): centred again, the
+            // dialog moves by half that difference.
+            const QPoint moved = settled.topLeft() - first.topLeft();
+            if (std::abs(moved.x()) > 4 || std::abs(moved.y()) > 4) {
+                return u.Fail(
+                    QStringLiteral("%1 appeared at %2 and then moved to %3")
+                        .arg(QLatin1String(step.what), Describe(first), Describe(settled)));
+            }
+            u.x.Key("Return"); // Save, then Yes
+        }
+        return u.UntilGui(
+            [&] { return f.LogEntries(QStringLiteral("--- Done ---------------")) == 1; },
+            "the extraction did not end");
+    });
+    QVERIFY2(ok, qPrintable(f.Failure()));
+}
+
+// The main window is centred on the screen by its outer frame before it is
+// first shown: with the frame the window manager is going to give it, not
+// without one, which put it off by half a title bar (under mutter and
+// metacity a whole one) until it was centred again a moment later.
+void WindowRulesTest::mainWindowAppearsWhereItStays() {
+    MapWatcher maps;
+    DesktopFixture f;
+    ArchiveBuilder builder;
+    builder.Add("MUSIC.AUD", "music");
+    QVERIFY2(f.OpenWindow({f.WriteArchive("small.cfs", builder)}), qPrintable(f.Failure()));
+    XServer x;
+    const uintptr_t id = f.window->winId();
+    const QRect first = maps.AtMap(id);
+    const QRect settled = x.ClientRect(id);
+    QVERIFY2(!first.isEmpty(), "the main window was never mapped");
+    const QPoint moved = settled.topLeft() - first.topLeft();
+    QVERIFY2(std::abs(moved.x()) <= 1 && std::abs(moved.y()) <= 1,
+             qPrintable(QStringLiteral("the main window appeared at %1 and then moved to %2")
+                            .arg(Describe(first), Describe(settled))));
 }
 
 QTEST_MAIN(WindowRulesTest)

@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 namespace korvex::test {
@@ -50,6 +51,9 @@ XServer::XServer() : display_(XOpenDisplay(nullptr)) {
 
 XServer::~XServer() {
     if (display_ != nullptr) {
+        if (probe_ != 0) {
+            XDestroyWindow(display_, probe_);
+        }
         XCloseDisplay(display_);
     }
 }
@@ -213,11 +217,49 @@ QRect XServer::RootRect() {
             DisplayHeight(display_, DefaultScreen(display_))};
 }
 
+void XServer::RequestMap(uintptr_t window) {
+    XMapWindow(display_, window);
+    XSync(display_, False);
+}
+
 uintptr_t XServer::FocusedWindow() {
     Window focus = None;
     int revert = 0;
     XGetInputFocus(display_, &focus, &revert);
     return focus;
+}
+
+bool XServer::SyncWithWindowManager(int milliseconds) {
+    const Window root = DefaultRootWindow(display_);
+    if (probe_ == 0) {
+        probe_ = XCreateSimpleWindow(display_, root, 0, 0, 1, 1, 0, 0, 0);
+    }
+    const ::Atom extents = Intern("_NET_FRAME_EXTENTS");
+    XDeleteProperty(display_, probe_, extents);
+    SendToRoot(probe_, "_NET_REQUEST_FRAME_EXTENTS", {0, 0, 0, 0, 0});
+    for (int waited = 0; waited < milliseconds; waited += 5) {
+        if (Property(display_, probe_, extents, XA_CARDINAL).size() == 4) {
+            return true;
+        }
+        usleep(5000);
+    }
+    return false;
+}
+
+uintptr_t XServer::WindowAt(QPoint global) {
+    const Window root = DefaultRootWindow(display_);
+    Window window = root;
+    for (;;) {
+        int x = 0;
+        int y = 0;
+        Window child = None;
+        if (XTranslateCoordinates(display_, root, window, global.x(), global.y(), &x, &y, &child) ==
+                0 ||
+            child == None) {
+            return window;
+        }
+        window = child;
+    }
 }
 
 void XServer::SendToRoot(uintptr_t window, const char* type, const long (&data)[5]) {

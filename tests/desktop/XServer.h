@@ -62,6 +62,15 @@ public:
     QRect RootRect();
     // The window holding the X input focus.
     uintptr_t FocusedWindow();
+    // Returns once the window manager has handled everything sent to it
+    // before: it answers a _NET_REQUEST_FRAME_EXTENTS for a window of this
+    // connection's own, which it handles in turn. A map the program asked
+    // for and then withdrew again is carried out and undone by then. False
+    // when no answer came within the time.
+    bool SyncWithWindowManager(int milliseconds = 2000);
+    // The innermost window the server has on top at a point of the screen:
+    // what a click or the resting pointer there reaches.
+    uintptr_t WindowAt(QPoint global);
 
     // Asks the window manager, as a task bar or pager does: iconify
     // (WM_CHANGE_STATE), close (_NET_CLOSE_WINDOW), activate
@@ -72,12 +81,16 @@ public:
     // Activates (and restores) a window, as a click on its task-bar entry.
     void RequestActivate(uintptr_t window);
     void RequestClientSize(uintptr_t window, int width, int height);
+    // Asks for a window to be mapped, as its own client does when it shows
+    // it: with a window manager, a map request that it carries out.
+    void RequestMap(uintptr_t window);
 
 private:
     unsigned long Intern(const char* name);
     void SendToRoot(uintptr_t window, const char* type, const long (&data)[5]);
 
     _XDisplay* display_ = nullptr;
+    unsigned long probe_ = 0; // an unmapped window of its own, for SyncWithWindowManager
 };
 
 } // namespace korvex::test

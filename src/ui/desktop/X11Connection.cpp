@@ -164,6 +164,30 @@ uint32_t X11Connection::InputFocus() {
     return focus;
 }
 
+bool X11Connection::OfWindowManager(uint32_t window) {
+    xcb_connection_t* connection = Get();
+    if (connection == nullptr || window == XCB_WINDOW_NONE) {
+        return false;
+    }
+    const std::vector<uint32_t> check =
+        Property(Root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+    if (check.empty() || check.front() == XCB_WINDOW_NONE) {
+        return false;
+    }
+    // A client's resource ids share the bits outside the server's id mask.
+    const uint32_t client = ~xcb_get_setup(connection)->resource_id_mask;
+    return (window & client) == (check.front() & client);
+}
+
+void X11Connection::SetInputFocus(uint32_t window) {
+    xcb_connection_t* connection = Get();
+    if (connection == nullptr) {
+        return;
+    }
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    xcb_flush(connection);
+}
+
 void X11Connection::Flush() {
     if (xcb_connection_t* connection = Get()) {
         xcb_flush(connection);
@@ -191,6 +215,10 @@ void X11Connection::Withdraw(uint32_t) {}
 uint32_t X11Connection::InputFocus() {
     return 0;
 }
+bool X11Connection::OfWindowManager(uint32_t) {
+    return false;
+}
+void X11Connection::SetInputFocus(uint32_t) {}
 void X11Connection::Flush() {}
 
 #endif

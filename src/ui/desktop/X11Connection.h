@@ -33,8 +33,16 @@ public:
     // Takes a mapped window off the screen as hiding it does (ICCCM: unmap
     // and tell the window manager with a synthetic UnmapNotify).
     static void Withdraw(uint32_t window);
-    // The window that holds the X input focus; 0 off X11.
+    // The window that holds the X input focus (0 for none, 1 for
+    // PointerRoot); 0 off X11.
     static uint32_t InputFocus();
+    // Whether the window was made by the window manager (its frames, its
+    // own focus window): by the client that made its check window
+    // (_NET_SUPPORTING_WM_CHECK); false when no such manager runs.
+    static bool OfWindowManager(uint32_t window);
+    // Gives the X input focus to a viewable window at once, reverting to its
+    // parent when it goes.
+    static void SetInputFocus(uint32_t window);
     // Sends what is queued.
     static void Flush();
 };

@@ -13,6 +13,22 @@ bool X11Focus::Holds(const QWidget& window) {
     return X11Connection::InputFocus() == static_cast<uint32_t>(window.winId());
 }
 
+bool X11Focus::Unowned() {
+    if (X11Connection::Get() == nullptr) {
+        return false;
+    }
+    const uint32_t focus = X11Connection::InputFocus();
+    return focus == 0 /* None */ || focus == 1 /* PointerRoot */ ||
+           focus == X11Connection::Root() || X11Connection::OfWindowManager(focus);
+}
+
+void X11Focus::Give(const QWidget& window) {
+    if (X11Connection::Get() == nullptr || window.windowHandle() == nullptr) {
+        return;
+    }
+    X11Connection::SetInputFocus(static_cast<uint32_t>(window.winId()));
+}
+
 void X11Focus::Announce(const QWidget& window) {
     if (X11Connection::Get() == nullptr || window.windowHandle() == nullptr) {
         return;

@@ -14,6 +14,14 @@ class X11Focus {
 public:
     // Whether the X server gives the keyboard to this top-level window.
     static bool Holds(const QWidget& window);
+    // Whether no program's window holds the keyboard: the window that held
+    // it went and the server gave it to the root window (or to none), or the
+    // window manager keeps it with one of its own windows meanwhile.
+    static bool Unowned();
+    // Gives the keyboard to the (shown) window through the X server at once,
+    // not through the window manager; for moving it between the program's
+    // own windows only.
+    static void Give(const QWidget& window);
     // Makes Qt take the window as focused, as when the window manager
     // activates it (_NET_ACTIVE_WINDOW sent to the window itself).
     static void Announce(const QWidget& window);

@@ -1,5 +1,6 @@
 #include "ui/dialogs/QtPrompts.h"
 
+#include "ui/desktop/KeyboardReturn.h"
 #include "ui/dialogs/CentredOnOwner.h"
 #include "ui/dialogs/QtSaveDialog.h"
 
@@ -16,6 +17,7 @@ std::unique_ptr<SaveDialog> QtPrompts::NewSaveDialog(QWidget* parent) {
 bool QtPrompts::AskYesNo(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
     new CentredOnOwner(box);
+    new KeyboardReturn(box);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -34,6 +36,7 @@ std::optional<QString> QtPrompts::ChooseFolder(QWidget* parent, const QString& t
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     new CentredOnOwner(dialog);
+    new KeyboardReturn(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
@@ -48,6 +51,7 @@ std::optional<QString> QtPrompts::ChooseArchive(QWidget* parent, const QString& 
                                                 const QString& startFolder) {
     QFileDialog dialog(parent, title, startFolder);
     dialog.setObjectName(QStringLiteral("cdlOpen"));
+    new KeyboardReturn(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(
@@ -63,6 +67,7 @@ int QtPrompts::AskChoice(QWidget* parent, const QString& title, const QString& t
                          const QStringList& buttons, int defaultButton) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
     new CentredOnOwner(box);
+    new KeyboardReturn(box);
     QList<QPushButton*> pushButtons;
     for (const QString& caption : buttons) {
         // Every button but the last accepts; the last is the way out.

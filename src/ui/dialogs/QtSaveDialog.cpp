@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/CentredOnOwner.h"
 
+#include "ui/desktop/KeyboardReturn.h"
 #include "ui/dialogs/SaveNameKeeper.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@ namespace korvex {
 
 QtSaveDialog::QtSaveDialog(QWidget* parent) : dialog_(new QFileDialog(parent)) {
     new CentredOnOwner(*dialog_);
+    new KeyboardReturn(*dialog_);
     dialog_->setObjectName(QStringLiteral("cdlFile"));
     dialog_->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog_->setOption(QFileDialog::DontConfirmOverwrite, true);

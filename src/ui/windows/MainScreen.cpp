@@ -1,5 +1,6 @@
 #include "ui/windows/MainScreen.h"
 
+#include "ui/desktop/KeyboardReturn.h"
 #include "ui/list/BlockListModel.h"
 #include "ui/list/BlockListView.h"
 #include "ui/windows/Session.h"
@@ -64,7 +65,10 @@ void MainScreen::HideProgress() {
     FlushRows();
     frmProcess& process = parts_.progress();
     const bool hadFocus = process.isActiveWindow();
+    // The keyboard goes straight to the main window, not through none.
+    KeyboardReturn::BeforeHiding(process);
     process.hide();
+    KeyboardReturn::AfterHiding(process);
     if (hadFocus) {
         // Back to the main window, where the list holds the focus.
         parts_.window.activateWindow();

@@ -2,6 +2,8 @@
 
 #include "ui/desktop/ExposedActivation.h"
 #include "ui/desktop/FixedSize.h"
+#include "ui/desktop/HiddenWindowKeys.h"
+#include "ui/desktop/KeyboardReturn.h"
 #include "ui/desktop/MotifHints.h"
 #include "ui/desktop/Placement.h"
 #include "ui/desktop/TaskBarHint.h"
@@ -40,6 +42,8 @@ frmProcess::frmProcess(QWidget* owner)
     // screen with the keyboard: it goes again.
     connect(&WindowWatcher::Of(*this), &WindowWatcher::MappedWhileHidden, this,
             &frmProcess::GoAgain);
+    // Until then the keys typed go to the owner.
+    new HiddenWindowKeys(*this);
     setObjectName(QStringLiteral("frmProcess"));
     setWindowTitle(QStringLiteral("Processing"));
     setFixedSize(Twips::Size(4605, 900));
@@ -105,7 +109,9 @@ void frmProcess::ComeBackFromMinimised() {
 }
 
 void frmProcess::GoAgain() {
+    KeyboardReturn::KeepWithOwner(*this);
     X11Connection::Withdraw(static_cast<uint32_t>(winId()));
+    KeyboardReturn::AfterHiding(*this);
     // It may have taken the keyboard from the owner on its way.
     QWidget* owner = parentWidget();
     const QWidget* active = QApplication::activeWindow();
