@@ -479,15 +479,19 @@ def check_accessibility(program, faults):
         if "Value" not in value.get_interfaces():
             faults.append("the progress bar has no value")
         else:
+            # The label is read between two readings of the bar: what it says
+            # then lies between them while the extraction goes on.
             first = Atspi.Value.get_current_value(value)
             labels = find_all(progress, lambda a: a.get_role_name() == "label"
                               and re.fullmatch(r"\d+%", text_of(a) or ""))
+            label_text = text_of(labels[0]) if labels else ""
             second = Atspi.Value.get_current_value(value)
             if not labels:
                 seen = ", ".join(describe(a) for a in find_all(progress, lambda a: True))
                 faults.append(f'no label with the percentage in the progress window (seen: {seen})')
             else:
-                shown = int(text_of(labels[0])[:-1])
+                shown = int(re.fullmatch(r"(\d+)%", label_text).group(1)) if re.fullmatch(
+                    r"\d+%", label_text) else -1
                 if not int(first) <= shown <= int(second):
                     faults.append(f"the label says {shown}% while the bar's value went from "
                                   f"{first} to {second}")

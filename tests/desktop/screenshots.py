@@ -5,9 +5,9 @@
         KORVEX FOLDER_MAKER OUTPUT_FOLDER
 
 Takes the whole screen (ImageMagick's import) with the main window after a
-load, the progress window during an extraction, the save dialog, the replace
+load, the open dialog, the progress window during an extraction, the save dialog, the replace
 question, the viewer, the find window and the hex viewer, into OUTPUT_FOLDER
-as main.png, progress.png, save-dialog.png, replace-question.png, viewer.png,
+as main.png, open-dialog.png, progress.png, save-dialog.png, replace-question.png, viewer.png,
 find.png and hex.png. QT_SCALE_FACTOR in the
 environment scales the program. A tool for looking at the windows, not a
 test: it checks nothing beyond reaching each window.
@@ -38,6 +38,13 @@ def main():
     try:
         main_window = program.load()
         shoot(output, "main.png")
+
+        program.key("o", "Control_L")
+        dialog = program.window("Open archive")
+        program_test.until(lambda: program.focused(dialog), "no open dialog")
+        shoot(output, "open-dialog.png")
+        program.key("Escape")
+        program_test.until(lambda: program.focused(main_window), "the open dialog did not close")
 
         # The first row saved once, so that saving it again asks.
         program.key("Home")

@@ -4,6 +4,8 @@
 #include "ui/desktop/Placement.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 namespace korvex {
@@ -30,7 +32,13 @@ bool CentredOnOwner::eventFilter(QObject* watched, QEvent* event) {
 
 void CentredOnOwner::Centre() {
     const QWidget* owner = dialog_.parentWidget();
-    if (owner == nullptr || !owner->isVisible()) {
+    if (owner == nullptr) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            Placement::CentreOn(dialog_, screen->availableGeometry(), nullptr);
+        }
+        return;
+    }
+    if (!owner->isVisible()) {
         return;
     }
     owner = owner->window();

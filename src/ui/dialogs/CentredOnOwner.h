@@ -10,7 +10,9 @@ namespace korvex {
 // program's own windows are, every time it is shown: Qt centres a dialog's
 // client area on the owner's, which puts a dialog with a title bar lower
 // than the middle. Centred again once the window manager has put its frame
-// around it. A child of the dialog.
+// around it. A dialog without an owner (the message at start, before any
+// window) is centred on the screen's work area the same way, as the main
+// window is. A child of the dialog.
 class CentredOnOwner : public QObject {
     Q_OBJECT
 public:

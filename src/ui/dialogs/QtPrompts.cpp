@@ -25,6 +25,7 @@ bool QtPrompts::AskYesNo(QWidget* parent, const QString& title, const QString& t
 
 void QtPrompts::ShowCritical(const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
+    new CentredOnOwner(box);
     box.exec();
 }
 
@@ -55,6 +56,7 @@ std::optional<QString> QtPrompts::ChooseArchive(QWidget* parent, const QString& 
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(
         {QStringLiteral("Archives (*.cfs *.CFS)"), QStringLiteral("All files (*)")});
+    new CentredOnOwner(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

@@ -6,6 +6,7 @@
 #include "ui/desktop/FrameWatcher.h"
 #include "ui/desktop/Placement.h"
 #include "ui/desktop/ScreenReaderAnnouncement.h"
+#include "ui/desktop/StartActivation.h"
 #include "ui/desktop/Twips.h"
 #include "ui/dialogs/Prompts.h"
 #include "ui/hex/HexView.h"
@@ -183,6 +184,10 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
             CentreOnScreen();
         }
     });
+
+    // With the keyboard at start, unless a load started at once has its
+    // progress window up by then.
+    new StartActivation(*this, [this] { return !session_->IsBusy(); });
 
     UpdateActions();
     Form_Load();
