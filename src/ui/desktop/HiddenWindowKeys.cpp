@@ -2,7 +2,6 @@
 
 #include "ui/desktop/X11Connection.h"
 
-#include <QCoreApplication>
 #include <QWidget>
 
 #ifdef KORVEX_HAVE_XCB
@@ -11,23 +10,11 @@
 
 namespace korvex {
 
-HiddenWindowKeys::HiddenWindowKeys(QWidget& window) : QObject(&window), window_(window) {
-    QCoreApplication::instance()->installNativeEventFilter(this);
-}
+HiddenWindowKeys::HiddenWindowKeys(QWidget& window) : WindowXEvents(window) {}
 
-HiddenWindowKeys::~HiddenWindowKeys() {
-    if (QCoreApplication* application = QCoreApplication::instance()) {
-        application->removeNativeEventFilter(this);
-    }
-}
-
-bool HiddenWindowKeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+bool HiddenWindowKeys::XEvent(void* message, std::uint32_t window) {
 #ifdef KORVEX_HAVE_XCB
-    if (eventType != "xcb_generic_event_t" || !window_.testAttribute(Qt::WA_WState_Created)) {
-        return false;
-    }
     auto* event = static_cast<xcb_generic_event_t*>(message);
-    const auto window = static_cast<xcb_window_t>(window_.winId());
     const QWidget* owner =
         window_.parentWidget() != nullptr ? window_.parentWidget()->window() : nullptr;
     switch (event->response_type & 0x7f) {
@@ -73,8 +60,8 @@ bool HiddenWindowKeys::nativeEventFilter(const QByteArray& eventType, void* mess
         break;
     }
 #else
-    (void)eventType;
     (void)message;
+    (void)window;
 #endif
     return false;
 }

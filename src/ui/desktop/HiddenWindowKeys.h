@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
-#include <QObject>
+#include "ui/desktop/WindowXEvents.h"
 
 class QWidget;
 
@@ -17,16 +16,15 @@ namespace korvex {
 // meanwhile are addressed to the owner, where Qt delivers them as any other
 // key (shortcuts included). On other window systems this does
 // nothing. A child of the window.
-class HiddenWindowKeys : public QObject, public QAbstractNativeEventFilter {
+class HiddenWindowKeys : public WindowXEvents {
     Q_OBJECT
 public:
     explicit HiddenWindowKeys(QWidget& window);
-    ~HiddenWindowKeys() override;
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+protected:
+    bool XEvent(void* event, std::uint32_t window) override;
 
 private:
-    QWidget& window_;
     // The server gave the hidden window the keyboard and Qt was not told.
     bool focusKept_ = false;
 };

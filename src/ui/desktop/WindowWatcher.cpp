@@ -1,6 +1,5 @@
 #include "ui/desktop/WindowWatcher.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
@@ -11,25 +10,16 @@
 
 namespace korvex {
 
-WindowWatcher::WindowWatcher(QWidget& window) : QObject(&window), window_(window) {
+WindowWatcher::WindowWatcher(QWidget& window) : WindowXEvents(window) {
     setObjectName(QStringLiteral("WindowWatcher"));
     window_.installEventFilter(this);
-    QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-WindowWatcher::~WindowWatcher() {
-    if (QCoreApplication* application = QCoreApplication::instance()) {
-        application->removeNativeEventFilter(this);
-    }
-}
+WindowWatcher::~WindowWatcher() = default;
 
-bool WindowWatcher::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+bool WindowWatcher::XEvent(void* message, std::uint32_t window) {
 #ifdef KORVEX_HAVE_XCB
-    if (eventType != "xcb_generic_event_t" || !window_.testAttribute(Qt::WA_WState_Created)) {
-        return false;
-    }
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    const auto window = static_cast<xcb_window_t>(window_.winId());
     switch (event->response_type & 0x7f) {
     case XCB_FOCUS_IN:
         if (reinterpret_cast<const xcb_focus_in_event_t*>(event)->event == window) {
@@ -54,8 +44,8 @@ bool WindowWatcher::nativeEventFilter(const QByteArray& eventType, void* message
         break;
     }
 #else
-    (void)eventType;
     (void)message;
+    (void)window;
 #endif
     return false;
 }

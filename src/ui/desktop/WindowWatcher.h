@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
+#include "ui/desktop/WindowXEvents.h"
+
 #include <QMargins>
-#include <QObject>
 
 class QWidget;
 
@@ -14,7 +14,7 @@ namespace korvex {
 // window's events each on their own: Qt's events of the window and its
 // handle, and the X server's focus and map events for it. Made on first
 // use, a child of the window.
-class WindowWatcher : public QObject, public QAbstractNativeEventFilter {
+class WindowWatcher : public WindowXEvents {
     Q_OBJECT
 public:
     ~WindowWatcher() override;
@@ -47,17 +47,14 @@ signals:
     // request it carried out only after the window was hidden again.
     void MappedWhileHidden();
 
-public:
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool XEvent(void* event, std::uint32_t window) override;
 
 private:
     explicit WindowWatcher(QWidget& window);
     void CheckFrame();
 
-    QWidget& window_;
     QMargins frame_;
     bool onScreen_ = false;
     bool watchingHandle_ = false;
