@@ -60,6 +60,34 @@ uintptr_t SettledDialog(DesktopUser& u, const std::function<bool(QWidget*)>& kin
     return id;
 }
 
+// The save dialog and then the replace question of an extraction over a file
+// that is there already: each, once settled, checked by check(what, its
+// window, its frame), then answered with Return (Save, then Yes); true when
+// both passed and the extraction ended.
+bool AnswerTheExtraction(
+    DesktopFixture& f, DesktopUser& u,
+    const std::function<bool(const char* what, uintptr_t id, const QRect& frame)>& check) {
+    struct Step {
+        const char* what;
+        std::function<bool(QWidget*)> kind;
+    };
+    for (const Step& step :
+         {Step{"the save dialog", [](QWidget* w) { return qobject_cast<QFileDialog*>(w); }},
+          Step{"the replace question", [](QWidget* w) { return qobject_cast<QMessageBox*>(w); }}}) {
+        QRect frame;
+        const uintptr_t id = SettledDialog(u, step.kind, frame);
+        if (id == 0) {
+            return u.Fail(QLatin1String(step.what) + QStringLiteral(" did not open"));
+        }
+        if (!check(step.what, id, frame)) {
+            return false;
+        }
+        u.x.Key("Return");
+    }
+    return u.UntilGui([&] { return f.LogEntries(QStringLiteral("--- Done ---------------")) == 1; },
+                      "the extraction did not end");
+}
+
 } // namespace
 
 class WindowRulesTest : public QObject {
@@ -133,31 +161,17 @@ void WindowRulesTest::dialogsAreCentredOnTheMainWindowByTheirFrames() {
             return false;
         }
         u.x.Key("Return");
-        struct Step {
-            const char* what;
-            std::function<bool(QWidget*)> kind;
-        };
-        for (const Step& step :
-             {Step{"the save dialog", [](QWidget* w) { return qobject_cast<QFileDialog*>(w); }},
-              Step{"the replace question",
-                   [](QWidget* w) { return qobject_cast<QMessageBox*>(w); }}}) {
-            QRect frame;
-            if (SettledDialog(u, step.kind, frame) == 0) {
-                return u.Fail(QLatin1String(step.what) + QStringLiteral(" did not open"));
-            }
+        return AnswerTheExtraction(f, u, [&](const char* what, uintptr_t, const QRect& frame) {
             const QPoint off = CentreOffset(frame, owner);
             if (std::abs(off.x()) > 2 || std::abs(off.y()) > 2) {
                 return u.Fail(QStringLiteral("%1's frame %2 is not centred on the main window's "
                                              "frame %3: off by (%4, %5) px")
-                                  .arg(QLatin1String(step.what), Describe(frame), Describe(owner))
+                                  .arg(QLatin1String(what), Describe(frame), Describe(owner))
                                   .arg(off.x() / 2.0)
                                   .arg(off.y() / 2.0));
             }
-            u.x.Key("Return"); // Save, then Yes
-        }
-        return u.UntilGui(
-            [&] { return f.LogEntries(QStringLiteral("--- Done ---------------")) == 1; },
-            "the extraction did not end");
+            return true;
+        });
     });
     QVERIFY2(ok, qPrintable(f.Failure()));
 }
@@ -195,23 +209,11 @@ void WindowRulesTest::dialogsAppearWhereTheyStay() {
             return false;
         }
         u.x.Key("Return");
-        struct Step {
-            const char* what;
-            std::function<bool(QWidget*)> kind;
-        };
-        for (const Step& step :
-             {Step{"the save dialog", [](QWidget* w) { return qobject_cast<QFileDialog*>(w); }},
-              Step{"the replace question",
-                   [](QWidget* w) { return qobject_cast<QMessageBox*>(w); }}}) {
-            QRect frame;
-            const uintptr_t id = SettledDialog(u, step.kind, frame);
-            if (id == 0) {
-                return u.Fail(QLatin1String(step.what) + QStringLiteral(" did not open"));
-            }
+        return AnswerTheExtraction(f, u, [&](const char* what, uintptr_t id, const QRect&) {
             const QRect first = u.Gui([&] { return maps.AtMap(id); });
             const QRect settled = u.x.ClientRect(id);
             if (first.isEmpty()) {
-                return u.Fail(QLatin1String(step.what) + QStringLiteral(" was never mapped"));
+                return u.Fail(QLatin1String(what) + QStringLiteral(" was never mapped"));
             }
             // The owner's frame stands in for the dialog's own, which may
             // differ by a border (openbox draws a resize handle below the
@@ -219,15 +221,11 @@ void WindowRulesTest::dialogsAppearWhereTheyStay() {
             // dialog moves by half that difference.
             const QPoint moved = settled.topLeft() - first.topLeft();
             if (std::abs(moved.x()) > 4 || std::abs(moved.y()) > 4) {
-                return u.Fail(
-                    QStringLiteral("%1 appeared at %2 and then moved to %3")
-                        .arg(QLatin1String(step.what), Describe(first), Describe(settled)));
+                return u.Fail(QStringLiteral("%1 appeared at %2 and then moved to %3")
+                                  .arg(QLatin1String(what), Describe(first), Describe(settled)));
             }
-            u.x.Key("Return"); // Save, then Yes
-        }
-        return u.UntilGui(
-            [&] { return f.LogEntries(QStringLiteral("--- Done ---------------")) == 1; },
-            "the extraction did not end");
+            return true;
+        });
     });
     QVERIFY2(ok, qPrintable(f.Failure()));
 }
