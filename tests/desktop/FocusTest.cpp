@@ -90,6 +90,20 @@ private:
     int looked_ = 0;
 };
 
+// "Extract block to file..." from the popup of the current row, until the
+// save dialog is the active window; where begins each fault's text.
+bool OpenTheSaveDialog(DesktopUser& u, const QString& where) {
+    u.x.Key("Menu");
+    if (!u.UntilGui([] { return QApplication::activePopupWidget() != nullptr; },
+                    where + "the menu key opened no popup")) {
+        return false;
+    }
+    u.x.Key("Return");
+    return u.UntilGui(
+        [] { return qobject_cast<QFileDialog*>(QApplication::activeWindow()) != nullptr; },
+        where + "no active save dialog");
+}
+
 } // namespace
 
 class FocusTest : public QObject {
@@ -177,17 +191,7 @@ void FocusTest::shortExtractionsLeaveTheKeyboardOnTheList() {
             const QString where = QStringLiteral("extraction %1: ").arg(round);
             trace.Clear();
             trace.Note(where);
-            u.x.Key("Menu");
-            if (!u.UntilGui([] { return QApplication::activePopupWidget() != nullptr; },
-                            where + "the menu key opened no popup")) {
-                return false;
-            }
-            u.x.Key("Return"); // "Extract block to file..."
-            if (!u.UntilGui(
-                    [] {
-                        return qobject_cast<QFileDialog*>(QApplication::activeWindow()) != nullptr;
-                    },
-                    where + "no active save dialog")) {
+            if (!OpenTheSaveDialog(u, where)) {
                 return false;
             }
             u.x.Key("Return"); // Save under the preset name
@@ -252,17 +256,7 @@ void FocusTest::theKeyboardGoesStraightBackToTheMainWindow() {
         for (const char* close : {"Return", "Escape"}) {
             const QString where = QStringLiteral("the save dialog closed with %1").arg(close);
             trace.Note(where);
-            u.x.Key("Menu");
-            if (!u.UntilGui([] { return QApplication::activePopupWidget() != nullptr; },
-                            where + ": the menu key opened no popup")) {
-                return false;
-            }
-            u.x.Key("Return"); // "Extract block to file..."
-            if (!u.UntilGui(
-                    [] {
-                        return qobject_cast<QFileDialog*>(QApplication::activeWindow()) != nullptr;
-                    },
-                    where + ": no active save dialog")) {
+            if (!OpenTheSaveDialog(u, where + QStringLiteral(": "))) {
                 return false;
             }
             u.x.Key(close);
