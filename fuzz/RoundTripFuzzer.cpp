@@ -8,10 +8,10 @@
 // every other byte as it was. A refusal or a failed check must leave no file
 // behind, and the input archive must never change.
 
-#include "archive/ArchiveRewrite.h"
-#include "archive/ByteOrder.h"
-#include "archive/QuietLoad.h"
-#include "archive/RewriteArchive.h"
+#include "format/ByteOrder.h"
+#include "operations/load/QuietLoad.h"
+#include "operations/rewrite/ArchiveRewrite.h"
+#include "operations/rewrite/RewriteArchive.h"
 
 #include "io/PosixFile.h"
 
@@ -82,8 +82,8 @@ bool Model(const std::string& old, const BlockTables& tables, int32_t block,
     int64_t entry = 37;
     for (int32_t i = 1; i <= tables.Count(); ++i) {
         const int64_t offset = tables.HeaderOffset(i);
-        const int64_t newEnd = i == block ? start + static_cast<int64_t>(data.size())
-                                          : moved(tables.DataEnd(i));
+        const int64_t newEnd =
+            i == block ? start + static_cast<int64_t>(data.size()) : moved(tables.DataEnd(i));
         if (moved(offset) != offset && !put(entry + 8, moved(offset))) {
             return false;
         }

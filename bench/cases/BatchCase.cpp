@@ -10,10 +10,10 @@
 #include "ArchiveBuilder.h"
 #include "FakeScreen.h"
 
-#include "archive/BatchPlan.h"
-#include "archive/BlockTables.h"
-#include "archive/ExtractBlock.h"
-#include "archive/LoadDirectory.h"
+#include "format/BlockTables.h"
+#include "operations/batch/BatchPlan.h"
+#include "operations/extract/ExtractBlock.h"
+#include "operations/load/LoadDirectory.h"
 
 #include <QElapsedTimer>
 

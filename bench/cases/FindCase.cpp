@@ -11,9 +11,9 @@
 
 #include "ArchiveBuilder.h"
 
-#include "archive/BlockFinder.h"
-#include "archive/LoadDirectory.h"
-#include "archive/QuietScreen.h"
+#include "operations/inspect/BlockFinder.h"
+#include "operations/load/LoadDirectory.h"
+#include "operations/load/QuietScreen.h"
 
 #include <QElapsedTimer>
 

@@ -12,8 +12,8 @@
 
 #include "ArchiveBuilder.h"
 
-#include "archive/HexLines.h"
 #include "ui/windows/frmHex.h"
+#include "viewing/HexLines.h"
 
 #include <QElapsedTimer>
 

@@ -15,7 +15,7 @@
 
 #include "ArchiveBuilder.h"
 
-#include "archive/ArchiveFile.h"
+#include "format/ArchiveFile.h"
 #include "ui/list/BlockListView.h"
 
 #include <QAbstractItemModel>

@@ -1,4 +1,4 @@
-#include "DispatcherChoice.h"
+#include "app/DispatcherChoice.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
-#include "BlockSelection.h"
+#include "cli/BlockSelection.h"
 
-#include "BlockSelector.h"
-#include "Diagnostics.h"
+#include "cli/BlockSelector.h"
+#include "cli/output/Diagnostics.h"
 
 #include <CLI/CLI.hpp>
 

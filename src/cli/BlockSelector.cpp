@@ -1,6 +1,6 @@
-#include "BlockSelector.h"
+#include "cli/BlockSelector.h"
 
-#include "archive/Cp1252Utf8.h"
+#include "format/Cp1252Utf8.h"
 
 #include <fnmatch.h>
 

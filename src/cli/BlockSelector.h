@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/BlockTables.h"
+#include "format/BlockTables.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
-#include "LoadedArchive.h"
+#include "cli/LoadedArchive.h"
 
-#include "Interrupt.h"
+#include "cli/Interrupt.h"
 
-#include "archive/LoadDirectory.h"
-#include "archive/LogEntry.h"
-#include "archive/QuietScreen.h"
+#include "operations/LogEntry.h"
+#include "operations/load/LoadDirectory.h"
+#include "operations/load/QuietScreen.h"
 
 namespace korvex::cli {
 

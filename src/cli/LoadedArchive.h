@@ -1,7 +1,7 @@
 #pragma once
 
-#include "archive/BlockTables.h"
-#include "archive/OperationOutcome.h"
+#include "format/BlockTables.h"
+#include "operations/OperationOutcome.h"
 
 #include <cstdint>
 #include <string>

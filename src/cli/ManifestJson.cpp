@@ -1,6 +1,6 @@
-#include "ManifestJson.h"
+#include "cli/ManifestJson.h"
 
-#include "archive/Cp1252Utf8.h"
+#include "format/Cp1252Utf8.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/ArchiveManifest.h"
+#include "operations/rewrite/ArchiveManifest.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "cli/CliApp.h"
-#include "cli/Diagnostics.h"
 #include "cli/ExitCode.h"
+#include "cli/output/Diagnostics.h"
 
-#include "archive/Guarded.h"
+#include "operations/Guarded.h"
 
 #include <cerrno>
 #include <cstdio>

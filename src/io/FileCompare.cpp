@@ -1,4 +1,4 @@
-#include "FileCompare.h"
+#include "io/FileCompare.h"
 
 #include <algorithm>
 #include <atomic>

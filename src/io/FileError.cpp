@@ -1,6 +1,6 @@
-#include "FileError.h"
+#include "io/FileError.h"
 
-#include "PosixFile.h"
+#include "io/PosixFile.h"
 
 #include <utility>
 

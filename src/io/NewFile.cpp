@@ -1,6 +1,6 @@
-#include "NewFile.h"
+#include "io/NewFile.h"
 
-#include "FileError.h"
+#include "io/FileError.h"
 
 #include <cerrno>
 #include <sys/stat.h>

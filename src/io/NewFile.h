@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PosixFile.h"
-#include "ReplacementFile.h"
+#include "io/PosixFile.h"
+#include "io/ReplacementFile.h"
 
 #include <string>
 

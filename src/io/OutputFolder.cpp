@@ -1,6 +1,6 @@
-#include "OutputFolder.h"
+#include "io/OutputFolder.h"
 
-#include "PosixFile.h"
+#include "io/PosixFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileError.h"
+#include "io/FileError.h"
 
 #include <string>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "PageBuffer.h"
+#include "io/PageBuffer.h"
 
 #include <cstdlib>
 #include <unistd.h>

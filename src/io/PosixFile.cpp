@@ -1,4 +1,4 @@
-#include "PosixFile.h"
+#include "io/PosixFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "ReadMapping.h"
+#include "io/ReadMapping.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "ReplacementFile.h"
+#include "io/ReplacementFile.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FileError.h"
-#include "OutputFolder.h"
-#include "PosixFile.h"
+#include "io/FileError.h"
+#include "io/OutputFolder.h"
+#include "io/PosixFile.h"
 
 #include <string>
 

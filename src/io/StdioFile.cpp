@@ -1,4 +1,4 @@
-#include "StdioFile.h"
+#include "io/StdioFile.h"
 
 #include <cerrno>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "StreamOutput.h"
+#include "io/StreamOutput.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "BufferNumber.h"
+#include "settings/BufferNumber.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
-#include "DefaultSettings.h"
+#include "settings/DefaultSettings.h"
 
-#include "AppInfo.h"
+#include "settings/AppInfo.h"
 
 #include "io/PosixFile.h"
 

@@ -1,7 +1,7 @@
-#include "ReadINI.h"
+#include "settings/ReadINI.h"
 
-#include "BufferNumber.h"
-#include "DefaultSettings.h"
+#include "settings/BufferNumber.h"
+#include "settings/DefaultSettings.h"
 
 #include "io/PosixFile.h"
 

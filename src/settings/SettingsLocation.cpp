@@ -1,6 +1,6 @@
-#include "SettingsLocation.h"
+#include "settings/SettingsLocation.h"
 
-#include "ReadINI.h"
+#include "settings/ReadINI.h"
 
 #include "io/PosixFile.h"
 

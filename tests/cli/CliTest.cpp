@@ -3,8 +3,8 @@
 #include "OpenOutput.h"
 #include "PseudoTerminal.h"
 
-#include "archive/BlockTables.h"
-#include "archive/LoadDirectory.h"
+#include "format/BlockTables.h"
+#include "operations/load/LoadDirectory.h"
 #include "settings/Version.h"
 
 #include "ArchiveBuilder.h"

@@ -6,9 +6,9 @@
 
 #include "DesktopFixture.h"
 
-#include "archive/HexLines.h"
 #include "ui/hex/HexView.h"
 #include "ui/windows/frmHex.h"
+#include "viewing/HexLines.h"
 
 #include <QAbstractItemView>
 #include <QAction>

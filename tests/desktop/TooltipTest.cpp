@@ -3,7 +3,7 @@
 
 #include "DesktopFixture.h"
 
-#include "ui/windows/PathComboBox.h"
+#include "ui/widgets/PathComboBox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "TempDir.h"
 #include "TmpfsMount.h"
 
-#include "archive/ByteOrder.h"
+#include "format/ByteOrder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "OperationAudit.h"
 #include "TempDir.h"
 
-#include "archive/ArchiveFile.h"
-#include "archive/ByteOrder.h"
+#include "format/ArchiveFile.h"
+#include "format/ByteOrder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/BatchScreen.h"
+#include "operations/batch/BatchScreen.h"
 
 #include <cstdint>
 #include <functional>

@@ -5,11 +5,11 @@
 #include "FileBytes.h"
 #include "TempDir.h"
 
-#include "archive/BlockTables.h"
-#include "archive/ExtractBlock.h"
-#include "archive/LoadDirectory.h"
-#include "archive/LogEntry.h"
-#include "archive/ViewBlockText.h"
+#include "format/BlockTables.h"
+#include "operations/LogEntry.h"
+#include "operations/extract/ExtractBlock.h"
+#include "operations/load/LoadDirectory.h"
+#include "viewing/ViewBlockText.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -4,10 +4,10 @@
 #include "GuiFixture.h"
 #include "TempDir.h"
 
-#include "archive/LoadDirectory.h"
+#include "operations/load/LoadDirectory.h"
+#include "ui/accessibility/BlockListAccessible.h"
 #include "ui/desktop/Twips.h"
 #include "ui/list/BlockColumnFit.h"
-#include "ui/list/BlockListAccessible.h"
 #include "ui/list/BlockListModel.h"
 #include "ui/list/BlockListView.h"
 #include "ui/list/FormatSize.h"

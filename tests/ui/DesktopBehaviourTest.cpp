@@ -9,8 +9,8 @@
 #include "ui/list/BlockListModel.h"
 #include "ui/list/BlockListView.h"
 #include "ui/text/TextView.h"
-#include "ui/windows/PercentLabel.h"
-#include "ui/windows/ProgressBar.h"
+#include "ui/widgets/PercentLabel.h"
+#include "ui/widgets/ProgressBar.h"
 #include "ui/windows/frmProcess.h"
 #include "ui/windows/frmText.h"
 

@@ -3,8 +3,8 @@
 
 #include "TmpfsMount.h"
 
+#include "ui/commands/ExtractAllCommand.h"
 #include "ui/list/BlockListView.h"
-#include "ui/windows/ExtractAllCommand.h"
 #include "ui/windows/frmProcess.h"
 
 #include <QAction>

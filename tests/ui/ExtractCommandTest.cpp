@@ -3,13 +3,13 @@
 
 #include "ui/dialogs/PlainFileName.h"
 
-#include "archive/SafeFileName.h"
+#include "operations/extract/SafeFileName.h"
+#include "ui/commands/ExtractCommand.h"
 #include "ui/dialogs/QtPrompts.h"
 #include "ui/dialogs/QtSaveDialog.h"
 #include "ui/dialogs/SaveNameKeeper.h"
 #include "ui/list/BlockListModel.h"
 #include "ui/list/BlockListView.h"
-#include "ui/windows/ExtractCommand.h"
 #include "ui/windows/frmProcess.h"
 
 #include <QAction>

@@ -1,12 +1,12 @@
 #include "Child.h"
 #include "GuiFixture.h"
 
-#include "archive/HexLines.h"
 #include "ui/desktop/Twips.h"
 #include "ui/hex/HexView.h"
 #include "ui/list/BlockListView.h"
 #include "ui/windows/frmHex.h"
 #include "ui/windows/frmText.h"
+#include "viewing/HexLines.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -2,15 +2,15 @@
 #include "GuiFixture.h"
 #include "ui/windows/Session.h"
 
-#include "archive/LogEntry.h"
+#include "operations/LogEntry.h"
 
 #include "ui/desktop/Twips.h"
 #include "ui/list/BlockListModel.h"
 #include "ui/list/BlockListView.h"
 #include "ui/list/Icons.h"
 #include "ui/text/TextView.h"
-#include "ui/windows/PercentLabel.h"
-#include "ui/windows/ProgressBar.h"
+#include "ui/widgets/PercentLabel.h"
+#include "ui/widgets/ProgressBar.h"
 #include "ui/windows/frmProcess.h"
 #include "ui/windows/frmText.h"
 

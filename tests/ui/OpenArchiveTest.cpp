@@ -7,7 +7,7 @@
 
 #include "app/ProgramArguments.h"
 #include "app/StartUp.h"
-#include "ui/windows/OpenStartFolder.h"
+#include "ui/commands/OpenStartFolder.h"
 #include "ui/windows/Session.h"
 #include "ui/windows/frmProcess.h"
 

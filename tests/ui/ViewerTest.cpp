@@ -1,7 +1,6 @@
 #include "Child.h"
 #include "GuiFixture.h"
 
-#include "archive/TextLines.h"
 #include "ui/desktop/Twips.h"
 #include "ui/list/BlockListModel.h"
 #include "ui/list/BlockListView.h"
@@ -9,6 +8,7 @@
 #include "ui/text/TextCodec.h"
 #include "ui/text/TextView.h"
 #include "ui/windows/frmText.h"
+#include "viewing/TextLines.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "ui/desktop/ExposedActivation.h"
 
-#include "ui/desktop/WindowWatcher.h"
+#include "ui/x11/WindowWatcher.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "ui/desktop/FrameEstimate.h"
 
-#include "ui/desktop/X11Connection.h"
+#include "ui/x11/X11Connection.h"
 
 #include <QElapsedTimer>
 #include <QThread>

@@ -1,6 +1,6 @@
 #include "ui/desktop/KeyboardReturn.h"
 
-#include "ui/desktop/X11Focus.h"
+#include "ui/x11/X11Focus.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "ui/desktop/StartActivation.h"
 
-#include "ui/desktop/WindowWatcher.h"
-#include "ui/desktop/X11Focus.h"
+#include "ui/x11/WindowWatcher.h"
+#include "ui/x11/X11Focus.h"
 
 #include <QApplication>
 #include <QWidget>

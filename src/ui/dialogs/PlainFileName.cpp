@@ -1,6 +1,6 @@
 #include "ui/dialogs/PlainFileName.h"
 
-#include "archive/SafeFileName.h"
+#include "operations/extract/SafeFileName.h"
 
 namespace korvex {
 

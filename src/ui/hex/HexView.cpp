@@ -1,9 +1,9 @@
 #include "ui/hex/HexView.h"
 
-#include "ui/hex/HexViewAccessible.h"
-#include "ui/windows/Fonts.h"
+#include "ui/accessibility/HexViewAccessible.h"
+#include "ui/widgets/Fonts.h"
 
-#include "archive/HexLines.h"
+#include "viewing/HexLines.h"
 
 #include <QAccessible>
 #include <QApplication>

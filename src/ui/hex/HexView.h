@@ -1,7 +1,7 @@
 #pragma once
 
-#include "archive/HexSource.h"
 #include "ui/text/FixedPitchView.h"
+#include "viewing/HexSource.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "archive/BlockKind.h"
-#include "archive/BlockTables.h"
+#include "format/BlockTables.h"
+#include "operations/inspect/BlockKind.h"
 
 #include <QAbstractTableModel>
 

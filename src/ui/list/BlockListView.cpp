@@ -1,6 +1,6 @@
 #include "ui/list/BlockListView.h"
 
-#include "ui/list/BlockListAccessible.h"
+#include "ui/accessibility/BlockListAccessible.h"
 
 #include <QAbstractItemDelegate>
 #include <QAccessible>

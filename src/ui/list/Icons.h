@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/BlockKind.h"
+#include "operations/inspect/BlockKind.h"
 
 #include <QIcon>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ui/text/TextCodec.h"
 
-#include "archive/Cp1252.h"
+#include "format/Cp1252.h"
 
 namespace korvex {
 

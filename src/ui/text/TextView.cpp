@@ -3,11 +3,11 @@
 #include "ui/text/CopyMenu.h"
 #include "ui/text/PrimarySelection.h"
 
+#include "ui/accessibility/TextViewAccessible.h"
 #include "ui/text/TextCodec.h"
-#include "ui/text/TextViewAccessible.h"
-#include "ui/windows/Fonts.h"
+#include "ui/widgets/Fonts.h"
 
-#include "archive/Cp1252.h"
+#include "format/Cp1252.h"
 
 #include <QAccessible>
 #include <QApplication>

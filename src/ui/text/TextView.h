@@ -1,7 +1,7 @@
 #pragma once
 
-#include "archive/TextLines.h"
 #include "ui/text/FixedPitchView.h"
+#include "viewing/TextLines.h"
 
 #include <QBasicTimer>
 #include <QGlyphRun>

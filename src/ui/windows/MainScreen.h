@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/ArchiveScreen.h"
+#include "operations/ArchiveScreen.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/BlockTables.h"
+#include "format/BlockTables.h"
 #include "ui/windows/CommandStates.h"
 
 #include <QObject>

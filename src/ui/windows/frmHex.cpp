@@ -2,9 +2,9 @@
 
 #include "ui/desktop/Twips.h"
 #include "ui/hex/HexView.h"
-#include "ui/windows/Fonts.h"
+#include "ui/widgets/Fonts.h"
 
-#include "archive/HexLines.h"
+#include "viewing/HexLines.h"
 
 #include <QApplication>
 #include <QInputDialog>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "archive/HexSource.h"
 #include "ui/windows/ViewerWindow.h"
+#include "viewing/HexSource.h"
 
 #include <memory>
 

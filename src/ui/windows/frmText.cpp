@@ -1,9 +1,9 @@
 #include "ui/windows/frmText.h"
 
+#include "ui/accessibility/WindowAccessible.h"
 #include "ui/desktop/Twips.h"
 #include "ui/text/TextView.h"
-#include "ui/windows/Fonts.h"
-#include "ui/windows/WindowAccessible.h"
+#include "ui/widgets/Fonts.h"
 
 namespace korvex {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "archive/TextLines.h"
 #include "ui/windows/ViewerWindow.h"
+#include "viewing/TextLines.h"
 
 namespace korvex {
 

@@ -1,0 +1,269 @@
+#include "cli/commands/ExtractBlocksCommand.h"
+
+#include "cli/ExitCode.h"
+#include "cli/Interrupt.h"
+#include "cli/LoadedArchive.h"
+#include "cli/ManifestJson.h"
+#include "cli/output/Diagnostics.h"
+#include "cli/output/TerminalProgress.h"
+
+#include "operations/batch/BatchExtract.h"
+#include "operations/batch/BatchPlan.h"
+#include "operations/batch/BatchRoom.h"
+#include "operations/rewrite/RewriteArchive.h"
+
+#include "io/NewFile.h"
+#include "io/OutputFolder.h"
+#include "io/StdioFile.h"
+
+#include <cerrno>
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <memory>
+
+namespace korvex::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Prints what the extraction would do with each planned block, and a count;
+// nothing is made or written, not even the folder.
+bool DryRun(const BlockTables& tables, const std::vector<int32_t>& blocks,
+            const ExtractOptions& options) {
+    std::error_code ec;
+    const bool folderExists = fs::is_directory(options.folder, ec);
+    if (!folderExists && fs::exists(fs::symlink_status(options.folder, ec))) {
+        Diagnostics::Error("The folder \"" + options.folder + "\" does not exist.");
+        return false;
+    }
+    // The plan of the real run; a folder still to be made holds nothing yet.
+    BatchPlan plan;
+    std::string error;
+    if (!BatchPlan::Make(tables, blocks, folderExists ? options.folder : ".", plan, error)) {
+        Diagnostics::Error(error);
+        return false;
+    }
+    auto pathOf = [&options](const std::string& name) {
+        return (fs::path(options.folder) / name).string();
+    };
+    auto exists = [&](const std::string& name) {
+        return folderExists && BatchPlan::Exists(pathOf(name));
+    };
+    if (!folderExists) {
+        std::printf("would make the folder %s\n", options.folder.c_str());
+    }
+    int written = 0;
+    int skipped = 0;
+    for (BatchItem& item : plan.Items()) {
+        const std::string what = "block " + std::to_string(item.BlockNumber) + " (" +
+                                 std::to_string(std::max(item.Size, 0)) + " bytes)";
+        if (!exists(item.FileName)) {
+            std::printf("would write %s to %s\n", what.c_str(), pathOf(item.FileName).c_str());
+            ++written;
+        } else if (options.overwrite == OverwriteMode::Never) {
+            std::printf("would skip %s: %s exists\n", what.c_str(), pathOf(item.FileName).c_str());
+            ++skipped;
+        } else if (options.overwrite == OverwriteMode::Always) {
+            std::printf("would replace %s with %s\n", pathOf(item.FileName).c_str(), what.c_str());
+            ++written;
+        } else {
+            const std::string taken = item.FileName;
+            item.FileName = plan.Names().Claim(item.FileName, exists);
+            std::printf("would write %s to %s (%s exists)\n", what.c_str(),
+                        pathOf(item.FileName).c_str(), taken.c_str());
+            ++written;
+        }
+    }
+    std::printf("Dry run: %d would be written, %d skipped; nothing was written.\n", written,
+                skipped);
+    return std::fflush(stdout) == 0;
+}
+
+// The archive without its data, or false with the reason it cannot be.
+bool Describe(const ExtractOptions& options, const BlockTables& tables, ArchiveManifest& manifest,
+              std::string& error) {
+    PosixFile archive;
+    if (!archive.OpenForReading(options.archive, error)) {
+        error = "Cannot read \"" + options.archive + "\": " + error + ".";
+        return false;
+    }
+    if (!ArchiveManifest::Describe(tables, archive, manifest, error)) {
+        return false;
+    }
+    return RewriteArchive::CheckTarget(options.manifest, options.overwrite == OverwriteMode::Always,
+                                       {options.archive}, error);
+}
+
+// Writes the manifest of a complete extraction, each file named relative to
+// the manifest's folder.
+bool WriteManifest(const ExtractOptions& options, const BatchPlan& plan, ArchiveManifest& manifest,
+                   std::string& error) {
+    namespace fs = std::filesystem;
+    const fs::path base = fs::absolute(options.manifest).parent_path().lexically_normal();
+    for (const BatchItem& item : plan.Items()) {
+        const fs::path file = fs::absolute(plan.PathOf(item.FileName)).lexically_normal();
+        manifest.Blocks.at(static_cast<std::size_t>(item.BlockNumber - 1)).File =
+            file.lexically_relative(base).string();
+    }
+    const std::string text = ManifestJson::Write(manifest, fs::path(options.archive).filename());
+    NewFile output;
+    std::string reason;
+    if (!output.Open(options.manifest, options.overwrite == OverwriteMode::Always, reason) ||
+        !output.File().Write(text.data(), text.size(), reason) || !output.Commit(reason)) {
+        error = "Cannot write the manifest \"" + options.manifest + "\": " + reason + ".";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Subcommand ExtractBlocksCommand::Add(CLI::App& app) {
+    struct Arguments {
+        ExtractOptions options;
+        std::string overwrite = "never";
+    };
+    auto arguments = std::make_shared<Arguments>();
+    ExtractOptions& extract = arguments->options;
+    CLI::App* command = app.add_subcommand(
+        "extract", "Extract blocks to files named after the blocks, in a folder");
+    command->add_option("ARCHIVE", extract.archive, "The archive file")->required();
+    CLI::Option* blocks = extract.selection.AddTo(*command);
+    CLI::Option* all = command->add_flag("--all", extract.all, "Extract every block");
+    all->excludes(blocks);
+    all->excludes(command->get_option("--name"));
+    command->add_flag("-n,--dry-run", extract.dryRun,
+                      "Tell what would be written where, and what skipped; write nothing");
+    command
+        ->add_option("-o,--output", extract.folder, "The folder for the files (made when missing)")
+        ->capture_default_str();
+    command
+        ->add_option("--overwrite", arguments->overwrite,
+                     "An existing file: never (skip the block and say so), always (replace "
+                     "it) or rename (write under the next free name)")
+        ->check(CLI::IsMember({"never", "always", "rename"}))
+        ->capture_default_str();
+    command->add_flag("--force", extract.force,
+                      "Write even when the files will not fit into the free space of the "
+                      "output folder's file system (checked with --all)");
+    command->add_option("--buffer", extract.buffer, "Bytes copied per piece")
+        ->check(CLI::Range(int32_t{1}, std::numeric_limits<int32_t>::max()))
+        ->capture_default_str();
+    command
+        ->add_option("--manifest", extract.manifest,
+                     "With --all: also write a manifest from which pack writes the archive again")
+        ->needs(all);
+
+    auto validate = [arguments] {
+        if (!arguments->options.all && arguments->options.selection.Empty()) {
+            throw CLI::ValidationError("extract", "name the blocks to extract, or give --all");
+        }
+    };
+    auto run = [arguments] {
+        static const std::map<std::string, OverwriteMode> modes = {
+            {"never", OverwriteMode::Never},
+            {"always", OverwriteMode::Always},
+            {"rename", OverwriteMode::Rename}};
+        arguments->options.overwrite = modes.at(arguments->overwrite);
+        return Run(arguments->options);
+    };
+    return {command, validate, run};
+}
+
+int ExtractBlocksCommand::Run(const ExtractOptions& options) {
+    Interrupt::Install();
+    LoadedArchive archive;
+    std::string error;
+    if (!archive.Load(options.archive, error)) {
+        Diagnostics::Error(error);
+        return Interrupt::Requested() ? Interrupt::ExitStatus() : ExitFailed;
+    }
+
+    ArchiveManifest manifest;
+    if (!options.manifest.empty() && !Describe(options, archive.Tables(), manifest, error)) {
+        Diagnostics::Error(error);
+        return ExitFailed;
+    }
+
+    bool missing = false;
+    std::vector<int32_t> blocks;
+    if (options.all) {
+        for (int32_t block = 1; block <= archive.Rows(); ++block) {
+            blocks.push_back(block);
+        }
+    } else {
+        blocks = options.selection.Resolve(archive.Tables(), archive.Rows(), missing);
+        if (blocks.empty()) {
+            return ExitFailed;
+        }
+    }
+    if (options.dryRun) {
+        return DryRun(archive.Tables(), blocks, options) && !missing ? ExitOk : ExitFailed;
+    }
+
+    // The folder is made when missing; what stands there instead (a link
+    // to nothing, a file, a FIFO) is named in the message.
+    std::error_code ec;
+    std::filesystem::create_directories(options.folder, ec);
+    OutputFolder folder;
+    FileError folderError;
+    if (!folder.Open(options.folder, folderError)) {
+        // Nothing there, not even a link, and none could be made: why not.
+        std::error_code linkError;
+        const bool notMade = ec && folderError.Code == ENOENT &&
+                             !std::filesystem::is_symlink(options.folder, linkError);
+        Diagnostics::Error(notMade ? "Cannot make the output folder \"" + options.folder +
+                                         "\": " + ec.message() + "."
+                                   : "Cannot use \"" + options.folder +
+                                         "\" as the output folder: " + folderError.Text + ".");
+        return ExitFailed;
+    }
+    folder.Close();
+    BatchPlan plan;
+    if (!BatchPlan::Make(archive.Tables(), blocks, options.folder, plan, error)) {
+        Diagnostics::Error(error);
+        return ExitFailed;
+    }
+    if (options.all && !options.force && !BatchRoom::Check(plan, options.overwrite, error)) {
+        Diagnostics::Error(error + " --force writes anyway.");
+        return ExitFailed;
+    }
+
+    TerminalProgress progress(TerminalProgress::DrawsOnStandardError());
+    const BatchSummary summary =
+        BatchExtract::Run(plan, archive.Tables(), options.buffer, options.overwrite, progress);
+    std::printf("%s\n", summary.CountsLine(options.folder).c_str());
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        Diagnostics::Error(
+            "Cannot write the summary to standard output: " + StdioFile::SystemText(errno) + ".");
+        return Interrupt::Requested() ? Interrupt::ExitStatus() : ExitFailed;
+    }
+
+    if (Interrupt::Requested() || summary.Aborted) {
+        Diagnostics::Error("Extraction was aborted by user.");
+        return Interrupt::Requested() ? Interrupt::ExitStatus() : ExitInterrupted;
+    }
+    if (!options.manifest.empty()) {
+        if (summary.Extracted != summary.Planned) {
+            Diagnostics::Error("The manifest was not written, since " +
+                               std::to_string(summary.Planned - summary.Extracted) +
+                               " of the blocks were not extracted.");
+            return ExitFailed;
+        }
+        if (!WriteManifest(options, plan, manifest, error)) {
+            Diagnostics::Error(error);
+            return ExitFailed;
+        }
+    }
+    return summary.Failed > 0 || missing ? ExitFailed : ExitOk;
+}
+
+} // namespace korvex::cli

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "cli/commands/Subcommand.h"
+
+#include <string>
+#include <vector>
+
+namespace korvex::cli {
+
+// korvex-cli replace ARCHIVE -o NEW BLOCK=FILE...: a new archive that is
+// ARCHIVE with the named blocks' data taken from the files, the offsets after
+// them moved, everything else copied as it is. ARCHIVE is only read.
+class ReplaceCommand {
+public:
+    struct Options {
+        std::string archive;
+        std::string output;
+        std::vector<std::string> replacements; // BLOCK=FILE
+        bool overwrite = false;
+    };
+
+    static Subcommand Add(CLI::App& app);
+    static int Run(const Options& options);
+};
+
+} // namespace korvex::cli

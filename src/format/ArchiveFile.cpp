@@ -1,0 +1,314 @@
+#include "format/ArchiveFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace korvex {
+
+namespace {
+
+int64_t bytesReadByAll = 0;
+
+} // namespace
+
+int64_t ArchiveFile::BytesReadByAll() {
+    return bytesReadByAll;
+}
+
+void ArchiveFile::Count(int64_t bytes) {
+    bytesRead_ += bytes;
+    bytesReadByAll += bytes;
+}
+
+ArchiveFile::ArchiveFile() = default;
+
+ArchiveFile::~ArchiveFile() {
+    Close();
+}
+
+bool ArchiveFile::Open(const std::string& path, std::string& error) {
+    Close();
+    path_ = path;
+    std::string reason;
+    if (!file_.OpenForReading(path, reason)) {
+        error = "Cannot open the archive \"" + path + "\": " + reason + ".";
+        return false;
+    }
+    size_ = file_.Size();
+    readCalls_ = 0;
+    bytesRead_ = 0;
+    return true;
+}
+
+bool ArchiveFile::KernelCopyPays(int32_t offset, int64_t outputOffset) const {
+    if (PosixFile::KernelCopyPays(false, offset, outputOffset) || !file_.IsOpen()) {
+        return file_.IsOpen();
+    }
+    if (copiesOnServer_ < 0) {
+        copiesOnServer_ = PosixFile::CopiesOnServer(file_) ? 1 : 0;
+    }
+    return copiesOnServer_ == 1;
+}
+
+void ArchiveFile::Close() {
+    copiesOnServer_ = -1;
+    ahead_.Release();
+    aheadStart_ = -1;
+    aheadLength_ = 0;
+    mapping_.Detach();
+    mappingTried_ = false;
+    file_.Discard();
+    window_.reset();
+    windowStart_ = -1;
+    windowLength_ = 0;
+    lastEntry_ = -1;
+    directoryLimit_ = INT64_MAX;
+}
+
+std::string ArchiveFile::ReadFailure(const std::string& reason) const {
+    return "Cannot read the archive \"" + path_ + "\": " + reason + ".";
+}
+
+std::string ArchiveFile::EndedEarly(int64_t offset) const {
+    return "The archive \"" + path_ + "\" ended at offset " + std::to_string(offset) +
+           " while it was being read; it may have been changed.";
+}
+
+bool ArchiveFile::ReadArchiveHeader(ArchiveHeader& header, std::string& error) {
+    unsigned char bytes[ArchiveHeader::RecordSize];
+    if (!ReadDirectoryRecord(0, sizeof bytes, bytes, "The archive header", error)) {
+        return false;
+    }
+    header = ArchiveHeader::Decode(bytes);
+    return true;
+}
+
+bool ArchiveFile::ReadDirEntry(int32_t offset, DirEntry& entry, std::string& error) {
+    unsigned char bytes[DirEntry::RecordSize];
+    lastEntry_ = offset;
+    if (directoryLimit_ <= offset) {
+        directoryLimit_ = INT64_MAX; // the walk has passed it: no longer known
+    }
+    if (!ReadDirectoryRecord(offset, sizeof bytes, bytes, "The directory entry", error)) {
+        return false;
+    }
+    entry = DirEntry::Decode(bytes);
+    return true;
+}
+
+bool ArchiveFile::CheckRecordStart(int32_t offset, const char* what, std::string& error) const {
+    if (!file_.IsOpen()) {
+        error = "The archive is not open.";
+        return false;
+    }
+    if (offset < 0 || offset >= size_) {
+        error = std::string(what) + " at offset " + std::to_string(offset) +
+                " starts outside the archive, which is " + std::to_string(size_) + " bytes long.";
+        return false;
+    }
+    return true;
+}
+
+bool ArchiveFile::FromWindow(int64_t start, std::size_t length, unsigned char* destination) const {
+    const int64_t end = start + static_cast<int64_t>(length);
+    const int64_t windowEnd = windowStart_ + windowLength_;
+    if (windowStart_ < 0 || start < windowStart_ || start >= windowEnd ||
+        (end > windowEnd && windowEnd != size_)) {
+        return false;
+    }
+    const int64_t available = std::min(end, windowEnd) - start;
+    std::memcpy(destination, window_.get() + (start - windowStart_),
+                static_cast<std::size_t>(available));
+    std::memset(destination + available, 0, length - static_cast<std::size_t>(available));
+    return true;
+}
+
+bool ArchiveFile::ReadDirectoryRecord(int32_t offset, std::size_t length,
+                                      unsigned char* destination, const char* what,
+                                      std::string& error) {
+    if (!CheckRecordStart(offset, what, error)) {
+        return false;
+    }
+    if (FromWindow(offset, length, destination)) {
+        return true;
+    }
+    if (!FillWindow(offset, length, error)) {
+        return false;
+    }
+    if (!FromWindow(offset, length, destination)) {
+        error = EndedEarly(windowStart_ + windowLength_);
+        return false;
+    }
+    return true;
+}
+
+bool ArchiveFile::FillWindow(int64_t start, std::size_t length, std::string& error) {
+    if (!window_) {
+        window_ = std::make_unique<unsigned char[]>(WindowSize);
+    }
+    // Read ahead up to the window's size, but not into the blocks: stop at
+    // the lowest block header known to lie beyond the directory.
+    int64_t wanted = WindowSize;
+    if (directoryLimit_ > start) {
+        wanted = std::min(wanted,
+                          std::max<int64_t>(static_cast<int64_t>(length), directoryLimit_ - start));
+    }
+    wanted = std::min(wanted, size_ - start);
+    std::size_t got = 0;
+    windowStart_ = -1;
+    if (!ReadAt(start, static_cast<std::size_t>(wanted), window_.get(), got, error)) {
+        return false;
+    }
+    if (got == 0) {
+        error = EndedEarly(start);
+        return false;
+    }
+    windowStart_ = start;
+    windowLength_ = static_cast<int64_t>(got);
+    return true;
+}
+
+bool ArchiveFile::ReadBlockHeader(int32_t offset, BlockHeader& header, std::string& error) {
+    unsigned char bytes[BlockHeader::RecordSize];
+    if (!CheckRecordStart(offset, "The block header", error)) {
+        return false;
+    }
+    if (offset > lastEntry_) {
+        directoryLimit_ = std::min<int64_t>(directoryLimit_, offset);
+    }
+    if (!FromWindow(offset, sizeof bytes, bytes)) {
+        const auto available =
+            static_cast<std::size_t>(std::min<int64_t>(sizeof bytes, size_ - offset));
+        ReadMapping::Result mapped = ReadMapping::Result::Unavailable;
+        if (useMapping_) {
+            if (!mappingTried_) {
+                mappingTried_ = true;
+                mapping_.Attach(file_.Descriptor(), size_);
+            }
+            mapped = mapping_.Copy(offset, available, bytes);
+        }
+        if (mapped == ReadMapping::Result::Gone) {
+            error = EndedEarly(offset);
+            return false;
+        }
+        if (mapped == ReadMapping::Result::Copied) {
+            Count(static_cast<int64_t>(available));
+        } else {
+            std::size_t got = 0;
+            if (!ReadAt(offset, available, bytes, got, error)) {
+                return false;
+            }
+            if (got != available) {
+                error = EndedEarly(offset + static_cast<int64_t>(got));
+                return false;
+            }
+        }
+        std::memset(bytes + available, 0, sizeof bytes - available);
+    }
+    header = BlockHeader::Decode(bytes);
+    return true;
+}
+
+bool ArchiveFile::CheckRange(int32_t offset, int32_t count, std::string& error) const {
+    if (!file_.IsOpen()) {
+        error = "The archive is not open.";
+        return false;
+    }
+    if (count < 0 || offset < 0 || static_cast<int64_t>(offset) + count > size_) {
+        error = "The data from offset " + std::to_string(offset) + " to " +
+                std::to_string(static_cast<int64_t>(offset) + count) +
+                " lies outside the archive, which is " + std::to_string(size_) + " bytes long.";
+        return false;
+    }
+    return true;
+}
+
+bool ArchiveFile::FromReadAhead(int32_t offset, int32_t count, unsigned char* destination,
+                                std::string& error) {
+    const int64_t end = static_cast<int64_t>(offset) + count;
+    if (aheadStart_ < 0 || offset < aheadStart_ || end > aheadStart_ + aheadLength_) {
+        if (!ahead_ && !ahead_.Allocate(ReadAheadSize)) {
+            return false; // read straight into the caller's buffer instead
+        }
+        const auto wanted =
+            static_cast<std::size_t>(std::min<int64_t>(ReadAheadSize, size_ - offset));
+        std::size_t got = 0;
+        aheadStart_ = -1;
+        if (!ReadAt(offset, wanted, ahead_.Data(), got, error)) {
+            return false;
+        }
+        aheadStart_ = offset;
+        aheadLength_ = static_cast<int64_t>(got);
+        if (end > aheadStart_ + aheadLength_) {
+            return false; // the file ended early: the plain read says where
+        }
+    }
+    std::memcpy(destination, ahead_.Data() + (offset - aheadStart_),
+                static_cast<std::size_t>(count));
+    return true;
+}
+
+bool ArchiveFile::ReadBytes(int32_t offset, int32_t count, unsigned char* destination,
+                            std::string& error) {
+    if (!CheckRange(offset, count, error)) {
+        return false;
+    }
+    if (readAhead_ && count <= ReadAheadLimit) {
+        std::string failure;
+        if (FromReadAhead(offset, count, destination, failure)) {
+            return true;
+        }
+        if (!failure.empty()) {
+            error = failure;
+            return false;
+        }
+    }
+    std::size_t got = 0;
+    if (!ReadAt(offset, static_cast<std::size_t>(count), destination, got, error)) {
+        return false;
+    }
+    if (got != static_cast<std::size_t>(count)) {
+        error = EndedEarly(static_cast<int64_t>(offset) + static_cast<int64_t>(got));
+        return false;
+    }
+    return true;
+}
+
+bool ArchiveFile::CopyBytes(int32_t offset, int32_t count, PosixFile& output, int32_t& copied,
+                            bool& unsupported, std::string& error) {
+    copied = 0;
+    unsupported = false;
+    if (!CheckRange(offset, count, error)) {
+        return false;
+    }
+    std::size_t moved = 0;
+    std::string reason;
+    const bool copiedAll =
+        output.CopyFrom(file_, offset, static_cast<std::size_t>(count), moved, unsupported, reason);
+    copied = static_cast<int32_t>(moved);
+    Count(static_cast<int64_t>(moved));
+    if (!copiedAll) {
+        error = reason;
+        return false;
+    }
+    if (moved != static_cast<std::size_t>(count)) {
+        error = EndedEarly(static_cast<int64_t>(offset) + static_cast<int64_t>(moved));
+        return false;
+    }
+    return true;
+}
+
+bool ArchiveFile::ReadAt(int64_t offset, std::size_t count, unsigned char* destination,
+                         std::size_t& bytesRead, std::string& error) {
+    bytesRead = 0;
+    std::string reason;
+    ++readCalls_;
+    if (!file_.ReadAt(offset, destination, count, bytesRead, reason)) {
+        error = ReadFailure(reason);
+        return false;
+    }
+    Count(static_cast<int64_t>(bytesRead));
+    return true;
+}
+
+} // namespace korvex

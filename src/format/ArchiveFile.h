@@ -1,0 +1,146 @@
+#pragma once
+
+#include "format/ArchiveHeader.h"
+#include "format/BlockHeader.h"
+#include "format/DirEntry.h"
+
+#include "io/PageBuffer.h"
+#include "io/PosixFile.h"
+#include "io/ReadMapping.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace korvex {
+
+// Read-only access to one archive file.
+//
+// The archive header and the directory entries are read through a read-ahead
+// window that stays within the directory: it never reaches past the lowest
+// block header the walk has met beyond the current entry, so in an archive
+// laid out as header, directory, blocks, the load reads the directory once
+// and no block data. A block header read takes that record only: 64 bytes,
+// or what the file holds from its offset. It is copied from a read-only
+// mapping of the stretch of the archive around it (touching only the pages
+// that hold it), or read with one system call where the archive cannot be
+// mapped.
+//
+// A record that starts inside the file but runs past its end gets zeros for
+// the missing bytes; a record that starts outside the file is a failure. Byte
+// ranges (block data) must lie wholly inside the file and are read straight
+// into the caller's buffer, or copied by the kernel to an output file.
+//
+// Opening never waits on a FIFO or a device: anything but an ordinary file
+// is refused. Every operation returns false on failure with a description in
+// error. The file is closed by Close() or the destructor.
+class ArchiveFile {
+public:
+    ArchiveFile();
+    ~ArchiveFile();
+    ArchiveFile(const ArchiveFile&) = delete;
+    ArchiveFile& operator=(const ArchiveFile&) = delete;
+
+    bool Open(const std::string& path, std::string& error);
+    void Close();
+    bool IsOpen() const { return file_.IsOpen(); }
+
+    // The file's size in bytes, as found when it was opened.
+    int64_t Size() const { return size_; }
+    const std::string& Path() const { return path_; }
+
+    bool ReadArchiveHeader(ArchiveHeader& header, std::string& error);
+    bool ReadDirEntry(int32_t offset, DirEntry& entry, std::string& error);
+    bool ReadBlockHeader(int32_t offset, BlockHeader& header, std::string& error);
+
+    // Reads exactly count bytes at offset into destination. The range
+    // [offset, offset + count) must lie inside the file.
+    bool ReadBytes(int32_t offset, int32_t count, unsigned char* destination, std::string& error);
+    // Reads of up to ReadAheadLimit bytes are served from a read-ahead
+    // buffer of ReadAheadSize bytes once this is on: a batch reads the data
+    // of many small blocks in increasing order, and takes one read call for
+    // a megabyte of them instead of one each. Larger reads go straight to
+    // the caller's buffer as before.
+    void ReadAheadData(bool on) { readAhead_ = on; }
+    static constexpr int32_t ReadAheadSize = 1024 * 1024;
+    static constexpr int32_t ReadAheadLimit = 64 * 1024;
+
+    // Copies exactly count bytes at offset to the current position of output
+    // inside the kernel. When the file systems cannot do that, returns false
+    // with unsupported set and copied telling how far it got; the caller
+    // reads and writes the rest.
+    bool CopyBytes(int32_t offset, int32_t count, PosixFile& output, int32_t& copied,
+                   bool& unsupported, std::string& error);
+
+    // Whether CopyBytes from offset to output, at output's position
+    // outputOffset, is the faster way (see PosixFile::KernelCopyPays).
+    // The archive's file system is asked once per Open, not per block.
+    bool KernelCopyPays(int32_t offset, int64_t outputOffset) const;
+
+    // The open file itself, for moving checked ranges of it in the kernel
+    // to outputs other than a PosixFile (standard output).
+    const PosixFile& File() const { return file_; }
+
+    // How many read system calls have been made, and how many bytes have been
+    // taken from the file (by reads and from the mapping), since Open(); lets
+    // tests and benchmarks see what a walk costs and that it reads no data.
+    int64_t ReadCalls() const { return readCalls_; }
+    int64_t BytesRead() const { return bytesRead_; }
+    // The same, summed over every archive this process has opened, for
+    // measuring the operations that open their own.
+    static int64_t BytesReadByAll();
+
+    // Block headers come from a mapping of the file unless this is turned
+    // off, before the first of them is read; then each is one read call.
+    void UseMapping(bool use) { useMapping_ = use; }
+    bool Mapped() const { return mapping_.Used(); }
+
+    static constexpr int32_t WindowSize = 32 * 1024;
+
+private:
+    // Fails unless the file is open and [offset, offset + count) lies inside it.
+    bool CheckRange(int32_t offset, int32_t count, std::string& error) const;
+    // A record of the archive header or the directory, through the window.
+    bool ReadDirectoryRecord(int32_t offset, std::size_t length, unsigned char* destination,
+                             const char* what, std::string& error);
+    bool FillWindow(int64_t start, std::size_t length, std::string& error);
+    // Copies what the window holds of [start, start + length) when it holds
+    // the record: all of it, or all the file holds of it.
+    bool FromWindow(int64_t start, std::size_t length, unsigned char* destination) const;
+    bool CheckRecordStart(int32_t offset, const char* what, std::string& error) const;
+    bool ReadAt(int64_t offset, std::size_t count, unsigned char* destination,
+                std::size_t& bytesRead, std::string& error);
+    void Count(int64_t bytes);
+    // "Cannot read the archive "<path>": <reason>."
+    std::string ReadFailure(const std::string& reason) const;
+    std::string EndedEarly(int64_t offset) const;
+
+    PosixFile file_;
+    ReadMapping mapping_;
+    bool useMapping_ = true;
+    bool mappingTried_ = false;
+    // Whether the archive lies on a network file system: -1 until asked.
+    mutable int copiesOnServer_ = -1;
+    std::string path_;
+    int64_t size_ = 0;
+    int64_t readCalls_ = 0;
+    int64_t bytesRead_ = 0;
+
+    // The read-ahead of block data (see ReadAheadData).
+    bool FromReadAhead(int32_t offset, int32_t count, unsigned char* destination,
+                       std::string& error);
+    bool readAhead_ = false;
+    PageBuffer ahead_;
+    int64_t aheadStart_ = -1;
+    int64_t aheadLength_ = 0;
+
+    std::unique_ptr<unsigned char[]> window_;
+    int64_t windowStart_ = -1;
+    int64_t windowLength_ = 0;
+    // The offset of the directory entry read last, and the lowest block
+    // header offset met beyond it: where the directory must end.
+    int64_t lastEntry_ = -1;
+    int64_t directoryLimit_ = INT64_MAX;
+};
+
+} // namespace korvex

@@ -1,0 +1,212 @@
+#include "operations/extract/ExtractBlock.h"
+
+#include "format/ArchiveFile.h"
+#include "format/BlockLocator.h"
+#include "operations/Guarded.h"
+#include "operations/LogEntry.h"
+#include "operations/Percent.h"
+#include "operations/ProgressGuard.h"
+
+#include "io/FileIdentity.h"
+#include "io/PageBuffer.h"
+#include "io/ReplacementFile.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace korvex {
+
+namespace {
+
+using Kind = OperationOutcome::Kind;
+
+OperationOutcome OutputFailure(const std::string& verb, const std::string& path,
+                               const FileError& error) {
+    return OperationOutcome::Failed(
+        error.Code == EEXIST ? Kind::OutputExists : Kind::Output,
+        "Cannot " + verb + " the output file \"" + path + "\": " + error.Text + ".", error.Code);
+}
+
+// Opens the output under target's name, or under the next names while the
+// names are taken and target offers more.
+bool OpenOutput(ExtractTarget& target, ReplacementFile& output, FileError& error) {
+    while (!output.Open(*target.Folder, target.Name, target.Mode, error)) {
+        if (error.Code != EEXIST || !target.NextName || !target.NextName(target.Name)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Gives the complete file its name; a name taken meanwhile moves on to the
+// next one target offers, without copying again.
+bool CommitOutput(ExtractTarget& target, ReplacementFile& output, FileError& error) {
+    if (output.Commit(error)) {
+        return true;
+    }
+    while (error.Code == EEXIST && target.NextName && target.NextName(target.Name)) {
+        if (output.CommitAs(target.Name, error)) {
+            return true;
+        }
+    }
+    output.Abandon();
+    return false;
+}
+
+OperationOutcome Copy(int32_t blockNumber, ExtractTarget& target, const BlockTables& tables,
+                      int32_t bufferSize, OperationScreen& screen) {
+    const std::string& archivePath = tables.ArchivePath;
+    screen.ClearCancelled();
+
+    std::string error;
+    ArchiveFile own;
+    ArchiveFile& archive =
+        target.Archive != nullptr && target.Archive->IsOpen() ? *target.Archive : own;
+    if (!archive.IsOpen() && !archive.Open(archivePath, error)) {
+        return OperationOutcome::Failed(Kind::Archive, error);
+    }
+
+    // The block's range is checked before the output is opened, so a damaged
+    // block or a wrong number never creates a file.
+    BlockRange range;
+    if (!BlockLocator::Locate(tables, blockNumber, range, error)) {
+        return OperationOutcome::Failed(Kind::Block, error);
+    }
+    if (!BlockLocator::CheckInside(range, archive.Size(), error)) {
+        OperationOutcome outside = OperationOutcome::Failed(Kind::Block, error);
+        outside.Block = blockNumber;
+        return outside;
+    }
+    const auto pathOf = [&] { return target.Folder->PathOf(target.Name); };
+    // A new name cannot be the archive: naming the complete file fails when
+    // anything stands there.
+    if (target.Mode == ReplacementFile::Mode::Replace && IsSameFile(archivePath, pathOf())) {
+        return OperationOutcome::Failed(
+            Kind::SameFile,
+            "The output file \"" + pathOf() +
+                "\" is the archive being read; a block cannot be extracted onto its own archive.");
+    }
+
+    ReplacementFile output;
+    FileError failure;
+    if (!OpenOutput(target, output, failure)) {
+        return OutputFailure("create", pathOf(), failure);
+    }
+    const auto writeFailure = [&](const PosixFile& file, const std::string& why) {
+        return OperationOutcome::Failed(
+            Kind::Output, "Cannot write the output file \"" + pathOf() + "\": " + why + ".",
+            file.LastError());
+    };
+
+    ProgressGuard progress(screen);
+    progress.Show();
+
+    const int32_t total = range.Size;
+    // Pieces are copied by the kernel where the file systems allow it and
+    // it is the faster way; the piece buffer is only made for reading and
+    // writing instead.
+    bool kernelCopy = archive.KernelCopyPays(range.Start, 0);
+    PageBuffer piece;
+    int32_t copied = 0;
+    std::string reason;
+    while (copied < total && !screen.Cancelled()) {
+        if (bufferSize < 1) {
+            return OperationOutcome::Failed(Kind::Buffer, "The buffer size " +
+                                                              std::to_string(bufferSize) +
+                                                              " cannot hold a piece of the "
+                                                              "block; it must be at least 1.");
+        }
+        const int32_t length = std::min(total - copied, bufferSize);
+        int32_t done = 0;
+        if (kernelCopy) {
+            bool unsupported = false;
+            if (!archive.CopyBytes(range.Start + copied, length, output.File(), done, unsupported,
+                                   reason)) {
+                if (!unsupported) {
+                    // The output's error is set only when the copy itself
+                    // failed; otherwise the archive ended early.
+                    if (output.File().LastError() != 0) {
+                        return writeFailure(output.File(), reason);
+                    }
+                    return OperationOutcome::Failed(Kind::Archive, reason);
+                }
+                kernelCopy = false;
+            }
+        }
+        if (done < length) {
+            if (!piece) {
+                const auto capacity = static_cast<std::size_t>(std::min(total, bufferSize));
+                if (!piece.Allocate(capacity)) {
+                    return OperationOutcome::Failed(Kind::Memory,
+                                                    "There is not enough memory for a piece "
+                                                    "buffer of " +
+                                                        std::to_string(capacity) + " bytes.");
+                }
+            }
+            const int32_t rest = length - done;
+            if (!archive.ReadBytes(range.Start + copied + done, rest, piece.Data(), error)) {
+                return OperationOutcome::Failed(Kind::Archive, error);
+            }
+            if (!output.File().Write(piece.Data(), static_cast<std::size_t>(rest), reason)) {
+                return writeFailure(output.File(), reason);
+            }
+        }
+        copied += length;
+        screen.PieceCopied(copied, total);
+        screen.SetBar(RoundPercent(100.0 * copied / total));
+        screen.DoEvents();
+    }
+    piece.Release();
+
+    progress.Hide();
+    if (screen.Cancelled()) {
+        output.Abandon();
+        return OperationOutcome::Cancelled();
+    }
+    if (!CommitOutput(target, output, failure)) {
+        return OutputFailure("finish", pathOf(), failure);
+    }
+    return OperationOutcome::Done();
+}
+
+} // namespace
+
+OperationOutcome ExtractBlock(int32_t blockNumber, ExtractTarget& target, const BlockTables& tables,
+                              int32_t bufferSize, OperationScreen& screen) {
+    OperationOutcome outcome =
+        GuardOutcome([&] { return Copy(blockNumber, target, tables, bufferSize, screen); });
+    GuardOutcome([&] {
+        screen.AddLog(
+            LogEntry::Extraction(outcome, target.Folder->PathOf(target.Name), bufferSize));
+        return OperationOutcome::Done();
+    });
+    return outcome;
+}
+
+OperationOutcome ExtractBlock(int32_t blockNumber, const std::string& outputPath,
+                              const BlockTables& tables, int32_t bufferSize,
+                              OperationScreen& screen) {
+    const std::size_t slash = outputPath.rfind('/');
+    OutputFolder folder;
+    FileError error;
+    ExtractTarget target;
+    target.Folder = &folder;
+    target.Name = slash == std::string::npos ? outputPath : outputPath.substr(slash + 1);
+    if (target.Name.empty() || target.Name == "." || target.Name == "..") {
+        error.Set(EISDIR);
+    } else {
+        folder.Open(slash == std::string::npos ? std::string() : outputPath.substr(0, slash + 1),
+                    error);
+    }
+    if (!folder.IsOpen()) {
+        OperationOutcome outcome = OutputFailure("create", outputPath, error);
+        GuardOutcome([&] {
+            screen.AddLog(LogEntry::Extraction(outcome, outputPath, bufferSize));
+            return OperationOutcome::Done();
+        });
+        return outcome;
+    }
+    return ExtractBlock(blockNumber, target, tables, bufferSize, screen);
+}
+
+} // namespace korvex

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "format/ArchiveFile.h"
+
+#include "io/OutputFolder.h"
+#include "io/ReplacementFile.h"
+
+#include <functional>
+#include <string>
+
+namespace korvex {
+
+// Where one extraction writes: a name in a folder opened once, and what to
+// do when that name is taken.
+struct ExtractTarget {
+    const OutputFolder* Folder = nullptr;
+    std::string Name;
+    // Replace: an existing file is replaced. NewOnly: the name must still be
+    // free when the complete file is given it, checked and taken in one step.
+    ReplacementFile::Mode Mode = ReplacementFile::Mode::Replace;
+    // NewOnly only: called when Name is taken (before or after the copy),
+    // puts the next name to try into its argument, false when there is
+    // none. Without it a taken name fails the extraction with the kind
+    // OutputExists. Name is the name written once the extraction is done.
+    std::function<bool(std::string& name)> NextName;
+    // The archive, opened once for many extractions (a batch); when null or
+    // not open, the extraction opens the tables' archive itself.
+    ArchiveFile* Archive = nullptr;
+};
+
+} // namespace korvex

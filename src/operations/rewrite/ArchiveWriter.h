@@ -1,0 +1,35 @@
+#pragma once
+
+#include "operations/rewrite/ArchivePiece.h"
+#include "operations/rewrite/RewriteProgress.h"
+
+#include "io/PosixFile.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korvex {
+
+// Writes pieces one after the other to an output file, from its current
+// position (expected at 0), with the patches laid over the bytes they cover.
+//
+// Long runs of a file that no patch touches are copied by the kernel when
+// that pays (see PosixFile::KernelCopyPays); everything else goes through one
+// buffer of BufferSize bytes, so memory use does not depend on the archive's
+// size. A file run that ends early is a failure (the file changed).
+class ArchiveWriter {
+public:
+    static constexpr int64_t BufferSize = 1 << 20;
+    // Kernel copies go in steps of this size, for the progress and the stop.
+    static constexpr int64_t KernelStep = 64 << 20;
+
+    // patches sorted by position and not overlapping. progress is told the
+    // bytes written after every step; cancelled is set when it asked to
+    // stop, and the result is false then.
+    static bool Write(const std::vector<ArchivePiece>& pieces,
+                      const std::vector<FieldPatch>& patches, PosixFile& output,
+                      RewriteProgress& progress, bool& cancelled, std::string& error);
+};
+
+} // namespace korvex

@@ -1,0 +1,101 @@
+#include "operations/rewrite/RewriteArchive.h"
+
+#include "operations/Guarded.h"
+#include "operations/rewrite/ArchiveWriter.h"
+#include "operations/rewrite/RewriteCheck.h"
+
+#include "io/FileIdentity.h"
+#include "io/NewFile.h"
+
+#include <sys/stat.h>
+
+namespace korvex {
+
+namespace {
+
+std::string CannotWrite(const std::string& target, const std::string& reason) {
+    return "Cannot write \"" + target + "\": " + reason + ".";
+}
+
+} // namespace
+
+bool RewriteArchive::CheckTarget(const std::string& target, bool overwrite,
+                                 const std::vector<std::string>& sources, std::string& error) {
+    for (const std::string& source : sources) {
+        if (IsSameFile(source, target)) {
+            error = "\"" + target + "\" is \"" + source +
+                    "\", which the new archive is made from; name another file.";
+            return false;
+        }
+    }
+    struct stat status {};
+    if (::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        error = CannotWrite(target, PosixFile::NotOrdinary(PosixFile::KindOf(status.st_mode)));
+        return false;
+    }
+    if (!overwrite && NewFile::Exists(target)) {
+        error = "\"" + target + "\" already exists; give --overwrite to replace it.";
+        return false;
+    }
+    return true;
+}
+
+RewriteArchive::Outcome RewriteArchive::Run(const ArchiveRewrite& plan,
+                                            const std::vector<std::string>& names,
+                                            const std::string& target, bool overwrite,
+                                            const std::vector<std::string>& sources,
+                                            RewriteProgress& progress) {
+    Outcome outcome;
+    if (!CheckTarget(target, overwrite, sources, outcome.error)) {
+        return outcome;
+    }
+    NewFile output;
+    bool cancelled = false;
+    std::string error;
+    const bool written = RunGuarded(
+        [&] {
+            std::string reason;
+            if (!output.Open(target, overwrite, reason)) {
+                error = CannotWrite(target, reason);
+                return false;
+            }
+            const int64_t total = plan.NewSize() + RewriteCheck::DataBytes(plan);
+            // The writer counts from 0 to the new size; the check goes on.
+            class Scaled : public RewriteProgress {
+            public:
+                Scaled(RewriteProgress& inner, int64_t total) : inner_(inner), total_(total) {}
+                bool Advance(int64_t done, int64_t) override {
+                    return inner_.Advance(done, total_);
+                }
+
+            private:
+                RewriteProgress& inner_;
+                int64_t total_;
+            } scaled(progress, total);
+            if (!ArchiveWriter::Write(plan.Pieces(), plan.Patches(), output.File(), scaled,
+                                      cancelled, reason)) {
+                error = CannotWrite(target, reason);
+                return false;
+            }
+            if (!RewriteCheck::Compare(output.ReadBackPath(), plan, names, progress, plan.NewSize(),
+                                       total, cancelled, error)) {
+                return false;
+            }
+            if (!output.Commit(reason)) {
+                error = CannotWrite(target, reason);
+                return false;
+            }
+            return true;
+        },
+        error);
+    if (written) {
+        outcome.result = Result::Written;
+        return outcome;
+    }
+    output.Abandon();
+    outcome.result = cancelled ? Result::Cancelled : Result::Failed;
+    outcome.error = error;
+    return outcome;
+}
+
+} // namespace korvex

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "operations/rewrite/ArchiveRewrite.h"
+#include "operations/rewrite/RewriteProgress.h"
+
+#include <string>
+#include <vector>
+
+namespace korvex {
+
+// Writes the archive a rewrite plan describes to a new file at target:
+// through a temporary file in target's folder, read back and held to the
+// plan (RewriteCheck), and only then given target's name. Any failure or a
+// stop leaves no file behind and an existing target as it was.
+class RewriteArchive {
+public:
+    enum class Result { Written, Failed, Cancelled };
+
+    struct Outcome {
+        Result result = Result::Failed;
+        std::string error; // a sentence, for Failed
+    };
+
+    // names: the cut names the new archive must list, in directory order.
+    // overwrite: an existing target may be replaced. sources: the paths the
+    // new archive is made from; target may not be one of them, by any name.
+    static Outcome Run(const ArchiveRewrite& plan, const std::vector<std::string>& names,
+                       const std::string& target, bool overwrite,
+                       const std::vector<std::string>& sources, RewriteProgress& progress);
+
+    // The refusals of the target that come before any work: one of the
+    // sources by another name, an existing entry without overwrite, a folder.
+    static bool CheckTarget(const std::string& target, bool overwrite,
+                            const std::vector<std::string>& sources, std::string& error);
+};
+
+} // namespace korvex

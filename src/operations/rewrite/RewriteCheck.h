@@ -1,0 +1,30 @@
+#pragma once
+
+#include "operations/rewrite/ArchiveRewrite.h"
+#include "operations/rewrite/RewriteProgress.h"
+
+#include <string>
+#include <vector>
+
+namespace korvex {
+
+// Reads a newly written archive back with the directory load and holds it to
+// its plan: the same block count, the expected names, every entry's L, every
+// header's n, the moved offsets, and every block's data byte for byte equal
+// to its source (the old archive's bytes for the blocks kept, the new
+// content for the replaced ones).
+class RewriteCheck {
+public:
+    static constexpr int64_t PieceSize = 1 << 20;
+
+    // The bytes Compare reads from the new archive.
+    static int64_t DataBytes(const ArchiveRewrite& plan);
+
+    // names: the cut names expected, in directory order. progress counts the
+    // data bytes compared from base on, of total.
+    static bool Compare(const std::string& path, const ArchiveRewrite& plan,
+                        const std::vector<std::string>& names, RewriteProgress& progress,
+                        int64_t base, int64_t total, bool& cancelled, std::string& error);
+};
+
+} // namespace korvex
