@@ -10,8 +10,8 @@
 
 #include "format/ByteOrder.h"
 #include "operations/load/QuietLoad.h"
-#include "operations/rewrite/ArchiveRewrite.h"
-#include "operations/rewrite/RewriteArchive.h"
+#include "operations/rewrite/RewritePlan.h"
+#include "operations/rewrite/RewriteRun.h"
 
 #include "io/PosixFile.h"
 
@@ -129,24 +129,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     if (!source.OpenForReading(archivePath, error) || !file.OpenForReading(dataPath, error)) {
         Fault(error);
     }
-    ArchiveRewrite plan;
-    const bool planned = ArchiveRewrite::Make(
-        ArchiveRewrite::PlacesOf(tables), {ArchivePiece::FromFile(source, 0, source.Size())},
+    RewritePlan plan;
+    const bool planned = RewritePlan::Make(
+        RewritePlan::PlacesOf(tables), {ArchivePiece::FromFile(source, 0, source.Size())},
         {{block, ArchivePiece::FromFile(file, 0, file.Size())}}, plan, error);
-    RewriteArchive::Outcome outcome;
+    RewriteRun::Outcome outcome;
     if (planned) {
         std::vector<std::string> names;
         for (const BlockPlace& place : plan.Old()) {
             names.push_back(place.Name);
         }
         Never never;
-        outcome = RewriteArchive::Run(plan, names, targetPath, true, {archivePath}, never);
+        outcome = RewriteRun::Run(plan, names, targetPath, true, {archivePath}, never);
     }
     if (ReadFile(archivePath) != bytes) {
         Fault("the input archive changed");
     }
 
-    if (outcome.result == RewriteArchive::Result::Written) {
+    if (outcome.result == RewriteRun::Result::Written) {
         std::string expected;
         if (!Model(bytes, tables, block, data, expected)) {
             Fault("written where the model cannot place the moved fields");

@@ -38,7 +38,7 @@ bool NewFile::Open(const std::string& target, bool overwrite, std::string& reaso
     }
     FileError error;
     if (!replacement_.Open(
-            target, overwrite ? ReplacementFile::Mode::Replace : ReplacementFile::Mode::NewOnly,
+            target, overwrite ? SafeOutputFile::Mode::Replace : SafeOutputFile::Mode::NewOnly,
             error)) {
         reason = error.Text;
         return false;

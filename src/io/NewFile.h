@@ -1,13 +1,13 @@
 #pragma once
 
 #include "io/PosixFile.h"
-#include "io/ReplacementFile.h"
+#include "io/SafeOutputFile.h"
 
 #include <string>
 
 namespace korvex {
 
-// A whole new file written through a ReplacementFile: an unnamed or
+// A whole new file written through a SafeOutputFile: an unnamed or
 // temporary file in the target's folder that takes the target's name only
 // when Commit() is called. Unless overwrite is given, the name is claimed
 // without replacing anything (an existing entry of any kind, a link to
@@ -34,7 +34,7 @@ public:
     static bool Exists(const std::string& path);
 
 private:
-    ReplacementFile replacement_;
+    SafeOutputFile replacement_;
 };
 
 } // namespace korvex

@@ -10,7 +10,7 @@
 #include "operations/batch/BatchExtract.h"
 #include "operations/batch/BatchPlan.h"
 #include "operations/batch/BatchRoom.h"
-#include "operations/rewrite/RewriteArchive.h"
+#include "operations/rewrite/RewriteRun.h"
 
 #include "io/NewFile.h"
 #include "io/OutputFolder.h"
@@ -98,8 +98,8 @@ bool Describe(const ExtractOptions& options, const BlockTables& tables, ArchiveM
     if (!ArchiveManifest::Describe(tables, archive, manifest, error)) {
         return false;
     }
-    return RewriteArchive::CheckTarget(options.manifest, options.overwrite == OverwriteMode::Always,
-                                       {options.archive}, error);
+    return RewriteRun::CheckTarget(options.manifest, options.overwrite == OverwriteMode::Always,
+                                   {options.archive}, error);
 }
 
 // Writes the manifest of a complete extraction, each file named relative to

@@ -4,7 +4,7 @@
 #include "cli/Interrupt.h"
 #include "cli/ManifestJson.h"
 #include "cli/output/Diagnostics.h"
-#include "cli/output/WriteNewArchive.h"
+#include "cli/output/ReportRewrite.h"
 
 #include "operations/rewrite/ArchiveManifest.h"
 
@@ -67,14 +67,14 @@ int PackCommand::Run(const Options& options) {
         sources.push_back(path);
     }
 
-    ArchiveRewrite plan;
+    RewritePlan plan;
     std::vector<std::string> names;
     if (!manifest.Plan(opened, plan, names, error)) {
         return Fail(error);
     }
     const std::string summary = options.output + ": " + std::to_string(manifest.Blocks.size()) +
                                 " blocks, " + std::to_string(plan.NewSize()) + " bytes\n";
-    return WriteNewArchive(plan, names, options.output, options.overwrite, sources, summary, Fail);
+    return ReportRewrite(plan, names, options.output, options.overwrite, sources, summary, Fail);
 }
 
 } // namespace korvex::cli

@@ -5,10 +5,10 @@
 #include "cli/Interrupt.h"
 #include "cli/LoadedArchive.h"
 #include "cli/output/Diagnostics.h"
-#include "cli/output/WriteNewArchive.h"
+#include "cli/output/ReportRewrite.h"
 
 #include "format/Cp1252Utf8.h"
-#include "operations/rewrite/ArchiveRewrite.h"
+#include "operations/rewrite/RewritePlan.h"
 
 #include "io/PosixFile.h"
 
@@ -102,7 +102,7 @@ int ReplaceCommand::Run(const Options& options) {
     }
 
     std::vector<std::unique_ptr<PosixFile>> files;
-    std::vector<ArchiveRewrite::Replacement> replacements;
+    std::vector<RewritePlan::Replacement> replacements;
     std::vector<std::string> sources = {options.archive};
     std::set<int32_t> seen;
     for (const std::string& replacement : options.replacements) {
@@ -126,9 +126,9 @@ int ReplaceCommand::Run(const Options& options) {
     }
 
     const std::vector<ArchivePiece> content = {ArchivePiece::FromFile(source, 0, source.Size())};
-    ArchiveRewrite plan;
-    if (!ArchiveRewrite::Make(ArchiveRewrite::PlacesOf(archive.Tables()), content, replacements,
-                              plan, error)) {
+    RewritePlan plan;
+    if (!RewritePlan::Make(RewritePlan::PlacesOf(archive.Tables()), content, replacements, plan,
+                           error)) {
         return Fail(error);
     }
     std::vector<std::string> names;
@@ -139,7 +139,7 @@ int ReplaceCommand::Run(const Options& options) {
     const std::string summary = options.output + ": " + std::to_string(archive.Rows()) +
                                 " blocks, " + std::to_string(replacements.size()) + " replaced, " +
                                 std::to_string(plan.NewSize()) + " bytes\n";
-    return WriteNewArchive(plan, names, options.output, options.overwrite, sources, summary, Fail);
+    return ReportRewrite(plan, names, options.output, options.overwrite, sources, summary, Fail);
 }
 
 } // namespace korvex::cli

@@ -78,8 +78,8 @@ bool Walk(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize, Overwr
             target.Folder = &folder;
             target.Archive = &archive;
             target.Name = item.FileName;
-            target.Mode = mode == OverwriteMode::Always ? ReplacementFile::Mode::Replace
-                                                        : ReplacementFile::Mode::NewOnly;
+            target.Mode = mode == OverwriteMode::Always ? SafeOutputFile::Mode::Replace
+                                                        : SafeOutputFile::Mode::NewOnly;
             if (mode == OverwriteMode::Rename) {
                 const std::string planned = item.FileName;
                 target.NextName = [&plan, &folder, planned](std::string& name) {

@@ -9,7 +9,7 @@
 
 #include "io/FileIdentity.h"
 #include "io/PageBuffer.h"
-#include "io/ReplacementFile.h"
+#include "io/SafeOutputFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,7 +29,7 @@ OperationOutcome OutputFailure(const std::string& verb, const std::string& path,
 
 // Opens the output under target's name, or under the next names while the
 // names are taken and target offers more.
-bool OpenOutput(ExtractTarget& target, ReplacementFile& output, FileError& error) {
+bool OpenOutput(ExtractTarget& target, SafeOutputFile& output, FileError& error) {
     while (!output.Open(*target.Folder, target.Name, target.Mode, error)) {
         if (error.Code != EEXIST || !target.NextName || !target.NextName(target.Name)) {
             return false;
@@ -40,7 +40,7 @@ bool OpenOutput(ExtractTarget& target, ReplacementFile& output, FileError& error
 
 // Gives the complete file its name; a name taken meanwhile moves on to the
 // next one target offers, without copying again.
-bool CommitOutput(ExtractTarget& target, ReplacementFile& output, FileError& error) {
+bool CommitOutput(ExtractTarget& target, SafeOutputFile& output, FileError& error) {
     if (output.Commit(error)) {
         return true;
     }
@@ -80,14 +80,14 @@ OperationOutcome Copy(int32_t blockNumber, ExtractTarget& target, const BlockTab
     const auto pathOf = [&] { return target.Folder->PathOf(target.Name); };
     // A new name cannot be the archive: naming the complete file fails when
     // anything stands there.
-    if (target.Mode == ReplacementFile::Mode::Replace && IsSameFile(archivePath, pathOf())) {
+    if (target.Mode == SafeOutputFile::Mode::Replace && IsSameFile(archivePath, pathOf())) {
         return OperationOutcome::Failed(
             Kind::SameFile,
             "The output file \"" + pathOf() +
                 "\" is the archive being read; a block cannot be extracted onto its own archive.");
     }
 
-    ReplacementFile output;
+    SafeOutputFile output;
     FileError failure;
     if (!OpenOutput(target, output, failure)) {
         return OutputFailure("create", pathOf(), failure);

@@ -14,7 +14,7 @@ namespace korvex {
 // file target names, in pieces of at most bufferSize bytes, with progress and
 // cancellation between pieces, writes one outcome entry to the log and
 // returns the outcome. The file appears only once complete (see
-// ReplacementFile): a failure or a cancel leaves an existing file as it was
+// SafeOutputFile): a failure or a cancel leaves an existing file as it was
 // and creates none.
 OperationOutcome ExtractBlock(int32_t blockNumber, ExtractTarget& target, const BlockTables& tables,
                               int32_t bufferSize, OperationScreen& screen);

@@ -3,7 +3,7 @@
 #include "format/ArchiveFile.h"
 
 #include "io/OutputFolder.h"
-#include "io/ReplacementFile.h"
+#include "io/SafeOutputFile.h"
 
 #include <functional>
 #include <string>
@@ -17,7 +17,7 @@ struct ExtractTarget {
     std::string Name;
     // Replace: an existing file is replaced. NewOnly: the name must still be
     // free when the complete file is given it, checked and taken in one step.
-    ReplacementFile::Mode Mode = ReplacementFile::Mode::Replace;
+    SafeOutputFile::Mode Mode = SafeOutputFile::Mode::Replace;
     // NewOnly only: called when Name is taken (before or after the copy),
     // puts the next name to try into its argument, false when there is
     // none. Without it a taken name fails the extraction with the kind

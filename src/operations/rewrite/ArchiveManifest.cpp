@@ -46,7 +46,7 @@ bool ArchiveManifest::Describe(const BlockTables& tables, PosixFile& archive,
     manifest = ArchiveManifest{};
     const int64_t size = archive.Size();
     manifest.ArchiveSize = size;
-    const std::vector<BlockPlace> places = ArchiveRewrite::PlacesOf(tables);
+    const std::vector<BlockPlace> places = RewritePlan::PlacesOf(tables);
     const std::string refusal = "The archive cannot be described by a manifest: ";
     if (places.empty()) {
         error = refusal + "it lists no block.";
@@ -125,7 +125,7 @@ bool ArchiveManifest::Describe(const BlockTables& tables, PosixFile& archive,
     return true;
 }
 
-bool ArchiveManifest::Plan(const std::vector<PosixFile*>& files, ArchiveRewrite& plan,
+bool ArchiveManifest::Plan(const std::vector<PosixFile*>& files, RewritePlan& plan,
                            std::vector<std::string>& names, std::string& error) const {
     const std::string refusal = "The manifest does not hold together: ";
     if (files.size() != Blocks.size()) {
@@ -184,7 +184,7 @@ bool ArchiveManifest::Plan(const std::vector<PosixFile*>& files, ArchiveRewrite&
     for (const BlockPlace& place : places) {
         offsets.push_back(place.HeaderOffset);
     }
-    std::vector<ArchiveRewrite::Replacement> replacements;
+    std::vector<RewritePlan::Replacement> replacements;
     for (const std::size_t index : FileOrder(offsets)) {
         const Block& block = Blocks[index];
         const BlockPlace& place = places[index];
@@ -237,7 +237,7 @@ bool ArchiveManifest::Plan(const std::vector<PosixFile*>& files, ArchiveRewrite&
         }
     }
 
-    if (!ArchiveRewrite::Make(places, content, replacements, plan, error)) {
+    if (!RewritePlan::Make(places, content, replacements, plan, error)) {
         return false;
     }
     names.clear();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "format/BlockTables.h"
-#include "operations/rewrite/ArchiveRewrite.h"
+#include "operations/rewrite/RewritePlan.h"
 
 #include "io/PosixFile.h"
 
@@ -48,7 +48,7 @@ struct ArchiveManifest {
 
     // files: each block's file, opened, in directory order. names receives
     // the cut names the new archive must list.
-    bool Plan(const std::vector<PosixFile*>& files, ArchiveRewrite& plan,
+    bool Plan(const std::vector<PosixFile*>& files, RewritePlan& plan,
               std::vector<std::string>& names, std::string& error) const;
 };
 

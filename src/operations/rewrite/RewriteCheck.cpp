@@ -21,7 +21,7 @@ std::string Mismatch(int32_t block, const std::string& what) {
 
 } // namespace
 
-int64_t RewriteCheck::DataBytes(const ArchiveRewrite& plan) {
+int64_t RewriteCheck::DataBytes(const RewritePlan& plan) {
     int64_t total = 0;
     for (const auto& expected : plan.Expected()) {
         for (const ArchivePiece& piece : expected.Data) {
@@ -31,7 +31,7 @@ int64_t RewriteCheck::DataBytes(const ArchiveRewrite& plan) {
     return total;
 }
 
-bool RewriteCheck::Compare(const std::string& path, const ArchiveRewrite& plan,
+bool RewriteCheck::Compare(const std::string& path, const RewritePlan& plan,
                            const std::vector<std::string>& names, RewriteProgress& progress,
                            int64_t base, int64_t total, bool& cancelled, std::string& error) {
     cancelled = false;

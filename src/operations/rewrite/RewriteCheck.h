@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/rewrite/ArchiveRewrite.h"
+#include "operations/rewrite/RewritePlan.h"
 #include "operations/rewrite/RewriteProgress.h"
 
 #include <string>
@@ -18,11 +18,11 @@ public:
     static constexpr int64_t PieceSize = 1 << 20;
 
     // The bytes Compare reads from the new archive.
-    static int64_t DataBytes(const ArchiveRewrite& plan);
+    static int64_t DataBytes(const RewritePlan& plan);
 
     // names: the cut names expected, in directory order. progress counts the
     // data bytes compared from base on, of total.
-    static bool Compare(const std::string& path, const ArchiveRewrite& plan,
+    static bool Compare(const std::string& path, const RewritePlan& plan,
                         const std::vector<std::string>& names, RewriteProgress& progress,
                         int64_t base, int64_t total, bool& cancelled, std::string& error);
 };

@@ -4,7 +4,7 @@
 #include "operations/extract/ExtractBlock.h"
 
 #include "io/PosixFile.h"
-#include "io/ReplacementFile.h"
+#include "io/SafeOutputFile.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -103,8 +103,8 @@ protected:
 // Makes the replacement use its named temporary file, as on a file system
 // without unnamed ones, for as long as it lives.
 struct NamedTemporaryOnly {
-    NamedTemporaryOnly() { ReplacementFile::AllowUnnamed(false); }
-    ~NamedTemporaryOnly() { ReplacementFile::AllowUnnamed(true); }
+    NamedTemporaryOnly() { SafeOutputFile::AllowUnnamed(false); }
+    ~NamedTemporaryOnly() { SafeOutputFile::AllowUnnamed(true); }
 };
 
 struct PieceCase {

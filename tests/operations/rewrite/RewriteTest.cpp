@@ -1,11 +1,11 @@
 #include "operations/load/QuietLoad.h"
 #include "operations/rewrite/ArchiveManifest.h"
-#include "operations/rewrite/ArchiveRewrite.h"
-#include "operations/rewrite/RewriteArchive.h"
+#include "operations/rewrite/RewritePlan.h"
+#include "operations/rewrite/RewriteRun.h"
 
 #include "io/FileCompare.h"
 #include "io/PosixFile.h"
-#include "io/ReplacementFile.h"
+#include "io/SafeOutputFile.h"
 
 #include "ArchiveBuilder.h"
 #include "FileBytes.h"
@@ -55,17 +55,17 @@ public:
     explicit Rewrite(const TempDir& folder) : folder_(folder) {}
 
     // data by block number; each goes into a file of its own first.
-    RewriteArchive::Outcome Replace(const std::string& archive,
-                                    const std::vector<std::pair<int32_t, std::string>>& data,
-                                    const std::string& target, std::string& planError,
-                                    RewriteProgress* progress = nullptr, bool overwrite = false) {
+    RewriteRun::Outcome Replace(const std::string& archive,
+                                const std::vector<std::pair<int32_t, std::string>>& data,
+                                const std::string& target, std::string& planError,
+                                RewriteProgress* progress = nullptr, bool overwrite = false) {
         BlockTables tables;
         std::string error;
         EXPECT_TRUE(QuietLoad(archive, tables, error)) << error;
         PosixFile source;
         EXPECT_TRUE(source.OpenForReading(archive, error)) << error;
         std::vector<std::unique_ptr<PosixFile>> files;
-        std::vector<ArchiveRewrite::Replacement> replacements;
+        std::vector<RewritePlan::Replacement> replacements;
         std::vector<std::string> sources = {archive};
         for (const auto& [block, bytes] : data) {
             const std::string path = folder_.File("new-" + std::to_string(block) + ".bin");
@@ -76,19 +76,19 @@ public:
                 {block, ArchivePiece::FromFile(*files.back(), 0, files.back()->Size())});
             sources.push_back(path);
         }
-        ArchiveRewrite plan;
-        if (!ArchiveRewrite::Make(ArchiveRewrite::PlacesOf(tables),
-                                  {ArchivePiece::FromFile(source, 0, source.Size())}, replacements,
-                                  plan, planError)) {
-            return {RewriteArchive::Result::Failed, planError};
+        RewritePlan plan;
+        if (!RewritePlan::Make(RewritePlan::PlacesOf(tables),
+                               {ArchivePiece::FromFile(source, 0, source.Size())}, replacements,
+                               plan, planError)) {
+            return {RewriteRun::Result::Failed, planError};
         }
         std::vector<std::string> names;
         for (const BlockPlace& place : plan.Old()) {
             names.push_back(place.Name);
         }
         StopAt never;
-        return RewriteArchive::Run(plan, names, target, overwrite, sources,
-                                   progress != nullptr ? *progress : never);
+        return RewriteRun::Run(plan, names, target, overwrite, sources,
+                               progress != nullptr ? *progress : never);
     }
 
 private:
@@ -98,8 +98,8 @@ private:
 class RewriteTest : public ::testing::TestWithParam<uint32_t> {
 protected:
     // Every other seed writes through a named temporary file.
-    void SetUp() override { ReplacementFile::AllowUnnamed(GetParam() % 2 == 0); }
-    void TearDown() override { ReplacementFile::AllowUnnamed(true); }
+    void SetUp() override { SafeOutputFile::AllowUnnamed(GetParam() % 2 == 0); }
+    void TearDown() override { SafeOutputFile::AllowUnnamed(true); }
 
     void Write(const RandomArchive& description) {
         bytes = description.Bytes();
@@ -142,7 +142,7 @@ TEST_P(RewriteTest, ReplacedBlocksGiveTheArchiveTheBuilderMakesOfTheChangedDescr
         std::string planError;
         fs::remove(target);
         const auto outcome = rewrite.Replace(archive, data, target, planError);
-        ASSERT_EQ(outcome.result, RewriteArchive::Result::Written) << outcome.error;
+        ASSERT_EQ(outcome.result, RewriteRun::Result::Written) << outcome.error;
         EXPECT_EQ(ReadFile(target).value(), changed.Bytes()) << "blocks " << blocks.front();
         EXPECT_EQ(ReadFile(archive).value(), bytes) << "the source is only read";
         EXPECT_EQ(Listing(output.Path()), std::set<std::string>{"new.cfs"});
@@ -156,7 +156,7 @@ TEST_P(RewriteTest, ABlockReplacedWithItsOwnBytesGivesTheSameArchive) {
     std::string planError;
     const auto outcome =
         rewrite.Replace(archive, {{block, description.blocks[block - 1].data}}, target, planError);
-    ASSERT_EQ(outcome.result, RewriteArchive::Result::Written) << outcome.error;
+    ASSERT_EQ(outcome.result, RewriteRun::Result::Written) << outcome.error;
     EXPECT_EQ(ReadFile(target).value(), bytes);
 }
 
@@ -172,13 +172,13 @@ TEST(RewriteEmpty, AnEmptyBlockGetsDataWhereItStartsAndTheBlocksAfterItMove) {
     std::string planError;
     const auto outcome =
         rewrite.Replace(archive, {{2, "now filled"}}, folder.File("new.cfs"), planError);
-    ASSERT_EQ(outcome.result, RewriteArchive::Result::Written) << outcome.error;
+    ASSERT_EQ(outcome.result, RewriteRun::Result::Written) << outcome.error;
     EXPECT_EQ(ReadFile(folder.File("new.cfs")).value(), changed.Build());
 }
 
 // Describe, the blocks' files as extract writes them, Plan.
-RewriteArchive::Outcome Pack(const std::string& archive, const TempDir& folder,
-                             const std::vector<std::string>& data, const std::string& target) {
+RewriteRun::Outcome Pack(const std::string& archive, const TempDir& folder,
+                         const std::vector<std::string>& data, const std::string& target) {
     BlockTables tables;
     std::string error;
     EXPECT_TRUE(QuietLoad(archive, tables, error)) << error;
@@ -186,7 +186,7 @@ RewriteArchive::Outcome Pack(const std::string& archive, const TempDir& folder,
     EXPECT_TRUE(source.OpenForReading(archive, error));
     ArchiveManifest manifest;
     if (!ArchiveManifest::Describe(tables, source, manifest, error)) {
-        return {RewriteArchive::Result::Failed, error};
+        return {RewriteRun::Result::Failed, error};
     }
     std::vector<std::unique_ptr<PosixFile>> files;
     std::vector<PosixFile*> opened;
@@ -197,13 +197,13 @@ RewriteArchive::Outcome Pack(const std::string& archive, const TempDir& folder,
         EXPECT_TRUE(files.back()->OpenForReading(path, error));
         opened.push_back(files.back().get());
     }
-    ArchiveRewrite plan;
+    RewritePlan plan;
     std::vector<std::string> names;
     if (!manifest.Plan(opened, plan, names, error)) {
-        return {RewriteArchive::Result::Failed, error};
+        return {RewriteRun::Result::Failed, error};
     }
     StopAt never;
-    return RewriteArchive::Run(plan, names, target, false, {archive}, never);
+    return RewriteRun::Run(plan, names, target, false, {archive}, never);
 }
 
 TEST_P(RewriteTest, AManifestPacksTheSameArchiveAndAChangedFileTheBuildersArchive) {
@@ -214,7 +214,7 @@ TEST_P(RewriteTest, AManifestPacksTheSameArchiveAndAChangedFileTheBuildersArchiv
         data.push_back(block.data);
     }
     auto outcome = Pack(archive, folder, data, target);
-    ASSERT_EQ(outcome.result, RewriteArchive::Result::Written) << outcome.error;
+    ASSERT_EQ(outcome.result, RewriteRun::Result::Written) << outcome.error;
     EXPECT_EQ(ReadFile(target).value(), bytes);
 
     const std::size_t changed = GetParam() % data.size();
@@ -222,7 +222,7 @@ TEST_P(RewriteTest, AManifestPacksTheSameArchiveAndAChangedFileTheBuildersArchiv
     description.blocks[changed].data = data[changed];
     fs::remove(target);
     outcome = Pack(archive, folder, data, target);
-    ASSERT_EQ(outcome.result, RewriteArchive::Result::Written) << outcome.error;
+    ASSERT_EQ(outcome.result, RewriteRun::Result::Written) << outcome.error;
     EXPECT_EQ(ReadFile(target).value(), description.Bytes());
 }
 
@@ -251,7 +251,7 @@ TEST_P(RefusalTest, IsRefusedBeforeAnythingIsWritten) {
     std::string planError;
     const auto outcome =
         rewrite.Replace(archive, {{refusal.block, "new data"}}, output.File("new.cfs"), planError);
-    EXPECT_EQ(outcome.result, RewriteArchive::Result::Failed);
+    EXPECT_EQ(outcome.result, RewriteRun::Result::Failed);
     EXPECT_NE(outcome.error.find(refusal.message), std::string::npos) << outcome.error;
     EXPECT_EQ(ReadFile(archive).value(), before);
     EXPECT_TRUE(fs::is_empty(output.Path())) << "no file is left";
@@ -317,9 +317,9 @@ TEST(RewriteLimits, OffsetsPastThe32BitRangeAreRefused) {
     PosixFile source;
     PosixFile data;
     ASSERT_TRUE(source.OpenForReading(archive, error) && data.OpenForReading(huge, error));
-    ArchiveRewrite plan;
-    EXPECT_FALSE(ArchiveRewrite::Make(
-        ArchiveRewrite::PlacesOf(tables), {ArchivePiece::FromFile(source, 0, source.Size())},
+    RewritePlan plan;
+    EXPECT_FALSE(RewritePlan::Make(
+        RewritePlan::PlacesOf(tables), {ArchivePiece::FromFile(source, 0, source.Size())},
         {{1, ArchivePiece::FromFile(data, 0, data.Size())}}, plan, error));
     EXPECT_NE(error.find("32-bit range"), std::string::npos) << error;
 }
@@ -350,7 +350,7 @@ TEST(RewriteTarget, TheSourceByAnyNameAnExistingFileAndAFolderAreRefused) {
         std::string planError;
         const auto outcome =
             rewrite.Replace(archive, {{1, "new"}}, c.target, planError, nullptr, c.overwrite);
-        EXPECT_EQ(outcome.result, RewriteArchive::Result::Failed) << c.target;
+        EXPECT_EQ(outcome.result, RewriteRun::Result::Failed) << c.target;
         EXPECT_NE(outcome.error.find(c.message), std::string::npos) << outcome.error;
         fs::remove(folder.File("new-1.bin"));
         EXPECT_EQ(Listing(folder.Path()), before) << c.target;
@@ -362,7 +362,7 @@ TEST(RewriteTarget, TheSourceByAnyNameAnExistingFileAndAFolderAreRefused) {
     std::string planError;
     const auto outcome =
         rewrite.Replace(archive, {{1, "new"}}, folder.File("other.cfs"), planError, nullptr, true);
-    EXPECT_EQ(outcome.result, RewriteArchive::Result::Written) << outcome.error;
+    EXPECT_EQ(outcome.result, RewriteRun::Result::Written) << outcome.error;
     EXPECT_NE(ReadFile(folder.File("other.cfs")).value(), "keep me");
 }
 
@@ -392,16 +392,16 @@ TEST(RewriteCheckTest, AnArchiveThatDoesNotReadBackAsPlannedIsNotLeft) {
     ASSERT_GT(tables.NameOf(1).size(), 12u) << "the name runs into entry 2";
 
     for (const bool unnamed : {true, false}) {
-        ReplacementFile::AllowUnnamed(unnamed);
+        SafeOutputFile::AllowUnnamed(unnamed);
         Rewrite rewrite(folder);
         std::string planError;
         const auto outcome =
             rewrite.Replace(archive, {{1, "x"}}, output.File("new.cfs"), planError);
-        EXPECT_EQ(outcome.result, RewriteArchive::Result::Failed);
+        EXPECT_EQ(outcome.result, RewriteRun::Result::Failed);
         EXPECT_NE(outcome.error.find("another name"), std::string::npos) << outcome.error;
         EXPECT_TRUE(fs::is_empty(output.Path())) << (unnamed ? "unnamed" : "named");
     }
-    ReplacementFile::AllowUnnamed(true);
+    SafeOutputFile::AllowUnnamed(true);
 }
 
 TEST(RewriteCancel, AStopWhileWritingOrCheckingLeavesNoFile) {
@@ -417,18 +417,18 @@ TEST(RewriteCancel, AStopWhileWritingOrCheckingLeavesNoFile) {
     // Step 2 is inside the writing, step 9 inside the check; with an unnamed
     // temporary file and with a named one.
     for (const bool unnamed : {true, false}) {
-        ReplacementFile::AllowUnnamed(unnamed);
+        SafeOutputFile::AllowUnnamed(unnamed);
         for (const int step : {1, 2, 9}) {
             Rewrite rewrite(folder);
             StopAt stop(step);
             std::string planError;
             const auto outcome = rewrite.Replace(archive, {{1, "changed"}}, output.File("new.cfs"),
                                                  planError, &stop);
-            EXPECT_EQ(outcome.result, RewriteArchive::Result::Cancelled) << step;
+            EXPECT_EQ(outcome.result, RewriteRun::Result::Cancelled) << step;
             EXPECT_TRUE(fs::is_empty(output.Path())) << step << (unnamed ? " unnamed" : " named");
         }
     }
-    ReplacementFile::AllowUnnamed(true);
+    SafeOutputFile::AllowUnnamed(true);
 }
 
 TEST(FileCompareTest, EqualDifferentAndAFileThatEndsBeforeTheRun) {

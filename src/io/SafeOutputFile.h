@@ -34,17 +34,17 @@ namespace korvex {
 //
 // A replaced file's permission bits go to the new one, and its owner and
 // group where the system allows it; a fresh one gets 0666 less the umask.
-class ReplacementFile {
+class SafeOutputFile {
 public:
     enum class Mode {
         Replace, // an existing file is replaced
         NewOnly, // the name must not exist: EEXIST when it does
     };
 
-    ReplacementFile() = default;
-    ~ReplacementFile();
-    ReplacementFile(const ReplacementFile&) = delete;
-    ReplacementFile& operator=(const ReplacementFile&) = delete;
+    SafeOutputFile() = default;
+    ~SafeOutputFile();
+    SafeOutputFile(const SafeOutputFile&) = delete;
+    SafeOutputFile& operator=(const SafeOutputFile&) = delete;
 
     // Prepares the file name in folder, which must stay open until Commit or
     // Abandon. name is one name, no slash. In NewOnly mode anything at name

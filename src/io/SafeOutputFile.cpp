@@ -1,4 +1,4 @@
-#include "io/ReplacementFile.h"
+#include "io/SafeOutputFile.h"
 
 #include <cerrno>
 #include <chrono>
@@ -55,15 +55,15 @@ bool Refused(int error) {
 
 } // namespace
 
-void ReplacementFile::AllowUnnamed(bool allow) {
+void SafeOutputFile::AllowUnnamed(bool allow) {
     unnamedAllowed = allow;
 }
 
-ReplacementFile::~ReplacementFile() {
+SafeOutputFile::~SafeOutputFile() {
     Abandon();
 }
 
-bool ReplacementFile::Open(const std::string& target, Mode mode, FileError& error) {
+bool SafeOutputFile::Open(const std::string& target, Mode mode, FileError& error) {
     Abandon();
     const std::size_t slash = target.rfind('/');
     const std::string folder =
@@ -79,8 +79,8 @@ bool ReplacementFile::Open(const std::string& target, Mode mode, FileError& erro
     return Open(own_, name, mode, error);
 }
 
-bool ReplacementFile::Open(const OutputFolder& folder, const std::string& name, Mode mode,
-                           FileError& error) {
+bool SafeOutputFile::Open(const OutputFolder& folder, const std::string& name, Mode mode,
+                          FileError& error) {
     Abandon();
     folder_ = &folder;
     name_ = name;
@@ -157,7 +157,7 @@ bool ReplacementFile::Open(const OutputFolder& folder, const std::string& name, 
     return true;
 }
 
-bool ReplacementFile::MakeUnnamed(mode_t mode, int& error) {
+bool SafeOutputFile::MakeUnnamed(mode_t mode, int& error) {
     error = 0;
     if (!unnamedAllowed || !ProcessDescriptorsVisible()) {
         return false;
@@ -175,7 +175,7 @@ bool ReplacementFile::MakeUnnamed(mode_t mode, int& error) {
     return true;
 }
 
-bool ReplacementFile::MakeNamed(mode_t mode, int& error) {
+bool SafeOutputFile::MakeNamed(mode_t mode, int& error) {
     // The name stays well within the 255 bytes a name may have.
     const std::string stem = "." + name_.substr(0, 100) + ".korvex-";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -203,7 +203,7 @@ bool ReplacementFile::MakeNamed(mode_t mode, int& error) {
     return false;
 }
 
-bool ReplacementFile::OpenInPlace(const struct stat& existing, int& error) {
+bool SafeOutputFile::OpenInPlace(const struct stat& existing, int& error) {
     int descriptor = -1;
     do {
         descriptor = ::openat(folder_->Descriptor(), name_.c_str(),
@@ -232,7 +232,7 @@ bool ReplacementFile::OpenInPlace(const struct stat& existing, int& error) {
     return true;
 }
 
-bool ReplacementFile::LinkUnnamed(const std::string& name, int& error) {
+bool SafeOutputFile::LinkUnnamed(const std::string& name, int& error) {
     // Linking the descriptor itself (AT_EMPTY_PATH) skips the walk through
     // /proc, a fifth of a small file's time on a tmpfs; the kernel allows it
     // to some processes only (CAP_DAC_READ_SEARCH, or on newer kernels the
@@ -259,7 +259,7 @@ bool ReplacementFile::LinkUnnamed(const std::string& name, int& error) {
     return false;
 }
 
-bool ReplacementFile::SyncIfReplacing(FileError& error) {
+bool SafeOutputFile::SyncIfReplacing(FileError& error) {
     struct stat existing {};
     int code = 0;
     if (!replacing_ && !(folder_->Lookup(name_, existing, code) && S_ISREG(existing.st_mode))) {
@@ -273,7 +273,7 @@ bool ReplacementFile::SyncIfReplacing(FileError& error) {
     return true;
 }
 
-bool ReplacementFile::Commit(FileError& error) {
+bool SafeOutputFile::Commit(FileError& error) {
     if (folder_ == nullptr || (!file_.IsOpen() && temporary_.empty())) {
         error.Set(EBADF);
         return false;
@@ -290,7 +290,7 @@ bool ReplacementFile::Commit(FileError& error) {
     return mode_ == Mode::NewOnly ? NameNewOnly(error) : NameReplacing(error);
 }
 
-bool ReplacementFile::CommitAs(const std::string& name, FileError& error) {
+bool SafeOutputFile::CommitAs(const std::string& name, FileError& error) {
     if (name.empty() || name.find('/') != std::string::npos) {
         error.Set(EINVAL);
         return false;
@@ -299,7 +299,7 @@ bool ReplacementFile::CommitAs(const std::string& name, FileError& error) {
     return Commit(error);
 }
 
-bool ReplacementFile::NameNewOnly(FileError& error) {
+bool SafeOutputFile::NameNewOnly(FileError& error) {
     const int folder = folder_->Descriptor();
     std::string reason;
     int code = 0;
@@ -358,7 +358,7 @@ bool ReplacementFile::NameNewOnly(FileError& error) {
     return false;
 }
 
-bool ReplacementFile::NameReplacing(FileError& error) {
+bool SafeOutputFile::NameReplacing(FileError& error) {
     const int folder = folder_->Descriptor();
     if (!SyncIfReplacing(error)) {
         Abandon();
@@ -398,7 +398,7 @@ bool ReplacementFile::NameReplacing(FileError& error) {
     return true;
 }
 
-void ReplacementFile::Abandon() {
+void SafeOutputFile::Abandon() {
     file_.Discard();
     if (!temporary_.empty() && folder_ != nullptr) {
         ::unlinkat(folder_->Descriptor(), temporary_.c_str(), 0);

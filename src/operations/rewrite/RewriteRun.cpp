@@ -1,7 +1,7 @@
-#include "operations/rewrite/RewriteArchive.h"
+#include "operations/rewrite/RewriteRun.h"
 
 #include "operations/Guarded.h"
-#include "operations/rewrite/ArchiveWriter.h"
+#include "operations/rewrite/PieceWriter.h"
 #include "operations/rewrite/RewriteCheck.h"
 
 #include "io/FileIdentity.h"
@@ -19,8 +19,8 @@ std::string CannotWrite(const std::string& target, const std::string& reason) {
 
 } // namespace
 
-bool RewriteArchive::CheckTarget(const std::string& target, bool overwrite,
-                                 const std::vector<std::string>& sources, std::string& error) {
+bool RewriteRun::CheckTarget(const std::string& target, bool overwrite,
+                             const std::vector<std::string>& sources, std::string& error) {
     for (const std::string& source : sources) {
         if (IsSameFile(source, target)) {
             error = "\"" + target + "\" is \"" + source +
@@ -40,11 +40,10 @@ bool RewriteArchive::CheckTarget(const std::string& target, bool overwrite,
     return true;
 }
 
-RewriteArchive::Outcome RewriteArchive::Run(const ArchiveRewrite& plan,
-                                            const std::vector<std::string>& names,
-                                            const std::string& target, bool overwrite,
-                                            const std::vector<std::string>& sources,
-                                            RewriteProgress& progress) {
+RewriteRun::Outcome RewriteRun::Run(const RewritePlan& plan, const std::vector<std::string>& names,
+                                    const std::string& target, bool overwrite,
+                                    const std::vector<std::string>& sources,
+                                    RewriteProgress& progress) {
     Outcome outcome;
     if (!CheckTarget(target, overwrite, sources, outcome.error)) {
         return outcome;
@@ -72,8 +71,8 @@ RewriteArchive::Outcome RewriteArchive::Run(const ArchiveRewrite& plan,
                 RewriteProgress& inner_;
                 int64_t total_;
             } scaled(progress, total);
-            if (!ArchiveWriter::Write(plan.Pieces(), plan.Patches(), output.File(), scaled,
-                                      cancelled, reason)) {
+            if (!PieceWriter::Write(plan.Pieces(), plan.Patches(), output.File(), scaled, cancelled,
+                                    reason)) {
                 error = CannotWrite(target, reason);
                 return false;
             }

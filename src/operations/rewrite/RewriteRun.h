@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/rewrite/ArchiveRewrite.h"
+#include "operations/rewrite/RewritePlan.h"
 #include "operations/rewrite/RewriteProgress.h"
 
 #include <string>
@@ -12,7 +12,7 @@ namespace korvex {
 // through a temporary file in target's folder, read back and held to the
 // plan (RewriteCheck), and only then given target's name. Any failure or a
 // stop leaves no file behind and an existing target as it was.
-class RewriteArchive {
+class RewriteRun {
 public:
     enum class Result { Written, Failed, Cancelled };
 
@@ -24,7 +24,7 @@ public:
     // names: the cut names the new archive must list, in directory order.
     // overwrite: an existing target may be replaced. sources: the paths the
     // new archive is made from; target may not be one of them, by any name.
-    static Outcome Run(const ArchiveRewrite& plan, const std::vector<std::string>& names,
+    static Outcome Run(const RewritePlan& plan, const std::vector<std::string>& names,
                        const std::string& target, bool overwrite,
                        const std::vector<std::string>& sources, RewriteProgress& progress);
 

@@ -4,7 +4,7 @@
 // temporary file) and the two modes, then the faults: a name taken while the
 // file is written, no free inode, a folder that refuses new files.
 
-#include "io/ReplacementFile.h"
+#include "io/SafeOutputFile.h"
 #include "io/OutputFolder.h"
 
 #include "FileBytes.h"
@@ -26,7 +26,7 @@ namespace korvex::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Mode = ReplacementFile::Mode;
+using Mode = SafeOutputFile::Mode;
 
 bool OffersUnnamedFiles(const std::string& folder) {
     const int descriptor = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -40,11 +40,11 @@ bool OffersUnnamedFiles(const std::string& folder) {
 // The named temporary file for as long as it lives, as on a file system
 // without unnamed files.
 struct Named {
-    explicit Named(bool named) { ReplacementFile::AllowUnnamed(!named); }
-    ~Named() { ReplacementFile::AllowUnnamed(true); }
+    explicit Named(bool named) { SafeOutputFile::AllowUnnamed(!named); }
+    ~Named() { SafeOutputFile::AllowUnnamed(true); }
 };
 
-bool Write(ReplacementFile& file, const std::string& bytes) {
+bool Write(SafeOutputFile& file, const std::string& bytes) {
     std::string reason;
     return file.File().Write(bytes.data(), bytes.size(), reason);
 }
@@ -118,7 +118,7 @@ TEST_P(ReplaceTable, WritesOnlyTheNameItselfAndOnlyWhenComplete) {
     OutputFolder out;
     FileError error;
     ASSERT_TRUE(out.Open(folder, error)) << error.Text;
-    ReplacementFile file;
+    SafeOutputFile file;
     const bool opened = file.Open(out, "block.bin", c.mode, error);
     if (c.error != 0) {
         EXPECT_FALSE(opened);
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                (std::get<1>(info.param) ? "Named" : "Unnamed");
     });
 
-class ReplacementFileTest : public ::testing::TestWithParam<bool> {
+class SafeOutputFileTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         if (!GetParam() && !OffersUnnamedFiles(dir.Path())) {
@@ -187,9 +187,9 @@ protected:
 // Two runs that both find a name free: the one that finishes second gets
 // EEXIST instead of replacing the other's file, and can take another name
 // without writing again.
-TEST_P(ReplacementFileTest, ANameTakenMeanwhileIsLeftAloneAndAnotherCanBeGiven) {
+TEST_P(SafeOutputFileTest, ANameTakenMeanwhileIsLeftAloneAndAnotherCanBeGiven) {
     const Named way(GetParam());
-    ReplacementFile file;
+    SafeOutputFile file;
     ASSERT_TRUE(file.Open(folder, "a.bin", Mode::NewOnly, error)) << error.Text;
     ASSERT_TRUE(Write(file, "mine"));
     ASSERT_TRUE(WriteFile(dir.File("a.bin"), "the other run's"));
@@ -202,11 +202,11 @@ TEST_P(ReplacementFileTest, ANameTakenMeanwhileIsLeftAloneAndAnotherCanBeGiven) 
     EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"a.bin", "a (2).bin"}));
 }
 
-TEST_P(ReplacementFileTest, AnAbandonedFileLeavesTheOldOneAndNothingElse) {
+TEST_P(SafeOutputFileTest, AnAbandonedFileLeavesTheOldOneAndNothingElse) {
     const Named way(GetParam());
     ASSERT_TRUE(WriteFile(dir.File("a.bin"), "old"));
     {
-        ReplacementFile file;
+        SafeOutputFile file;
         ASSERT_TRUE(file.Open(folder, "a.bin", Mode::Replace, error)) << error.Text;
         ASSERT_TRUE(Write(file, "half of the new"));
         if (GetParam()) {
@@ -220,13 +220,13 @@ TEST_P(ReplacementFileTest, AnAbandonedFileLeavesTheOldOneAndNothingElse) {
     EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"a.bin"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ReplacementFileTest, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(Ways, SafeOutputFileTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Named" : "Unnamed"; });
 
 // No free inode: neither temporary file can be made, and the old code then
 // wrote the target in place, through a link and onto the old file. Now it is
 // a failure with the old file and whatever a link points at untouched.
-TEST(ReplacementFileFaults, NoFreeInodeFailsWithTheOldFileAndTheLinksUntouched) {
+TEST(SafeOutputFileFaults, NoFreeInodeFailsWithTheOldFileAndTheLinksUntouched) {
     TmpfsMount disk("size=4m,nr_inodes=16");
     if (!disk.Mounted()) {
         GTEST_SKIP() << disk.Why();
@@ -247,7 +247,7 @@ TEST(ReplacementFileFaults, NoFreeInodeFailsWithTheOldFileAndTheLinksUntouched) 
     for (const bool named : {false, true}) {
         const Named way(named);
         for (const char* name : {"old.bin", "link.bin", "dangling.bin"}) {
-            ReplacementFile file;
+            SafeOutputFile file;
             EXPECT_FALSE(file.Open(folder, name, Mode::Replace, error)) << name;
             EXPECT_EQ(error.Code, ENOSPC) << name << ": " << error.Text;
         }
@@ -261,7 +261,7 @@ TEST(ReplacementFileFaults, NoFreeInodeFailsWithTheOldFileAndTheLinksUntouched) 
 // A folder that refuses new files (no write permission) holding files the
 // user may write: only an ordinary file with one name, reached without a
 // link, is written in place.
-TEST(ReplacementFileFaults, AFolderRefusingNewFilesIsWrittenInPlaceOnlyForAPlainFile) {
+TEST(SafeOutputFileFaults, AFolderRefusingNewFilesIsWrittenInPlaceOnlyForAPlainFile) {
     TempDir base;
     ASSERT_EQ(::chmod(base.Path().c_str(), 0755), 0);
     const std::string folderPath = base.File("out");
@@ -288,14 +288,14 @@ TEST(ReplacementFileFaults, AFolderRefusingNewFilesIsWrittenInPlaceOnlyForAPlain
         }
         for (const bool named : {false, true}) {
             const Named way(named);
-            ReplacementFile plain;
+            SafeOutputFile plain;
             if (!plain.Open(folder, "plain.bin", Mode::Replace, error) || !plain.InPlace()) {
                 found += "plain.bin not opened in place: " + error.Text + "; ";
             } else if (!Write(plain, "new") || !plain.Commit(error)) {
                 found += "plain.bin not written; ";
             }
             for (const char* name : {"link.bin", "hard.bin", "fresh.bin"}) {
-                ReplacementFile refused;
+                SafeOutputFile refused;
                 if (refused.Open(folder, name, Mode::Replace, error)) {
                     found += std::string(name) + " was opened; ";
                 } else if (error.Code != EACCES && error.Code != EPERM) {

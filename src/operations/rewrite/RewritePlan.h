@@ -23,7 +23,7 @@ namespace korvex {
 // negative or whose data lies outside the archive; a result whose offsets
 // leave the 32-bit signed range; and a moved offset whose bytes lie inside a
 // block's data.
-class ArchiveRewrite {
+class RewritePlan {
 public:
     struct Replacement {
         int32_t Block = 0;    // 1-based
@@ -43,7 +43,7 @@ public:
     // hold every byte of the old archive, in order; replacements: at most one
     // per block.
     static bool Make(const std::vector<BlockPlace>& old, const std::vector<ArchivePiece>& content,
-                     const std::vector<Replacement>& replacements, ArchiveRewrite& plan,
+                     const std::vector<Replacement>& replacements, RewritePlan& plan,
                      std::string& error);
 
     // The places of the blocks of loaded tables.

@@ -18,7 +18,7 @@ namespace korvex {
 // that pays (see PosixFile::KernelCopyPays); everything else goes through one
 // buffer of BufferSize bytes, so memory use does not depend on the archive's
 // size. A file run that ends early is a failure (the file changed).
-class ArchiveWriter {
+class PieceWriter {
 public:
     static constexpr int64_t BufferSize = 1 << 20;
     // Kernel copies go in steps of this size, for the progress and the stop.

@@ -1,4 +1,4 @@
-#include "operations/rewrite/ArchiveRewrite.h"
+#include "operations/rewrite/RewritePlan.h"
 
 #include "format/ArchiveHeader.h"
 #include "format/ByteOrder.h"
@@ -118,7 +118,7 @@ private:
 
 } // namespace
 
-std::vector<BlockPlace> ArchiveRewrite::PlacesOf(const BlockTables& tables) {
+std::vector<BlockPlace> RewritePlan::PlacesOf(const BlockTables& tables) {
     std::vector<BlockPlace> places;
     places.reserve(static_cast<std::size_t>(tables.Count()));
     int64_t position = ArchiveHeader::DirectoryStart;
@@ -136,11 +136,10 @@ std::vector<BlockPlace> ArchiveRewrite::PlacesOf(const BlockTables& tables) {
     return places;
 }
 
-bool ArchiveRewrite::Make(const std::vector<BlockPlace>& old,
-                          const std::vector<ArchivePiece>& content,
-                          const std::vector<Replacement>& replacements, ArchiveRewrite& plan,
-                          std::string& error) {
-    plan = ArchiveRewrite{};
+bool RewritePlan::Make(const std::vector<BlockPlace>& old, const std::vector<ArchivePiece>& content,
+                       const std::vector<Replacement>& replacements, RewritePlan& plan,
+                       std::string& error) {
+    plan = RewritePlan{};
     plan.old_ = old;
     const Slicer slicer(content);
     const int64_t oldSize = slicer.Size();
@@ -288,8 +287,8 @@ bool ArchiveRewrite::Make(const std::vector<BlockPlace>& old,
     return true;
 }
 
-bool ArchiveRewrite::ReadPlanned(int64_t position, std::size_t count, std::string& bytes,
-                                 std::string& error) const {
+bool RewritePlan::ReadPlanned(int64_t position, std::size_t count, std::string& bytes,
+                              std::string& error) const {
     bytes.assign(count, '\0');
     int64_t start = 0;
     for (const ArchivePiece& piece : pieces_) {

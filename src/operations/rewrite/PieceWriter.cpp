@@ -1,4 +1,4 @@
-#include "operations/rewrite/ArchiveWriter.h"
+#include "operations/rewrite/PieceWriter.h"
 
 #include "format/ByteOrder.h"
 
@@ -15,20 +15,20 @@ public:
     Run(const std::vector<FieldPatch>& patches, PosixFile& output, RewriteProgress& progress,
         int64_t total)
         : patches_(patches), output_(output), progress_(progress), total_(total),
-          buffer_(std::make_unique<unsigned char[]>(ArchiveWriter::BufferSize)) {}
+          buffer_(std::make_unique<unsigned char[]>(PieceWriter::BufferSize)) {}
 
     bool Piece(const ArchivePiece& piece, std::string& error) {
         int64_t done = 0;
         while (done < piece.length) {
             const int64_t at = written_;
-            int64_t length = std::min(piece.length - done, ArchiveWriter::BufferSize);
+            int64_t length = std::min(piece.length - done, PieceWriter::BufferSize);
             if (piece.kind == ArchivePiece::Kind::File) {
                 const int64_t clear = ClearUntil(at) - at;
                 const int64_t run = std::min(piece.length - done, clear);
-                if (run >= ArchiveWriter::BufferSize &&
+                if (run >= PieceWriter::BufferSize &&
                     PosixFile::KernelCopyPays(*piece.file, piece.offset + done, at)) {
                     bool unsupported = false;
-                    const int64_t step = std::min(run, ArchiveWriter::KernelStep);
+                    const int64_t step = std::min(run, PieceWriter::KernelStep);
                     std::size_t copied = 0;
                     if (output_.CopyFrom(*piece.file, piece.offset + done,
                                          static_cast<std::size_t>(step), copied, unsupported,
@@ -50,7 +50,7 @@ public:
                     // Partly copied: go on from there through the buffer.
                     done += static_cast<int64_t>(copied);
                     written_ += static_cast<int64_t>(copied);
-                    length = std::min(piece.length - done, ArchiveWriter::BufferSize);
+                    length = std::min(piece.length - done, PieceWriter::BufferSize);
                     if (length == 0) {
                         continue;
                     }
@@ -132,9 +132,9 @@ private:
 
 } // namespace
 
-bool ArchiveWriter::Write(const std::vector<ArchivePiece>& pieces,
-                          const std::vector<FieldPatch>& patches, PosixFile& output,
-                          RewriteProgress& progress, bool& cancelled, std::string& error) {
+bool PieceWriter::Write(const std::vector<ArchivePiece>& pieces,
+                        const std::vector<FieldPatch>& patches, PosixFile& output,
+                        RewriteProgress& progress, bool& cancelled, std::string& error) {
     cancelled = false;
     int64_t total = 0;
     for (const ArchivePiece& piece : pieces) {
