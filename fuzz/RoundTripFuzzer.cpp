@@ -39,7 +39,7 @@ const test::TempDir& Folder() {
     std::abort();
 }
 
-class Never : public RewriteProgress {
+class Never : public Progress {
 public:
     bool Advance(int64_t, int64_t) override { return true; }
 };

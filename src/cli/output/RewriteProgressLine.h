@@ -2,8 +2,8 @@
 
 #include "cli/output/TerminalProgress.h"
 
+#include "io/Progress.h"
 #include "operations/batch/BatchItem.h"
-#include "operations/rewrite/RewriteProgress.h"
 
 #include <string>
 
@@ -11,7 +11,7 @@ namespace korvex::cli {
 
 // The progress of writing a new archive as the batch's line on a terminal
 // (percentage, bytes, rate, the file's name), and Ctrl-C as the stop.
-class RewriteProgressLine : public RewriteProgress {
+class RewriteProgressLine : public Progress {
 public:
     RewriteProgressLine(bool draw, const std::string& fileName);
     ~RewriteProgressLine() override;

@@ -12,7 +12,7 @@ namespace {
 
 class Run {
 public:
-    Run(const std::vector<FieldPatch>& patches, PosixFile& output, RewriteProgress& progress,
+    Run(const std::vector<FieldPatch>& patches, PosixFile& output, Progress& progress,
         int64_t total)
         : patches_(patches), output_(output), progress_(progress), total_(total),
           buffer_(std::make_unique<unsigned char[]>(PieceWriter::BufferSize)) {}
@@ -122,7 +122,7 @@ private:
 
     const std::vector<FieldPatch>& patches_;
     PosixFile& output_;
-    RewriteProgress& progress_;
+    Progress& progress_;
     int64_t total_;
     std::unique_ptr<unsigned char[]> buffer_;
     int64_t written_ = 0;
@@ -134,7 +134,7 @@ private:
 
 bool PieceWriter::Write(const std::vector<ArchivePiece>& pieces,
                         const std::vector<FieldPatch>& patches, PosixFile& output,
-                        RewriteProgress& progress, bool& cancelled, std::string& error) {
+                        Progress& progress, bool& cancelled, std::string& error) {
     cancelled = false;
     int64_t total = 0;
     for (const ArchivePiece& piece : pieces) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "io/Progress.h"
 #include "operations/rewrite/ArchivePiece.h"
-#include "operations/rewrite/RewriteProgress.h"
 
 #include "io/PosixFile.h"
 
@@ -28,8 +28,8 @@ public:
     // bytes written after every step; cancelled is set when it asked to
     // stop, and the result is false then.
     static bool Write(const std::vector<ArchivePiece>& pieces,
-                      const std::vector<FieldPatch>& patches, PosixFile& output,
-                      RewriteProgress& progress, bool& cancelled, std::string& error);
+                      const std::vector<FieldPatch>& patches, PosixFile& output, Progress& progress,
+                      bool& cancelled, std::string& error);
 };
 
 } // namespace korvex

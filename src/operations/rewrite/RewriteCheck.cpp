@@ -32,8 +32,8 @@ int64_t RewriteCheck::DataBytes(const RewritePlan& plan) {
 }
 
 bool RewriteCheck::Compare(const std::string& path, const RewritePlan& plan,
-                           const std::vector<std::string>& names, RewriteProgress& progress,
-                           int64_t base, int64_t total, bool& cancelled, std::string& error) {
+                           const std::vector<std::string>& names, Progress& progress, int64_t base,
+                           int64_t total, bool& cancelled, std::string& error) {
     cancelled = false;
     BlockTables tables;
     std::string reason;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "io/Progress.h"
 #include "operations/rewrite/RewritePlan.h"
-#include "operations/rewrite/RewriteProgress.h"
 
 #include <string>
 #include <vector>
@@ -23,8 +23,8 @@ public:
     // names: the cut names expected, in directory order. progress counts the
     // data bytes compared from base on, of total.
     static bool Compare(const std::string& path, const RewritePlan& plan,
-                        const std::vector<std::string>& names, RewriteProgress& progress,
-                        int64_t base, int64_t total, bool& cancelled, std::string& error);
+                        const std::vector<std::string>& names, Progress& progress, int64_t base,
+                        int64_t total, bool& cancelled, std::string& error);
 };
 
 } // namespace korvex

@@ -42,8 +42,7 @@ bool RewriteRun::CheckTarget(const std::string& target, bool overwrite,
 
 RewriteRun::Outcome RewriteRun::Run(const RewritePlan& plan, const std::vector<std::string>& names,
                                     const std::string& target, bool overwrite,
-                                    const std::vector<std::string>& sources,
-                                    RewriteProgress& progress) {
+                                    const std::vector<std::string>& sources, Progress& progress) {
     Outcome outcome;
     if (!CheckTarget(target, overwrite, sources, outcome.error)) {
         return outcome;
@@ -60,15 +59,15 @@ RewriteRun::Outcome RewriteRun::Run(const RewritePlan& plan, const std::vector<s
             }
             const int64_t total = plan.NewSize() + RewriteCheck::DataBytes(plan);
             // The writer counts from 0 to the new size; the check goes on.
-            class Scaled : public RewriteProgress {
+            class Scaled : public Progress {
             public:
-                Scaled(RewriteProgress& inner, int64_t total) : inner_(inner), total_(total) {}
+                Scaled(Progress& inner, int64_t total) : inner_(inner), total_(total) {}
                 bool Advance(int64_t done, int64_t) override {
                     return inner_.Advance(done, total_);
                 }
 
             private:
-                RewriteProgress& inner_;
+                Progress& inner_;
                 int64_t total_;
             } scaled(progress, total);
             if (!PieceWriter::Write(plan.Pieces(), plan.Patches(), output.File(), scaled, cancelled,

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "io/Progress.h"
 #include "operations/rewrite/RewritePlan.h"
-#include "operations/rewrite/RewriteProgress.h"
 
 #include <string>
 #include <vector>
@@ -26,7 +26,7 @@ public:
     // new archive is made from; target may not be one of them, by any name.
     static Outcome Run(const RewritePlan& plan, const std::vector<std::string>& names,
                        const std::string& target, bool overwrite,
-                       const std::vector<std::string>& sources, RewriteProgress& progress);
+                       const std::vector<std::string>& sources, Progress& progress);
 
     // The refusals of the target that come before any work: one of the
     // sources by another name, an existing entry without overwrite, a folder.

@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Stops at a given step, or never.
-class StopAt : public RewriteProgress {
+class StopAt : public Progress {
 public:
     explicit StopAt(int step = -1) : step_(step) {}
     bool Advance(int64_t done, int64_t total) override {
@@ -58,7 +58,7 @@ public:
     RewriteRun::Outcome Replace(const std::string& archive,
                                 const std::vector<std::pair<int32_t, std::string>>& data,
                                 const std::string& target, std::string& planError,
-                                RewriteProgress* progress = nullptr, bool overwrite = false) {
+                                Progress* progress = nullptr, bool overwrite = false) {
         BlockTables tables;
         std::string error;
         EXPECT_TRUE(QuietLoad(archive, tables, error)) << error;
