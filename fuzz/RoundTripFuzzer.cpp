@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     }
     BlockTables tables;
     std::string error;
-    if (!QuietLoad(archivePath, tables, error) || tables.Count() < 1 || tables.Count() > 4096) {
+    if (!QuietLoad(archivePath, tables).IsDone() || tables.Count() < 1 || tables.Count() > 4096) {
         return 0;
     }
     const uint8_t last = size > 0 ? input[size - 1] : 0;
@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
             Fault("the new archive differs from the model (block " + std::to_string(block) + ")");
         }
         BlockTables again;
-        if (!QuietLoad(targetPath, again, error) || again.Count() != tables.Count()) {
+        if (!QuietLoad(targetPath, again).IsDone() || again.Count() != tables.Count()) {
             Fault("the new archive does not load with the same block count");
         }
         for (int32_t i = 1; i <= again.Count(); ++i) {

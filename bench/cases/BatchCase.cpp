@@ -51,7 +51,7 @@ int BatchBaseline(const std::vector<std::string>& arguments) {
     const std::string& output = arguments.at(1);
     BlockTables tables;
     test::FakeScreen loadScreen;
-    LoadDirectory(archive, tables, loadScreen);
+    loadScreen.LoadAndLog(archive, tables);
     BatchPlan plan;
     std::string error;
     if (!BatchPlan::MakeAll(tables, output, plan, error)) {

@@ -13,7 +13,7 @@
 
 #include "operations/inspect/BlockFinder.h"
 #include "operations/load/LoadDirectory.h"
-#include "operations/load/QuietScreen.h"
+#include "operations/load/QuietLoad.h"
 
 #include <QElapsedTimer>
 
@@ -38,8 +38,7 @@ int FindChild(const std::vector<std::string>& arguments) {
     const std::string& archive = arguments.at(0);
     const int runs = std::stoi(arguments.at(1));
     BlockTables tables;
-    QuietScreen screen;
-    LoadDirectory(archive, tables, screen);
+    QuietLoad(archive, tables);
     const int32_t rows = tables.Count();
     const NamePattern pattern("*hero*");
     const NamePattern name("THE_hero.SPR");

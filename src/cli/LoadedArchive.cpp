@@ -3,20 +3,18 @@
 #include "cli/Interrupt.h"
 
 #include "operations/LogEntry.h"
-#include "operations/load/LoadDirectory.h"
-#include "operations/load/QuietScreen.h"
+#include "operations/load/QuietLoad.h"
 
 namespace korvex::cli {
 
 bool LoadedArchive::Load(const std::string& path, std::string& error) {
     // Ctrl-C cancels.
-    QuietScreen screen(&Interrupt::Requested);
-    outcome_ = LoadDirectory(path, tables_, screen);
-    rows_ = screen.rows;
+    outcome_ = QuietLoad(path, tables_, &Interrupt::Requested);
+    rows_ = tables_.Count();
     if (outcome_.IsDone()) {
         return true;
     }
-    error = outcome_.IsCancelled() ? std::string(LogEntry::LoadAborted) : outcome_.Sentence();
+    error = LogEntry::Reason(outcome_, LogEntry::LoadAborted);
     return false;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace korvex {
 
@@ -13,6 +15,9 @@ namespace korvex {
 class Progress {
 public:
     virtual ~Progress() = default;
+    // Once, when the work itself begins (after its checks), with the units
+    // of the whole; the window shows its progress window here.
+    virtual void Begin(int64_t /*total*/) {}
     // done of total units; false stops the work.
     virtual bool Advance(int64_t done, int64_t total) = 0;
 };
@@ -21,6 +26,16 @@ public:
 class NoProgress : public Progress {
 public:
     bool Advance(int64_t, int64_t) override { return true; }
+};
+
+// Shows nothing and stops once stop, when given, says so.
+class StopWhen : public Progress {
+public:
+    explicit StopWhen(std::function<bool()> stop) : stop_(std::move(stop)) {}
+    bool Advance(int64_t, int64_t) override { return !stop_ || !stop_(); }
+
+private:
+    std::function<bool()> stop_;
 };
 
 } // namespace korvex

@@ -38,8 +38,16 @@ std::string LogEntry::Extraction(const OperationOutcome& outcome, std::string_vi
     return ExtractionError(outcome.Sentence(), bufferSize);
 }
 
+std::string LogEntry::Load(const OperationOutcome& outcome, int32_t count) {
+    return outcome.IsDone() ? Loaded(count) : Failure(outcome, LoadAborted);
+}
+
+std::string LogEntry::Reason(const OperationOutcome& outcome, std::string_view abortText) {
+    return outcome.IsCancelled() ? std::string(abortText) : outcome.Sentence();
+}
+
 std::string LogEntry::Failure(const OperationOutcome& outcome, std::string_view abortText) {
-    return Error(outcome.IsCancelled() ? std::string(abortText) : outcome.Sentence());
+    return Error(Reason(outcome, abortText));
 }
 
 std::string LogEntry::Shown(std::string_view text) {

@@ -35,6 +35,12 @@ public:
     // or ExtractionError(the outcome's sentence, bufferSize).
     static std::string Extraction(const OperationOutcome& outcome, std::string_view outputPath,
                                   int32_t bufferSize);
+    // The entry of a load's outcome: Loaded(count) (count: the blocks the
+    // header gives, all of them listed), the abort, or Error(the sentence).
+    static std::string Load(const OperationOutcome& outcome, int32_t count);
+    // Why an operation did not finish: abortText for a cancel, else the
+    // outcome's sentence; for a message of its own (the command line).
+    static std::string Reason(const OperationOutcome& outcome, std::string_view abortText);
     // The entry of a failed or cancelled load, or of a failed view.
     static std::string Failure(const OperationOutcome& outcome, std::string_view abortText);
     // The most characters of one line the log shows; a longer line is cut

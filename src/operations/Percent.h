@@ -18,4 +18,14 @@ inline uint8_t RoundPercent(double value) {
     return static_cast<uint8_t>(rounded);
 }
 
+// The share a load shows after block done of total: 100 / total x done.
+inline uint8_t LoadPercent(int64_t done, int64_t total) {
+    return RoundPercent(100.0 / static_cast<double>(total) * static_cast<double>(done));
+}
+
+// The share a copy shows after done of total bytes: 100 x done / total.
+inline uint8_t CopyPercent(int64_t done, int64_t total) {
+    return RoundPercent(100.0 * static_cast<double>(done) / static_cast<double>(total));
+}
+
 } // namespace korvex

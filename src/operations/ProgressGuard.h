@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/ArchiveScreen.h"
+#include "operations/OperationScreen.h"
 
 namespace korvex {
 

@@ -3,7 +3,6 @@
 #include "format/ArchiveFile.h"
 #include "format/BlockLocator.h"
 #include "operations/Guarded.h"
-#include "operations/LogEntry.h"
 
 namespace korvex {
 
@@ -46,17 +45,8 @@ OperationOutcome ReadBlock(int32_t blockNumber, const BlockTables& tables, std::
 
 } // namespace
 
-OperationOutcome ViewBlockText(int32_t blockNumber, const BlockTables& tables, LogScreen& screen,
-                               std::string& bytes) {
-    const OperationOutcome outcome =
-        GuardOutcome([&] { return ReadBlock(blockNumber, tables, bytes); });
-    if (!outcome.IsDone()) {
-        GuardOutcome([&] {
-            screen.AddLog(LogEntry::Failure(outcome, {}));
-            return OperationOutcome::Done();
-        });
-    }
-    return outcome;
+OperationOutcome ViewBlockText(int32_t blockNumber, const BlockTables& tables, std::string& bytes) {
+    return GuardOutcome([&] { return ReadBlock(blockNumber, tables, bytes); });
 }
 
 } // namespace korvex

@@ -248,7 +248,7 @@ TEST_F(CliTest, AnArchiveThatCannotBeLoadedIsReportedWithTheLoadsDescription) {
     for (const std::string& path : {dir.File("missing.cfs"), dir.Path()}) {
         BlockTables tables;
         FakeScreen screen;
-        LoadDirectory(path, tables, screen);
+        screen.LoadAndLog(path, tables);
         ASSERT_EQ(screen.log.size(), 1u);
         const std::string description = screen.log[0].substr(screen.log[0].find("\r\n") + 2);
 

@@ -128,7 +128,7 @@ TEST(BlockTablesTest, AHundredThousandBlocksTakeAtMost80BytesEach) {
     ASSERT_TRUE(builder.WriteTo(path));
     BlockTables tables;
     FakeScreen screen;
-    LoadDirectory(path, tables, screen);
+    screen.LoadAndLog(path, tables);
     ASSERT_EQ(tables.Count(), count);
     const double perBlock = static_cast<double>(tables.HeldBytes()) / count;
     RecordProperty("bytes_per_block", std::to_string(perBlock));

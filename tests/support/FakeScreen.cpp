@@ -1,29 +1,35 @@
 #include "FakeScreen.h"
 
+#include "operations/LogEntry.h"
+#include "operations/Percent.h"
+#include "operations/ScreenProgress.h"
+#include "operations/load/LoadDirectory.h"
+#include "viewing/ViewBlockText.h"
+
 namespace korvex::test {
+
+OperationOutcome FakeScreen::LoadAndLog(const std::string& archivePath, BlockTables& tables) {
+    OperationOutcome outcome;
+    {
+        ScreenProgress progress(*this, LoadPercent);
+        outcome = LoadDirectory(archivePath, tables, *this, progress);
+    }
+    AddLog(LogEntry::Load(outcome, tables.Count()));
+    return outcome;
+}
+
+OperationOutcome FakeScreen::ViewAndLog(int32_t blockNumber, const BlockTables& tables,
+                                        std::string& text) {
+    const OperationOutcome outcome = ViewBlockText(blockNumber, tables, text);
+    if (!outcome.IsDone()) {
+        AddLog(LogEntry::Failure(outcome, {}));
+    }
+    return outcome;
+}
 
 void FakeScreen::AddFileItem(int32_t blockNumber, std::string_view name, int32_t size) {
     calls.push_back("AddFileItem");
     rows.push_back({blockNumber, std::string(name), size});
-}
-
-void FakeScreen::ClearList() {
-    calls.push_back("ClearList");
-    rows.clear();
-}
-
-void FakeScreen::FocusList() {
-    calls.push_back("FocusList");
-}
-
-void FakeScreen::SetExtractEnabled(bool enabled) {
-    calls.push_back(enabled ? "EnableExtract" : "DisableExtract");
-    extractEnabled = enabled;
-}
-
-void FakeScreen::SetViewEnabled(bool enabled) {
-    calls.push_back(enabled ? "EnableView" : "DisableView");
-    viewEnabled = enabled;
 }
 
 void FakeScreen::ShowProgress() {

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "operations/ArchiveScreen.h"
+#include "format/BlockTables.h"
+#include "operations/OperationOutcome.h"
+#include "operations/OperationScreen.h"
+#include "operations/load/BlockRows.h"
 
 #include <cstdint>
 #include <functional>
@@ -9,8 +12,10 @@
 
 namespace korvex::test {
 
-// Records every call the archive operations make to the screen, in order.
-class FakeScreen : public ArchiveScreen {
+// Records every call the archive operations make to the screen, in order:
+// the rows of a load, the progress window (through ScreenProgress) and the
+// log the test's own reporting writes.
+class FakeScreen : public OperationScreen, public BlockRows {
 public:
     struct Row {
         int32_t blockNumber;
@@ -19,11 +24,15 @@ public:
         bool operator==(const Row&) const = default;
     };
 
+    // A directory load reported as the window reports it: the rows and the
+    // progress on this screen, then the load's one log entry.
+    OperationOutcome LoadAndLog(const std::string& archivePath, BlockTables& tables);
+
+    // A text view's read reported as the window reports it: a failure's one
+    // log entry.
+    OperationOutcome ViewAndLog(int32_t blockNumber, const BlockTables& tables, std::string& text);
+
     void AddFileItem(int32_t blockNumber, std::string_view name, int32_t size) override;
-    void ClearList() override;
-    void FocusList() override;
-    void SetExtractEnabled(bool enabled) override;
-    void SetViewEnabled(bool enabled) override;
     void ShowProgress() override;
     void HideProgress() override;
     void SetBar(uint8_t percent) override;
@@ -37,8 +46,6 @@ public:
     std::function<void(FakeScreen&, int pass)> onEvents;
 
     bool cancelled = false;
-    bool extractEnabled = false;
-    bool viewEnabled = false;
     bool progressVisible = false;
     int eventPasses = 0;
     std::vector<Row> rows;

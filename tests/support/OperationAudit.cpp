@@ -7,6 +7,8 @@
 
 #include "format/BlockTables.h"
 #include "operations/LogEntry.h"
+#include "operations/Percent.h"
+#include "operations/ScreenProgress.h"
 #include "operations/extract/ExtractBlock.h"
 #include "operations/load/LoadDirectory.h"
 #include "viewing/ViewBlockText.h"
@@ -107,7 +109,7 @@ void OperationAudit::CheckLoad(BlockTables& tables, int cancelAt) {
         s.cancelled = s.cancelled || pass == cancelAt;
     };
     const int descriptors = OpenDescriptorCount();
-    const OperationOutcome outcome = LoadDirectory(archivePath_, tables, screen);
+    const OperationOutcome outcome = screen.LoadAndLog(archivePath_, tables);
     if (OpenDescriptorCount() != descriptors) {
         Fault("load: a descriptor was left open");
     }
@@ -299,7 +301,11 @@ void OperationAudit::CheckView(const BlockTables& tables, int32_t blockNumber) {
     std::string text = unset;
     FakeScreen screen;
     const int descriptors = OpenDescriptorCount();
-    const bool shown = ViewBlockText(blockNumber, tables, screen, text).IsDone();
+    const OperationOutcome read = ViewBlockText(blockNumber, tables, text);
+    const bool shown = read.IsDone();
+    if (!shown) {
+        screen.AddLog(LogEntry::Failure(read, {}));
+    }
     if (OpenDescriptorCount() != descriptors) {
         Fault(where + "a descriptor was left open");
     }

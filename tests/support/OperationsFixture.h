@@ -27,7 +27,7 @@ protected:
     // calls are then forgotten so a test sees only its own operation's.
     void WriteAndLoad(const ArchiveBuilder& builder) {
         ASSERT_TRUE(builder.WriteTo(archivePath, &layout));
-        LoadDirectory(archivePath, tables, screen);
+        screen.LoadAndLog(archivePath, tables);
         ASSERT_EQ(screen.log.size(), 1u);
         ASSERT_EQ(screen.log[0].rfind("--- File info loaded ---", 0), 0u) << screen.log[0];
         screen = FakeScreen{};

@@ -67,7 +67,7 @@ struct ShownList {
             qFatal("cannot write the archive");
         }
         test::FakeScreen screen;
-        LoadDirectory(path, tables, screen);
+        screen.LoadAndLog(path, tables);
         view.setModel(&model);
         view.setColumnWidth(0, 200);
         view.setColumnWidth(1, 60);
@@ -264,7 +264,7 @@ void BlockListTest::modelShowsTheTablesAndPassesTheTester() {
     QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("File Size"));
 
     test::FakeScreen screen;
-    LoadDirectory(path, tables, screen);
+    screen.LoadAndLog(path, tables);
     for (const auto& row : screen.rows) {
         model.AddFileItem(row.blockNumber);
     }

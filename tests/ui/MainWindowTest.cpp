@@ -64,6 +64,7 @@ private slots:
     void noPopupForLeftClickOrEmptyList();
     void keyboardOpensThePopupAtTheRow();
     void failedLoadsLogAndDisableTheMenu();
+    void aLoadStartsAfreshAfterAnotherAndALeftOverCancel();
     void logKeepsEveryEntryInOrder();
     void aLineOfMegabytesIsCutInTheLog();
     void progressWindow();
@@ -299,6 +300,24 @@ void MainWindowTest::failedLoadsLogAndDisableTheMenu() {
     none.ClickGo();
     QCOMPARE(none.LogText(), QStringLiteral("--- Error --------------\nCannot open the archive "
                                             "\"\": No such file or directory.\n"));
+}
+
+// The window empties the list and clears a cancel left from before each
+// load: the second archive's rows replace the first's, all of them listed.
+void MainWindowTest::aLoadStartsAfreshAfterAnotherAndALeftOverCancel() {
+    GuiFixture f;
+    const std::string first =
+        f.WriteArchive("first.cfs", ArchiveBuilder().Add("a", "1").Add("b", "2").Add("c", "3"));
+    const std::string second = f.WriteArchive("second.cfs", ArchiveBuilder().Add("z.txt", "zz"));
+    frmMain& w = f.OpenWindow({first, second});
+    f.ClickGo();
+    QCOMPARE(f.RowCount(), 3);
+    w.CurrentSession().Cancel();
+    Child<QComboBox>(w, "cbbPath")->setCurrentIndex(1);
+    f.ClickGo();
+    QCOMPARE(f.RowCount(), 1);
+    QVERIFY(f.LogText().endsWith(QStringLiteral("--- File info loaded ---\n1 blocks\n")));
+    QCOMPARE(w.CurrentSession().Tables().ArchivePath, second);
 }
 
 // A path of two megabytes from the settings: the load tries the whole path,

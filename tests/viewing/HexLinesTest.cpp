@@ -139,7 +139,7 @@ TEST(HexSourceTest, ReadsTheBlockAWindowAtATime) {
     const std::string archive = ReadFile(path).value();
     BlockTables tables;
     FakeScreen screen;
-    LoadDirectory(path, tables, screen);
+    screen.LoadAndLog(path, tables);
     ASSERT_EQ(tables.Count(), 5);
 
     std::string error;

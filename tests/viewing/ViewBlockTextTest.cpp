@@ -9,7 +9,7 @@ namespace {
 
 class ViewBlockTextTest : public OperationsFixture {
 protected:
-    bool View(int32_t block) { return ViewBlockText(block, tables, screen, text).IsDone(); }
+    bool View(int32_t block) { return screen.ViewAndLog(block, tables, text).IsDone(); }
 
     void ExpectError(const std::string& part) {
         ASSERT_EQ(screen.log.size(), 1u);
@@ -29,11 +29,11 @@ TEST_F(ViewBlockTextTest, ReturnsTheOutcomeWithTheKindOfFailure) {
     builder.Add("outside.txt", "xyz");
     builder.LastBlock().endOverride = 1 << 30;
     WriteAndLoad(builder);
-    EXPECT_TRUE(ViewBlockText(1, tables, screen, text).IsDone());
+    EXPECT_TRUE(screen.ViewAndLog(1, tables, text).IsDone());
 
-    const OperationOutcome none = ViewBlockText(7, tables, screen, text);
+    const OperationOutcome none = screen.ViewAndLog(7, tables, text);
     EXPECT_EQ(none.Failure, OperationOutcome::Kind::Block);
-    const OperationOutcome outside = ViewBlockText(2, tables, screen, text);
+    const OperationOutcome outside = screen.ViewAndLog(2, tables, text);
     EXPECT_EQ(outside.Failure, OperationOutcome::Kind::Block);
     EXPECT_EQ(outside.Block, 2);
     ASSERT_EQ(screen.log.size(), 2u);
@@ -42,7 +42,7 @@ TEST_F(ViewBlockTextTest, ReturnsTheOutcomeWithTheKindOfFailure) {
         << screen.log[1];
 
     std::filesystem::remove(archivePath);
-    EXPECT_EQ(ViewBlockText(1, tables, screen, text).Failure, OperationOutcome::Kind::Archive);
+    EXPECT_EQ(screen.ViewAndLog(1, tables, text).Failure, OperationOutcome::Kind::Archive);
 }
 
 TEST_F(ViewBlockTextTest, GivesEveryDataByteInOrder) {

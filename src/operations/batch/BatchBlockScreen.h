@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/ArchiveScreen.h"
+#include "operations/OperationScreen.h"
 #include "operations/batch/BatchProgress.h"
 #include "operations/batch/BatchScreen.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "format/BlockTables.h"
-#include "operations/ArchiveScreen.h"
 #include "operations/OperationOutcome.h"
+#include "operations/OperationScreen.h"
 #include "operations/extract/ExtractTarget.h"
 
 #include <cstdint>

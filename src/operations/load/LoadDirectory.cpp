@@ -4,9 +4,6 @@
 #include "format/BlockLocator.h"
 #include "format/Int32Math.h"
 #include "operations/Guarded.h"
-#include "operations/LogEntry.h"
-#include "operations/Percent.h"
-#include "operations/ProgressGuard.h"
 
 namespace korvex {
 
@@ -14,8 +11,8 @@ namespace {
 
 // The steps of a load from opening the archive to the summary entry.
 // Returns false with a description on failure.
-bool WalkDirectory(const std::string& archivePath, BlockTables& tables, ArchiveScreen& screen,
-                   bool& cancelled, std::string& error) {
+bool WalkDirectory(const std::string& archivePath, BlockTables& tables, BlockRows& rows,
+                   Progress& progress, bool& cancelled, std::string& error) {
     ArchiveFile archive;
     if (!archive.Open(archivePath, error)) {
         return false;
@@ -34,8 +31,7 @@ bool WalkDirectory(const std::string& archivePath, BlockTables& tables, ArchiveS
     // Nothing is sized from the count, since a damaged header may claim two
     // billion blocks: the tables grow with the blocks actually read.
 
-    ProgressGuard progress(screen);
-    progress.Show();
+    progress.Begin(count);
 
     int32_t position = ArchiveHeader::DirectoryStart;
     for (int32_t block = 1; block <= count; ++block) {
@@ -76,34 +72,25 @@ bool WalkDirectory(const std::string& archivePath, BlockTables& tables, ArchiveS
             return false;
         }
 
-        screen.AddFileItem(block, tables.NameOf(block), tables.RangeOf(block).Size);
-        screen.SetBar(RoundPercent(100.0 / count * block));
-        screen.DoEvents();
-        if (screen.Cancelled()) {
+        rows.AddFileItem(block, tables.NameOf(block), tables.RangeOf(block).Size);
+        if (!progress.Advance(block, count)) {
+            cancelled = true;
             break;
         }
     }
-
-    progress.Hide();
-    cancelled = screen.Cancelled();
-    screen.AddLog(cancelled ? LogEntry::Error(LogEntry::LoadAborted) : LogEntry::Loaded(count));
     return true;
 }
 
 } // namespace
 
-OperationOutcome LoadDirectory(const std::string& archivePath, BlockTables& tables,
-                               ArchiveScreen& screen) {
+OperationOutcome LoadDirectory(const std::string& archivePath, BlockTables& tables, BlockRows& rows,
+                               Progress& progress) {
     bool cancelled = false;
     OperationOutcome outcome = GuardOutcome([&] {
         tables.Clear();
         tables.ArchivePath = archivePath;
-        screen.SetExtractEnabled(true);
-        screen.ClearList();
-        screen.FocusList();
-        screen.ClearCancelled();
         std::string error;
-        if (!WalkDirectory(archivePath, tables, screen, cancelled, error)) {
+        if (!WalkDirectory(archivePath, tables, rows, progress, cancelled, error)) {
             return OperationOutcome::Failed(OperationOutcome::Kind::Archive, error);
         }
         return cancelled ? OperationOutcome::Cancelled() : OperationOutcome::Done();
@@ -114,12 +101,6 @@ OperationOutcome LoadDirectory(const std::string& archivePath, BlockTables& tabl
                                   archivePath + "\": " + std::to_string(tables.Count()) + " of " +
                                   std::to_string(tables.Header.BlockCount) + " blocks were read.";
         }
-        GuardOutcome([&] {
-            screen.AddLog(LogEntry::Error(outcome.Sentence()));
-            screen.SetExtractEnabled(false);
-            screen.SetViewEnabled(false);
-            return OperationOutcome::Done();
-        });
     }
     return outcome;
 }

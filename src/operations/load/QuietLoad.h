@@ -1,16 +1,17 @@
 #pragma once
 
 #include "format/BlockTables.h"
+#include "operations/OperationOutcome.h"
 
 #include <functional>
 #include <string>
 
 namespace korvex {
 
-// The directory load without a screen, for operations that read an archive
-// as a whole: true when every block was listed; false with the load's own
-// description otherwise. cancelled, when given, is asked after every block.
-bool QuietLoad(const std::string& path, BlockTables& tables, std::string& error,
-               std::function<bool()> cancelled = {});
+// The directory load with no rows to show, for work that reads an archive as
+// a whole (the command line, the read-back of a new archive): stopped, when
+// given, is asked after every block and ends the load as cancelled.
+OperationOutcome QuietLoad(const std::string& path, BlockTables& tables,
+                           std::function<bool()> stopped = {});
 
 } // namespace korvex

@@ -1,6 +1,7 @@
 #include "operations/rewrite/RewriteCheck.h"
 
 #include "format/BlockTables.h"
+#include "operations/LogEntry.h"
 #include "operations/load/QuietLoad.h"
 
 #include "io/FileCompare.h"
@@ -37,8 +38,9 @@ bool RewriteCheck::Compare(const std::string& path, const RewritePlan& plan,
     cancelled = false;
     BlockTables tables;
     std::string reason;
-    if (!QuietLoad(path, tables, reason)) {
-        error = "The new archive does not load: " + reason;
+    const OperationOutcome loaded = QuietLoad(path, tables);
+    if (!loaded.IsDone()) {
+        error = "The new archive does not load: " + LogEntry::Reason(loaded, LogEntry::LoadAborted);
         return false;
     }
     const auto& expected = plan.Expected();

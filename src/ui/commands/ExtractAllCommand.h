@@ -3,7 +3,7 @@
 #include "ui/dialogs/Prompts.h"
 
 #include "format/BlockTables.h"
-#include "operations/ArchiveScreen.h"
+#include "operations/OperationScreen.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "operations/ArchiveScreen.h"
+#include "operations/OperationScreen.h"
+#include "operations/load/BlockRows.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -26,7 +27,7 @@ class frmProcess;
 // costs the view, so the list never takes more than a small share of a load.
 // The last row is selected once, when the load's rows are all in (the
 // progress window hides, or a log entry is written).
-class MainScreen : public ArchiveScreen {
+class MainScreen : public OperationScreen, public BlockRows {
 public:
     struct Parts {
         Session& session;
@@ -42,10 +43,10 @@ public:
     explicit MainScreen(Parts parts);
 
     void AddFileItem(int32_t blockNumber, std::string_view name, int32_t size) override;
-    void ClearList() override;
-    void FocusList() override;
-    void SetExtractEnabled(bool enabled) override;
-    void SetViewEnabled(bool enabled) override;
+    void ClearList();
+    void FocusList();
+    void SetExtractEnabled(bool enabled);
+    void SetViewEnabled(bool enabled);
     void ShowProgress() override;
     void HideProgress() override;
     void SetBar(uint8_t percent) override;

@@ -30,6 +30,8 @@
 
 #include "operations/Guarded.h"
 #include "operations/LogEntry.h"
+#include "operations/Percent.h"
+#include "operations/ScreenProgress.h"
 #include "operations/extract/ExtractBlock.h"
 #include "operations/inspect/BlockFinder.h"
 #include "operations/load/LoadDirectory.h"
@@ -376,10 +378,33 @@ void frmMain::cmdGo_Click() {
     }
     const std::string path = cbbPath->currentData().toByteArray().toStdString();
     ActiveWindowKeeper keeper(*this);
-    RunBusy([&] { LoadDirectory(path, session_->Tables(), *screen_); });
+    RunBusy([&] { Load(path); });
     BlockColumnFit::Apply(*lstFiles, BlockListModel::BlockColumn, Twips::ToPixels(585));
     keeper.Restore();
     FinishOperation();
+}
+
+void frmMain::Load(const std::string& path) {
+    BlockTables& tables = session_->Tables();
+    const OperationOutcome outcome = GuardOutcome([&] {
+        session_->SetExtractEnabled(true);
+        screen_->ClearList();
+        screen_->FocusList();
+        screen_->ClearCancelled();
+        ScreenProgress progress(*screen_, LoadPercent);
+        OperationOutcome loaded = LoadDirectory(path, tables, *screen_, progress);
+        progress.Finish();
+        return loaded;
+    });
+    // A failure to report is not reported again.
+    GuardOutcome([&] {
+        screen_->AddLog(LogEntry::Load(outcome, tables.Count()));
+        if (outcome.IsFailed()) {
+            screen_->SetExtractEnabled(false);
+            screen_->SetViewEnabled(false);
+        }
+        return OperationOutcome::Done();
+    });
 }
 
 void frmMain::lstFiles_MouseUp(Qt::MouseButton button, QPoint position) {
@@ -548,7 +573,9 @@ void frmMain::mnuView_Click() {
     const int32_t block = row + 1; // 0 when no row is selected: the read fails and logs it
     const BlockTables& tables = session_->Tables();
     std::string bytes;
-    if (!ViewBlockText(block, tables, *screen_, bytes).IsDone()) {
+    const OperationOutcome read = ViewBlockText(block, tables, bytes);
+    if (!read.IsDone()) {
+        screen_->AddLog(LogEntry::Failure(read, {}));
         return;
     }
     std::string error;

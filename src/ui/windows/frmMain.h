@@ -97,6 +97,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The directory load of the Go button: the list emptied and focused, the
+    // load with the progress window, then its log entry and the commands'
+    // states from its outcome.
+    void Load(const std::string& path);
+
     void Form_Load();
     void CentreOnScreen();
     void Form_Unload();

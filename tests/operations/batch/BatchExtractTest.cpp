@@ -40,7 +40,7 @@ protected:
         ASSERT_TRUE(builder.WriteTo(archivePath, &layout));
         archive = ReadFile(archivePath).value();
         FakeScreen loadScreen;
-        LoadDirectory(archivePath, tables, loadScreen);
+        loadScreen.LoadAndLog(archivePath, tables);
         ASSERT_EQ(loadScreen.log.size(), 1u);
         ASSERT_EQ(loadScreen.log[0].rfind("--- File info loaded ---", 0), 0u) << loadScreen.log[0];
     }

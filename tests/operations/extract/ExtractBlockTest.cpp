@@ -561,7 +561,7 @@ TEST_F(ExtractBlockTest, DamagedRangesFailBeforeTheOutputIsCreated) {
     ASSERT_TRUE(builder.WriteTo(archivePath, &layout));
     // Blocks 2 and 3 have headers outside the file and fail the load, so the
     // tables get them by hand: block 1's records with those offsets.
-    LoadDirectory(archivePath, tables, screen);
+    screen.LoadAndLog(archivePath, tables);
     ASSERT_EQ(tables.Count(), 1);
     archiveBytes = Bytes(archivePath);
     ArchiveFile archive;

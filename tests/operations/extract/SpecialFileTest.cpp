@@ -52,7 +52,7 @@ TEST_P(SpecialFiles, AsTheArchiveFailEveryOperationAtOnce) {
         std::string entries;
         FakeScreen loadScreen;
         BlockTables loaded;
-        LoadDirectory(special, loaded, loadScreen);
+        loadScreen.LoadAndLog(special, loaded);
         entries += loadScreen.log.at(0) + "\n";
 
         // The tables of a good archive, read from the special file.
@@ -63,7 +63,7 @@ TEST_P(SpecialFiles, AsTheArchiveFailEveryOperationAtOnce) {
         entries += extractScreen.log.at(0) + "\n";
         FakeScreen viewScreen;
         std::string text;
-        ViewBlockText(1, redirected, viewScreen, text);
+        viewScreen.ViewAndLog(1, redirected, text);
         entries += viewScreen.log.at(0) + "\n";
         return entries;
     });

@@ -31,18 +31,16 @@ class LoadDirectoryTest : public OperationsFixture {
 protected:
     void Load(const ArchiveBuilder& builder) {
         ASSERT_TRUE(builder.WriteTo(archivePath, &layout));
-        LoadDirectory(archivePath, tables, screen);
+        screen.LoadAndLog(archivePath, tables);
     }
     void LoadBytes(const std::string& bytes) {
         ASSERT_TRUE(WriteFile(archivePath, bytes));
-        LoadDirectory(archivePath, tables, screen);
+        screen.LoadAndLog(archivePath, tables);
     }
     void ExpectFailure(const std::string& part) {
         ASSERT_EQ(screen.log.size(), 1u);
         EXPECT_EQ(screen.log[0].rfind("--- Error --------------\r\n", 0), 0u) << screen.log[0];
         EXPECT_NE(screen.log[0].find(part), std::string::npos) << screen.log[0];
-        EXPECT_FALSE(screen.extractEnabled);
-        EXPECT_FALSE(screen.viewEnabled);
         EXPECT_FALSE(screen.progressVisible);
     }
 };
@@ -55,9 +53,8 @@ TEST_F(LoadDirectoryTest, ListsEveryBlockInOrderWithTheSummary) {
     EXPECT_EQ(screen.rows,
               (std::vector<Row>{{1, "music.aud", 1500}, {2, "intro.smk", 2}, {3, "empty.txt", 0}}));
     EXPECT_EQ(screen.calls,
-              (Calls{"EnableExtract", "ClearList", "FocusList", "ClearCancelled", "ShowProgress",
-                     "AddFileItem", "SetBar", "DoEvents", "AddFileItem", "SetBar", "DoEvents",
-                     "AddFileItem", "SetBar", "DoEvents", "HideProgress", "AddLog"}));
+              (Calls{"ShowProgress", "AddFileItem", "SetBar", "DoEvents", "AddFileItem", "SetBar",
+                     "DoEvents", "AddFileItem", "SetBar", "DoEvents", "HideProgress", "AddLog"}));
     EXPECT_EQ(screen.bars, (std::vector<int>{33, 67, 100}));
     EXPECT_EQ(screen.log, (std::vector<std::string>{"--- File info loaded ---\r\n3 blocks"}));
 
@@ -151,7 +148,6 @@ TEST_F(LoadDirectoryTest, EndEqualToStartGivesSizeZero) {
 TEST_F(LoadDirectoryTest, CountBelowOneFailsBeforeShowingProgress) {
     for (const int32_t count : {0, -1, INT32_MIN}) {
         screen = FakeScreen{};
-        screen.rows.push_back({9, "left from before", 1});
         Load(ArchiveBuilder().BlockCount(count).Add("a.txt", "a"));
         ExpectFailure("block count of " + std::to_string(count));
         EXPECT_TRUE(screen.rows.empty());
@@ -161,7 +157,7 @@ TEST_F(LoadDirectoryTest, CountBelowOneFailsBeforeShowingProgress) {
 
 TEST_F(LoadDirectoryTest, MissingArchiveLogsTheOpenFailure) {
     archivePath = dir.File("no-such.cfs");
-    LoadDirectory(archivePath, tables, screen);
+    screen.LoadAndLog(archivePath, tables);
     ExpectFailure("No such file or directory");
     EXPECT_EQ(tables.Count(), 0);
 }
@@ -174,18 +170,18 @@ TEST_F(LoadDirectoryTest, ReturnsWhatHappenedAsAValue) {
         builder.Add("b" + std::to_string(i) + ".txt", "x");
     }
     ASSERT_TRUE(builder.WriteTo(archivePath, &layout));
-    const OperationOutcome done = LoadDirectory(archivePath, tables, screen);
+    const OperationOutcome done = screen.LoadAndLog(archivePath, tables);
     EXPECT_TRUE(done.IsDone());
     EXPECT_EQ(done.Failure, OperationOutcome::Kind::None);
 
     screen = FakeScreen{};
     screen.onEvents = [](FakeScreen& s, int pass) { s.cancelled = pass == 2; };
-    const OperationOutcome cancelled = LoadDirectory(archivePath, tables, screen);
+    const OperationOutcome cancelled = screen.LoadAndLog(archivePath, tables);
     EXPECT_TRUE(cancelled.IsCancelled());
     EXPECT_EQ(tables.Count(), 2);
 
     screen = FakeScreen{};
-    const OperationOutcome missing = LoadDirectory(dir.File("no-such.cfs"), tables, screen);
+    const OperationOutcome missing = screen.LoadAndLog(dir.File("no-such.cfs"), tables);
     EXPECT_TRUE(missing.IsFailed());
     EXPECT_EQ(missing.Failure, OperationOutcome::Kind::Archive);
     ASSERT_EQ(screen.log.size(), 1u);
@@ -205,7 +201,7 @@ TEST_F(LoadDirectoryTest, RunningOutOfMemorySaysSoWithTheBlocksRead) {
             throw std::bad_alloc();
         }
     };
-    const OperationOutcome outcome = LoadDirectory(archivePath, tables, screen);
+    const OperationOutcome outcome = screen.LoadAndLog(archivePath, tables);
     EXPECT_EQ(outcome.Failure, OperationOutcome::Kind::Memory);
     ExpectFailure("There is not enough memory for the directory of the archive \"" + archivePath +
                   "\": 3 of 6 blocks were read.");
@@ -227,7 +223,6 @@ TEST_F(LoadDirectoryTest, CancelAfterTheThirdBlockKeepsThreeRows) {
     EXPECT_EQ(screen.rows[2], (Row{3, "block3.spr", 3}));
     EXPECT_EQ(screen.log, (std::vector<std::string>{"--- Error --------------\r\nAction aborted "
                                                     "by user."}));
-    EXPECT_TRUE(screen.extractEnabled);
     EXPECT_FALSE(screen.progressVisible);
     EXPECT_EQ(tables.Count(), 3);
 }
@@ -240,18 +235,12 @@ TEST_F(LoadDirectoryTest, CancelDuringTheLastBlockStillCountsAsAborted) {
                                                     "by user."}));
 }
 
-TEST_F(LoadDirectoryTest, ACancelLeftFromBeforeIsCleared) {
-    screen.cancelled = true;
-    Load(ArchiveBuilder().Add("a", "1").Add("b", "2"));
-    EXPECT_EQ(screen.rows.size(), 2u);
-    EXPECT_EQ(screen.log, (std::vector<std::string>{"--- File info loaded ---\r\n2 blocks"}));
-}
-
-TEST_F(LoadDirectoryTest, SecondLoadReplacesRowsAndTables) {
+TEST_F(LoadDirectoryTest, SecondLoadReplacesTheTables) {
     Load(ArchiveBuilder().Add("a", "1").Add("b", "2").Add("c", "3"));
     const std::string second = dir.File("second.cfs");
     ASSERT_TRUE(ArchiveBuilder().Add("z.txt", "zz").WriteTo(second));
-    LoadDirectory(second, tables, screen);
+    screen = FakeScreen{};
+    screen.LoadAndLog(second, tables);
     EXPECT_EQ(screen.rows, (std::vector<Row>{{1, "z.txt", 2}}));
     EXPECT_EQ(tables.Count(), 1);
     EXPECT_EQ(tables.ArchivePath, second);
@@ -367,7 +356,7 @@ TEST_F(LoadDirectoryTest, ReadsTheRecordsAndNoBlockData) {
 
     const int64_t countedBefore = ArchiveFile::BytesReadByAll();
     const int64_t systemBefore = ReadCharacters();
-    LoadDirectory(archivePath, tables, screen);
+    screen.LoadAndLog(archivePath, tables);
     const int64_t system = ReadCharacters() - systemBefore;
     const int64_t counted = ArchiveFile::BytesReadByAll() - countedBefore;
 

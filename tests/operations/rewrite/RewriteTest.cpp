@@ -61,7 +61,7 @@ public:
                                 Progress* progress = nullptr, bool overwrite = false) {
         BlockTables tables;
         std::string error;
-        EXPECT_TRUE(QuietLoad(archive, tables, error)) << error;
+        EXPECT_TRUE(QuietLoad(archive, tables).IsDone());
         PosixFile source;
         EXPECT_TRUE(source.OpenForReading(archive, error)) << error;
         std::vector<std::unique_ptr<PosixFile>> files;
@@ -181,7 +181,7 @@ RewriteRun::Outcome Pack(const std::string& archive, const TempDir& folder,
                          const std::vector<std::string>& data, const std::string& target) {
     BlockTables tables;
     std::string error;
-    EXPECT_TRUE(QuietLoad(archive, tables, error)) << error;
+    EXPECT_TRUE(QuietLoad(archive, tables).IsDone());
     PosixFile source;
     EXPECT_TRUE(source.OpenForReading(archive, error));
     ArchiveManifest manifest;
@@ -313,7 +313,7 @@ TEST(RewriteLimits, OffsetsPastThe32BitRangeAreRefused) {
     }
     BlockTables tables;
     std::string error;
-    ASSERT_TRUE(QuietLoad(archive, tables, error));
+    ASSERT_TRUE(QuietLoad(archive, tables).IsDone());
     PosixFile source;
     PosixFile data;
     ASSERT_TRUE(source.OpenForReading(archive, error) && data.OpenForReading(huge, error));
@@ -388,7 +388,7 @@ TEST(RewriteCheckTest, AnArchiveThatDoesNotReadBackAsPlannedIsNotLeft) {
     ASSERT_NE(layout.headerOffsets[1] & 0xFF, 0) << "O's first byte is part of the name";
     BlockTables tables;
     std::string error;
-    ASSERT_TRUE(QuietLoad(archive, tables, error)) << error;
+    ASSERT_TRUE(QuietLoad(archive, tables).IsDone());
     ASSERT_GT(tables.NameOf(1).size(), 12u) << "the name runs into entry 2";
 
     for (const bool unnamed : {true, false}) {

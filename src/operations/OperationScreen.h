@@ -6,10 +6,10 @@
 
 namespace korvex {
 
-// What the archive operations need from the screen, in three parts: the log,
-// the progress window with its event passes and cancel flag, and the block
-// list with its menu states. The windows implement all of it; tests and the
-// command-line program implement what they use.
+// The screen of a program that runs the operations: its log and its progress
+// window with the event passes and the cancel flag. The operations report
+// through Progress (see ScreenProgress) and return their outcome; the
+// program writes the log.
 
 // The log of the main window.
 class LogScreen {
@@ -36,24 +36,7 @@ public:
     virtual void ClearCancelled() = 0;
 };
 
-// The block list and the commands of its popup menu.
-class ListScreen {
-public:
-    virtual ~ListScreen() = default;
-    // One row per block, in block order; name is the cut name's bytes. The
-    // block tables hold block blockNumber, its records and its size, before
-    // this call, so the list may draw its row from them.
-    virtual void AddFileItem(int32_t blockNumber, std::string_view name, int32_t size) = 0;
-    virtual void ClearList() = 0;
-    virtual void FocusList() = 0;
-    virtual void SetExtractEnabled(bool enabled) = 0;
-    virtual void SetViewEnabled(bool enabled) = 0;
-};
-
 // What an extraction uses: the log and the progress window.
 class OperationScreen : public LogScreen, public ProgressScreen {};
-
-// What a directory load uses: everything.
-class ArchiveScreen : public OperationScreen, public ListScreen {};
 
 } // namespace korvex
