@@ -5,7 +5,6 @@
 
 #include "BenchRegistry.h"
 #include "ChildRun.h"
-#include "SilentOperationScreen.h"
 
 #include "ArchiveBuilder.h"
 #include "FakeScreen.h"
@@ -13,7 +12,7 @@
 #include "format/BlockTables.h"
 #include "operations/batch/BatchPlan.h"
 #include "operations/extract/ExtractBlock.h"
-#include "operations/load/LoadDirectory.h"
+#include "operations/load/QuietLoad.h"
 
 #include <QElapsedTimer>
 
@@ -50,20 +49,21 @@ int BatchBaseline(const std::vector<std::string>& arguments) {
     const std::string& archive = arguments.at(0);
     const std::string& output = arguments.at(1);
     BlockTables tables;
-    test::FakeScreen loadScreen;
-    loadScreen.LoadAndLog(archive, tables);
+    QuietLoad(archive, tables);
     BatchPlan plan;
     std::string error;
     if (!BatchPlan::MakeAll(tables, output, plan, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    SilentOperationScreen screen;
+    // Shows nothing and never stops: what is left of an extraction when the
+    // screen costs nothing.
+    NoProgress progress;
     QElapsedTimer clock;
     clock.start();
     OperationOutcome last;
     for (const BatchItem& item : plan.Items()) {
-        last = ExtractBlock(item.BlockNumber, plan.PathOf(item.FileName), tables, Buffer, screen);
+        last = ExtractBlock(item.BlockNumber, plan.PathOf(item.FileName), tables, Buffer, progress);
     }
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     if (!last.IsDone()) {

@@ -23,8 +23,12 @@ inline uint8_t LoadPercent(int64_t done, int64_t total) {
     return RoundPercent(100.0 / static_cast<double>(total) * static_cast<double>(done));
 }
 
-// The share a copy shows after done of total bytes: 100 x done / total.
+// The share a copy shows after done of total bytes: 100 x done / total; a
+// copy of nothing is complete.
 inline uint8_t CopyPercent(int64_t done, int64_t total) {
+    if (total <= 0) {
+        return 100;
+    }
     return RoundPercent(100.0 * static_cast<double>(done) / static_cast<double>(total));
 }
 

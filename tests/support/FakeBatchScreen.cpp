@@ -1,41 +1,34 @@
 #include "FakeBatchScreen.h"
 
+#include "operations/Percent.h"
+
 namespace korvex::test {
 
-void FakeBatchScreen::ShowProgress() {
-    calls.push_back("ShowProgress");
-    progressVisible = true;
+void FakeBatchScreen::Begin(int64_t total) {
+    calls.push_back("Begin");
+    begins.push_back(total);
 }
 
-void FakeBatchScreen::HideProgress() {
-    calls.push_back("HideProgress");
-    progressVisible = false;
+bool FakeBatchScreen::Advance(int64_t done, int64_t total) {
+    calls.push_back("Advance");
+    reports.push_back(
+        {done, total, static_cast<int>(finished.size()), CopyPercent(done, total), current_});
+    ++eventPasses;
+    if (onEvents) {
+        onEvents(*this, eventPasses);
+    }
+    return !cancelled;
 }
 
-void FakeBatchScreen::Progress(const BatchProgress& progress) {
-    calls.push_back("Progress");
-    reports.push_back({progress.BytesDone, progress.BytesTotal, progress.BlocksDone,
-                       progress.Percent(),
-                       progress.Current != nullptr ? progress.Current->BlockNumber : 0});
+void FakeBatchScreen::BlockStarted(const BatchItem& item) {
+    calls.push_back("BlockStarted");
+    current_ = item.BlockNumber;
 }
 
 void FakeBatchScreen::BlockFinished(const BatchItem& item, BatchOutcome outcome,
                                     const std::string& description) {
     calls.push_back("BlockFinished");
     finished.push_back({item.BlockNumber, item.FileName, outcome, description});
-}
-
-void FakeBatchScreen::DoEvents() {
-    calls.push_back("DoEvents");
-    ++eventPasses;
-    if (onEvents) {
-        onEvents(*this, eventPasses);
-    }
-}
-
-void FakeBatchScreen::ClearCancelled() {
-    calls.push_back("ClearCancelled");
-    cancelled = false;
 }
 
 } // namespace korvex::test

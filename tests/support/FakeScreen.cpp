@@ -3,6 +3,7 @@
 #include "operations/LogEntry.h"
 #include "operations/Percent.h"
 #include "operations/ScreenProgress.h"
+#include "operations/extract/ExtractBlock.h"
 #include "operations/load/LoadDirectory.h"
 #include "viewing/ViewBlockText.h"
 
@@ -15,6 +16,18 @@ OperationOutcome FakeScreen::LoadAndLog(const std::string& archivePath, BlockTab
         outcome = LoadDirectory(archivePath, tables, *this, progress);
     }
     AddLog(LogEntry::Load(outcome, tables.Count()));
+    return outcome;
+}
+
+OperationOutcome FakeScreen::ExtractAndLog(int32_t blockNumber, const std::string& outputPath,
+                                           const BlockTables& tables, int32_t bufferSize) {
+    ClearCancelled();
+    OperationOutcome outcome;
+    {
+        ScreenProgress progress(*this, CopyPercent);
+        outcome = ExtractBlock(blockNumber, outputPath, tables, bufferSize, progress);
+    }
+    AddLog(LogEntry::Extraction(outcome, outputPath, bufferSize));
     return outcome;
 }
 

@@ -28,6 +28,11 @@ public:
     // progress on this screen, then the load's one log entry.
     OperationOutcome LoadAndLog(const std::string& archivePath, BlockTables& tables);
 
+    // A single extraction reported as the window reports it: the progress
+    // on this screen, then the extraction's one log entry.
+    OperationOutcome ExtractAndLog(int32_t blockNumber, const std::string& outputPath,
+                                   const BlockTables& tables, int32_t bufferSize);
+
     // A text view's read reported as the window reports it: a failure's one
     // log entry.
     OperationOutcome ViewAndLog(int32_t blockNumber, const BlockTables& tables, std::string& text);

@@ -209,7 +209,7 @@ void OperationAudit::CheckExtraction(const BlockTables& tables, int32_t blockNum
     };
     const int descriptors = OpenDescriptorCount();
     const OperationOutcome outcome =
-        ExtractBlock(blockNumber, outputPath_, tables, bufferSize, screen);
+        screen.ExtractAndLog(blockNumber, outputPath_, tables, bufferSize);
     if (OpenDescriptorCount() != descriptors) {
         Fault(where + "a descriptor was left open");
     }

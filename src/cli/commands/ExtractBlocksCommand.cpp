@@ -237,9 +237,18 @@ int ExtractBlocksCommand::Run(const ExtractOptions& options) {
         return ExitFailed;
     }
 
-    TerminalProgress progress(TerminalProgress::DrawsOnStandardError());
-    const BatchSummary summary =
-        BatchExtract::Run(plan, archive.Tables(), options.buffer, options.overwrite, progress);
+    int64_t bytes = 0;
+    for (const BatchItem& item : plan.Items()) {
+        bytes += item.Size > 0 ? item.Size : 0;
+    }
+    BatchSummary summary;
+    {
+        TerminalProgress progress(TerminalProgress::DrawsOnStandardError(),
+                                  bytes > 0 ? TerminalProgress::Units::Bytes
+                                            : TerminalProgress::Units::Blocks);
+        summary = BatchExtract::Run(plan, archive.Tables(), options.buffer, options.overwrite,
+                                    progress, &progress);
+    }
     std::printf("%s\n", summary.CountsLine(options.folder).c_str());
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         Diagnostics::Error(

@@ -1,26 +1,18 @@
 #include "cli/output/RewriteProgressLine.h"
 
-#include "cli/Interrupt.h"
-
 namespace korvex::cli {
 
 RewriteProgressLine::RewriteProgressLine(bool draw, const std::string& fileName) : line_(draw) {
     item_.FileName = fileName;
-    line_.ShowProgress();
+    line_.BlockStarted(item_);
 }
 
-RewriteProgressLine::~RewriteProgressLine() {
-    line_.HideProgress();
+void RewriteProgressLine::Begin(int64_t total) {
+    line_.Begin(total);
 }
 
 bool RewriteProgressLine::Advance(int64_t done, int64_t total) {
-    BatchProgress progress;
-    progress.BytesDone = done;
-    progress.BytesTotal = total;
-    progress.BlocksTotal = 1;
-    progress.Current = &item_;
-    line_.Progress(progress);
-    return !Interrupt::Requested();
+    return line_.Advance(done, total);
 }
 
 } // namespace korvex::cli

@@ -14,10 +14,8 @@ namespace korvex::cli {
 class RewriteProgressLine : public Progress {
 public:
     RewriteProgressLine(bool draw, const std::string& fileName);
-    ~RewriteProgressLine() override;
-    RewriteProgressLine(const RewriteProgressLine&) = delete;
-    RewriteProgressLine& operator=(const RewriteProgressLine&) = delete;
 
+    void Begin(int64_t total) override;
     bool Advance(int64_t done, int64_t total) override;
 
 private:

@@ -31,7 +31,11 @@ std::string FirstColumns(const std::string& text, int columns) {
 
 } // namespace
 
-TerminalProgress::TerminalProgress(bool draw) : draw_(draw) {}
+TerminalProgress::TerminalProgress(bool draw, Units units) : draw_(draw), units_(units) {}
+
+TerminalProgress::~TerminalProgress() {
+    Erase();
+}
 
 bool TerminalProgress::StandardErrorIsTerminal() {
     return ::isatty(STDERR_FILENO) == 1;
@@ -83,27 +87,38 @@ std::string TerminalProgress::Line(const BatchProgress& progress, double seconds
     return FirstColumns(line, width - 1);
 }
 
-void TerminalProgress::ShowProgress() {
+void TerminalProgress::Begin(int64_t total) {
     start_ = Clock::now();
     lastDraw_ = start_ - RedrawInterval;
+    last_ = {};
+    if (units_ == Units::Bytes) {
+        last_.BytesTotal = total;
+    } else {
+        last_.BlocksTotal = static_cast<int>(total);
+    }
 }
 
-void TerminalProgress::HideProgress() {
-    Erase();
+bool TerminalProgress::Advance(int64_t done, int64_t total) {
+    // A Ctrl-C that came before the work started still counts.
+    if (draw_) {
+        if (units_ == Units::Bytes) {
+            last_.BytesDone = done;
+            last_.BytesTotal = total;
+        } else {
+            last_.BlocksDone = static_cast<int>(done);
+            last_.BlocksTotal = static_cast<int>(total);
+        }
+        const auto now = Clock::now();
+        if (now - lastDraw_ >= RedrawInterval) {
+            lastDraw_ = now;
+            Draw();
+        }
+    }
+    return !Interrupt::Requested();
 }
 
-void TerminalProgress::Progress(const BatchProgress& progress) {
-    if (!draw_) {
-        return;
-    }
-    const auto now = Clock::now();
-    if (now - lastDraw_ < RedrawInterval) {
-        return;
-    }
-    lastDraw_ = now;
-    last_ = progress;
-    current_ = progress.Current != nullptr ? progress.Current->FileName : std::string();
-    Draw();
+void TerminalProgress::BlockStarted(const BatchItem& item) {
+    current_ = item.FileName;
 }
 
 void TerminalProgress::BlockFinished(const BatchItem& item, BatchOutcome outcome,
@@ -124,10 +139,6 @@ void TerminalProgress::BlockFinished(const BatchItem& item, BatchOutcome outcome
     if (redraw) {
         Draw();
     }
-}
-
-bool TerminalProgress::Cancelled() const {
-    return Interrupt::Requested();
 }
 
 void TerminalProgress::Draw() {

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "operations/batch/BatchScreen.h"
+#include "io/Progress.h"
+#include "operations/batch/BatchProgress.h"
+#include "operations/batch/BatchWatcher.h"
 
 #include <chrono>
 #include <string>
@@ -11,24 +13,30 @@ namespace korvex::cli {
 // times a second: percentage, a bar, bytes written of the whole, the rate and
 // the file being written. Drawn only on a terminal that can redraw a line;
 // skipped and failed blocks are reported on standard error either way.
-class TerminalProgress : public BatchScreen {
+class TerminalProgress : public Progress, public BatchWatcher {
 public:
-    explicit TerminalProgress(bool draw);
+    // What the progress counts: bytes, or blocks for a batch that holds no
+    // bytes (its line then shows no byte figures moving).
+    enum class Units { Bytes, Blocks };
+
+    explicit TerminalProgress(bool draw, Units units = Units::Bytes);
+    ~TerminalProgress() override;
+    TerminalProgress(const TerminalProgress&) = delete;
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
 
     static bool StandardErrorIsTerminal();
     // Whether the line is drawn: standard error is a terminal that knows the
     // codes redrawing it takes, which TERM=dumb (or no TERM) does not.
     static bool DrawsOnStandardError();
 
-    void ShowProgress() override;
-    void HideProgress() override;
-    void Progress(const BatchProgress& progress) override;
+    void Begin(int64_t total) override;
+    // Draws the line (at most ten times a second); false once Ctrl-C came.
+    bool Advance(int64_t done, int64_t total) override;
+    void BlockStarted(const BatchItem& item) override;
     void BlockFinished(const BatchItem& item, BatchOutcome outcome,
                        const std::string& description) override;
-    void DoEvents() override {}
-    bool Cancelled() const override;
-    // A Ctrl-C that came before the batch started still counts.
-    void ClearCancelled() override {}
+    // Takes the line off the terminal (also when this goes).
+    void Erase();
 
     // The line for a state after seconds, at most width - 1 columns wide.
     static std::string Line(const BatchProgress& progress, double seconds, int width);
@@ -39,10 +47,10 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void Draw();
-    void Erase();
     static int Width();
 
     bool draw_;
+    Units units_;
     bool drawn_ = false;
     Clock::time_point start_{};
     Clock::time_point lastDraw_{};

@@ -2,7 +2,6 @@
 
 #include "operations/Guarded.h"
 #include "operations/LogEntry.h"
-#include "operations/batch/BatchBlockScreen.h"
 #include "operations/extract/ExtractBlock.h"
 
 #include "io/OutputFolder.h"
@@ -31,18 +30,51 @@ BatchOutcome Classify(const OperationOutcome& outcome, OverwriteMode mode) {
     return BatchOutcome::Failed;
 }
 
-// The steps of a batch after its progress is shown; a throw (memory, a
-// screen that fails) is turned into a failure of the block at hand by Run.
-bool Walk(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize, OverwriteMode mode,
-          BatchScreen& screen, BatchSummary& summary, const BatchItem*& current) {
-    BatchProgress progress;
-    progress.BlocksTotal = summary.Planned;
-    for (const BatchItem& item : plan.Items()) {
-        progress.BytesTotal += item.Size > 0 ? item.Size : 0;
+// One block's extraction inside a batch: its pieces move the batch's one
+// progress, from the bytes of the blocks before it.
+class BlockShare : public Progress {
+public:
+    BlockShare(Progress& batch, int64_t total) : batch_(batch), total_(total) {}
+    void Start(int64_t bytesBefore) {
+        bytesBefore_ = bytesBefore;
+        pieces_ = 0;
     }
-    screen.Progress(progress);
-    BatchBlockScreen blockScreen(screen, progress);
+    int Pieces() const { return pieces_; }
+    bool Stopped() const { return stopped_; }
+    // The batch's own step, after a block that copied no piece.
+    bool Step(int64_t done, int64_t total) {
+        stopped_ = !batch_.Advance(done, total);
+        return !stopped_;
+    }
+    bool Advance(int64_t done, int64_t) override {
+        ++pieces_;
+        return Step(bytesBefore_ + done, total_);
+    }
+
+private:
+    Progress& batch_;
+    int64_t total_;
+    int64_t bytesBefore_ = 0;
+    int pieces_ = 0;
+    bool stopped_ = false;
+};
+
+// The steps of a batch; a throw (memory, a screen that fails) is turned into
+// a failure of the block at hand by Run.
+bool Walk(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize, OverwriteMode mode,
+          Progress& progress, BatchWatcher* watcher, BatchSummary& summary,
+          const BatchItem*& current) {
+    int64_t bytesTotal = 0;
+    for (const BatchItem& item : plan.Items()) {
+        bytesTotal += item.Size > 0 ? item.Size : 0;
+    }
+    // A batch of empty blocks counts by blocks.
+    const bool byBlocks = bytesTotal == 0;
+    const int64_t total = byBlocks ? summary.Planned : bytesTotal;
+    progress.Begin(total);
+    BlockShare share(progress, total);
     int64_t bytesBefore = 0;
+    int64_t blocksDone = 0;
 
     // The folder is opened once; every file is made, linked and renamed
     // relative to it.
@@ -60,12 +92,14 @@ bool Walk(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize, Overwr
     }
 
     for (BatchItem& item : plan.Items()) {
-        if (screen.Cancelled()) {
+        if (share.Stopped()) {
             summary.Aborted = true;
             break;
         }
         current = &item;
-        progress.Current = &item;
+        if (watcher != nullptr) {
+            watcher->BlockStarted(item);
+        }
         const int64_t weight = item.Size > 0 ? item.Size : 0;
         std::string description;
         BatchOutcome outcome = BatchOutcome::Failed;
@@ -89,10 +123,10 @@ bool Walk(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize, Overwr
                     return true;
                 };
             }
-            blockScreen.Begin(bytesBefore);
+            share.Start(bytesBefore);
             const OperationOutcome extracted =
-                ExtractBlock(item.BlockNumber, target, tables, bufferSize, blockScreen);
-            pieces = blockScreen.Pieces();
+                ExtractBlock(item.BlockNumber, target, tables, bufferSize, share);
+            pieces = share.Pieces();
             item.FileName = target.Name;
             outcome = Classify(extracted, mode);
             if (outcome == BatchOutcome::Skipped) {
@@ -120,19 +154,20 @@ bool Walk(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize, Overwr
             summary.Aborted = true;
             break;
         }
-        screen.BlockFinished(item, outcome, description);
+        if (watcher != nullptr) {
+            watcher->BlockFinished(item, outcome, description);
+        }
         current = nullptr;
         if (summary.Aborted) {
             break; // the progress stays where the cancel found it
         }
 
         bytesBefore += weight;
-        progress.BytesDone = bytesBefore;
-        ++progress.BlocksDone;
-        screen.Progress(progress);
+        ++blocksDone;
         if (pieces == 0) {
-            // No piece gave the events a pass: a skipped, empty or failed block.
-            screen.DoEvents();
+            // No piece moved the progress (a skipped, empty or failed block):
+            // the batch's own step does, and lets a stop through.
+            share.Step(byBlocks ? blocksDone : bytesBefore, total);
         }
     }
     return true;
@@ -141,19 +176,13 @@ bool Walk(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize, Overwr
 } // namespace
 
 BatchSummary BatchExtract::Run(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize,
-                               OverwriteMode mode, BatchScreen& screen) {
+                               OverwriteMode mode, Progress& progress, BatchWatcher* watcher) {
     BatchSummary summary;
     summary.Planned = static_cast<int>(plan.Items().size());
     const BatchItem* current = nullptr;
-    bool shown = false;
     std::string error;
     const bool walked = RunGuarded(
-        [&] {
-            screen.ClearCancelled();
-            screen.ShowProgress();
-            shown = true;
-            return Walk(plan, tables, bufferSize, mode, screen, summary, current);
-        },
+        [&] { return Walk(plan, tables, bufferSize, mode, progress, watcher, summary, current); },
         error);
     if (!walked) {
         ++summary.Failed;
@@ -162,14 +191,6 @@ BatchSummary BatchExtract::Run(BatchPlan& plan, const BlockTables& tables, int32
                                         current != nullptr ? current->FileName : std::string(),
                                         error});
         }
-    }
-    if (shown) {
-        RunGuarded(
-            [&] {
-                screen.HideProgress();
-                return true;
-            },
-            error);
     }
     return summary;
 }

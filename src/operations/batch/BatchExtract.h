@@ -1,9 +1,10 @@
 #pragma once
 
 #include "format/BlockTables.h"
+#include "io/Progress.h"
 #include "operations/batch/BatchPlan.h"
-#include "operations/batch/BatchScreen.h"
 #include "operations/batch/BatchSummary.h"
+#include "operations/batch/BatchWatcher.h"
 #include "operations/batch/OverwriteMode.h"
 
 #include <cstdint>
@@ -12,15 +13,19 @@ namespace korvex {
 
 // Extracts the blocks of a plan into its folder, each through ExtractBlock
 // (so every file gets exactly the bytes the single extraction gives), with
-// one progress over the batch weighted by bytes and the cancel flag tested
-// after every piece and between blocks. A block that fails is counted and
-// the batch goes on; a cancel stops it after the block being written.
+// one progress over the whole batch: it begins with the batch's data bytes
+// and advances after every piece (done: the bytes of the batch so far), and
+// after every block that copied no piece (a skipped, empty or failed one).
+// A batch that holds no bytes counts by blocks instead. A block that fails is
+// counted and the batch goes on; a stop ends it with the block being
+// written, which leaves no file.
 class BatchExtract {
 public:
     // Existing files are treated as mode says; with Rename the item's
     // FileName becomes the name written.
     static BatchSummary Run(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize,
-                            OverwriteMode mode, BatchScreen& screen);
+                            OverwriteMode mode, Progress& progress,
+                            BatchWatcher* watcher = nullptr);
 };
 
 } // namespace korvex

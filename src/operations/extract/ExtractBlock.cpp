@@ -3,9 +3,6 @@
 #include "format/ArchiveFile.h"
 #include "format/BlockLocator.h"
 #include "operations/Guarded.h"
-#include "operations/LogEntry.h"
-#include "operations/Percent.h"
-#include "operations/ProgressGuard.h"
 
 #include "io/FileIdentity.h"
 #include "io/PageBuffer.h"
@@ -54,9 +51,8 @@ bool CommitOutput(ExtractTarget& target, SafeOutputFile& output, FileError& erro
 }
 
 OperationOutcome Copy(int32_t blockNumber, ExtractTarget& target, const BlockTables& tables,
-                      int32_t bufferSize, OperationScreen& screen) {
+                      int32_t bufferSize, Progress& progress) {
     const std::string& archivePath = tables.ArchivePath;
-    screen.ClearCancelled();
 
     std::string error;
     ArchiveFile own;
@@ -98,10 +94,8 @@ OperationOutcome Copy(int32_t blockNumber, ExtractTarget& target, const BlockTab
             file.LastError());
     };
 
-    ProgressGuard progress(screen);
-    progress.Show();
-
     const int32_t total = range.Size;
+    progress.Begin(total);
     // Pieces are copied by the kernel where the file systems allow it and
     // it is the faster way; the piece buffer is only made for reading and
     // writing instead.
@@ -109,7 +103,8 @@ OperationOutcome Copy(int32_t blockNumber, ExtractTarget& target, const BlockTab
     PageBuffer piece;
     int32_t copied = 0;
     std::string reason;
-    while (copied < total && !screen.Cancelled()) {
+    bool cancelled = false;
+    while (copied < total && !cancelled) {
         if (bufferSize < 1) {
             return OperationOutcome::Failed(Kind::Buffer, "The buffer size " +
                                                               std::to_string(bufferSize) +
@@ -152,14 +147,11 @@ OperationOutcome Copy(int32_t blockNumber, ExtractTarget& target, const BlockTab
             }
         }
         copied += length;
-        screen.PieceCopied(copied, total);
-        screen.SetBar(RoundPercent(100.0 * copied / total));
-        screen.DoEvents();
+        cancelled = !progress.Advance(copied, total);
     }
     piece.Release();
 
-    progress.Hide();
-    if (screen.Cancelled()) {
+    if (cancelled) {
         output.Abandon();
         return OperationOutcome::Cancelled();
     }
@@ -172,20 +164,12 @@ OperationOutcome Copy(int32_t blockNumber, ExtractTarget& target, const BlockTab
 } // namespace
 
 OperationOutcome ExtractBlock(int32_t blockNumber, ExtractTarget& target, const BlockTables& tables,
-                              int32_t bufferSize, OperationScreen& screen) {
-    OperationOutcome outcome =
-        GuardOutcome([&] { return Copy(blockNumber, target, tables, bufferSize, screen); });
-    GuardOutcome([&] {
-        screen.AddLog(
-            LogEntry::Extraction(outcome, target.Folder->PathOf(target.Name), bufferSize));
-        return OperationOutcome::Done();
-    });
-    return outcome;
+                              int32_t bufferSize, Progress& progress) {
+    return GuardOutcome([&] { return Copy(blockNumber, target, tables, bufferSize, progress); });
 }
 
 OperationOutcome ExtractBlock(int32_t blockNumber, const std::string& outputPath,
-                              const BlockTables& tables, int32_t bufferSize,
-                              OperationScreen& screen) {
+                              const BlockTables& tables, int32_t bufferSize, Progress& progress) {
     const std::size_t slash = outputPath.rfind('/');
     OutputFolder folder;
     FileError error;
@@ -199,14 +183,9 @@ OperationOutcome ExtractBlock(int32_t blockNumber, const std::string& outputPath
                     error);
     }
     if (!folder.IsOpen()) {
-        OperationOutcome outcome = OutputFailure("create", outputPath, error);
-        GuardOutcome([&] {
-            screen.AddLog(LogEntry::Extraction(outcome, outputPath, bufferSize));
-            return OperationOutcome::Done();
-        });
-        return outcome;
+        return OutputFailure("create", outputPath, error);
     }
-    return ExtractBlock(blockNumber, target, tables, bufferSize, screen);
+    return ExtractBlock(blockNumber, target, tables, bufferSize, progress);
 }
 
 } // namespace korvex

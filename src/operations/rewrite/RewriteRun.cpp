@@ -58,6 +58,7 @@ RewriteRun::Outcome RewriteRun::Run(const RewritePlan& plan, const std::vector<s
                 return false;
             }
             const int64_t total = plan.NewSize() + RewriteCheck::DataBytes(plan);
+            progress.Begin(total);
             // The writer counts from 0 to the new size; the check goes on.
             class Scaled : public Progress {
             public:

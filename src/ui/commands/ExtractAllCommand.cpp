@@ -2,10 +2,11 @@
 
 #include "operations/Guarded.h"
 #include "operations/LogEntry.h"
+#include "operations/Percent.h"
+#include "operations/ScreenProgress.h"
 #include "operations/batch/BatchExtract.h"
 #include "operations/batch/BatchPlan.h"
 #include "operations/batch/BatchRoom.h"
-#include "operations/batch/ProgressBatchScreen.h"
 
 #include <QFile>
 
@@ -88,9 +89,12 @@ void ExtractAllCommand::RunPlanned(const QString& title, const std::vector<int32
     }
 
     run_([&] {
-        ProgressBatchScreen batchScreen(screen_);
-        const BatchSummary summary =
-            BatchExtract::Run(plan, tables_, bufferSize_, mode, batchScreen);
+        screen_.ClearCancelled();
+        BatchSummary summary;
+        {
+            ScreenProgress progress(screen_, CopyPercent, ScreenProgress::Bar::WhenChanged);
+            summary = BatchExtract::Run(plan, tables_, bufferSize_, mode, progress);
+        }
         screen_.AddLog(summary.Entry(folder, bufferSize_));
     });
 }

@@ -407,6 +407,21 @@ void frmMain::Load(const std::string& path) {
     });
 }
 
+void frmMain::Extract(int32_t block, const std::string& path, const BlockTables& tables) {
+    const int32_t buffer = settings_.BufferSize;
+    const OperationOutcome outcome = GuardOutcome([&] {
+        screen_->ClearCancelled();
+        ScreenProgress progress(*screen_, CopyPercent);
+        OperationOutcome extracted = ExtractBlock(block, path, tables, buffer, progress);
+        progress.Finish();
+        return extracted;
+    });
+    GuardOutcome([&] {
+        screen_->AddLog(LogEntry::Extraction(outcome, path, buffer));
+        return OperationOutcome::Done();
+    });
+}
+
 void frmMain::lstFiles_MouseUp(Qt::MouseButton button, QPoint position) {
     if (button != Qt::RightButton) {
         return;
@@ -451,10 +466,7 @@ void frmMain::mnuExtract_Click() {
     ActiveWindowKeeper keeper(*this);
     ExtractCommand command(prompts_, this, FromPath(settings_.OutputDir),
                            [this, &tables](int32_t block, const QString& path) {
-                               RunBusy([&] {
-                                   ExtractBlock(block, ToPath(path), tables, settings_.BufferSize,
-                                                *screen_);
-                               });
+                               RunBusy([&] { Extract(block, ToPath(path), tables); });
                            });
     command.Run(model_->Name(row), row + 1);
     keeper.Restore();

@@ -21,6 +21,8 @@ class QShortcut;
 
 namespace korvex {
 
+class BlockTables;
+
 class BlockListModel;
 class BlockListView;
 class Prompts;
@@ -101,6 +103,9 @@ private:
     // load with the progress window, then its log entry and the commands'
     // states from its outcome.
     void Load(const std::string& path);
+    // One block to a file the user chose: the extraction with the progress
+    // window, then its log entry.
+    void Extract(int32_t block, const std::string& path, const BlockTables& tables);
 
     void Form_Load();
     void CentreOnScreen();

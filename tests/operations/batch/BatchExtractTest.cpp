@@ -1,7 +1,8 @@
 #include "operations/batch/BatchExtract.h"
 #include "format/BlockTables.h"
+#include "operations/Percent.h"
+#include "operations/ScreenProgress.h"
 #include "operations/batch/BatchPlan.h"
-#include "operations/batch/ProgressBatchScreen.h"
 #include "operations/load/LoadDirectory.h"
 
 #include "ArchiveBuilder.h"
@@ -48,7 +49,7 @@ protected:
     BatchSummary RunAll(OverwriteMode mode = OverwriteMode::Never, int32_t buffer = 2048) {
         std::string error;
         EXPECT_TRUE(BatchPlan::MakeAll(tables, folder, plan, error)) << error;
-        return BatchExtract::Run(plan, tables, buffer, mode, screen);
+        return BatchExtract::Run(plan, tables, buffer, mode, screen, &screen);
     }
 
     std::string BlockBytes(int block) const {
@@ -117,7 +118,6 @@ TEST_F(BatchExtractTest, HostileAndRepeatedNamesGiveSafeUniqueFilesWithTheBlocks
     EXPECT_TRUE(summary.Succeeded());
     EXPECT_EQ(summary.Entry(folder, 2048), "--- Done ---------------\r\nBlocks extracted to " +
                                                folder + ": 9 of 9; skipped: 0; failed: 0.");
-    EXPECT_FALSE(screen.progressVisible);
     EXPECT_EQ(ReadFile(archivePath).value(), archive) << "the archive is never changed";
 }
 
@@ -131,18 +131,13 @@ TEST_F(BatchExtractTest, ProgressIsOneRunOverTheBatchWeightedByBytes) {
     RunAll(OverwriteMode::Never, 1000);
 
     using R = FakeBatchScreen::Report;
-    EXPECT_EQ(screen.reports, (std::vector<R>{{0, 4000, 0, 0, 0},
-                                              {1000, 4000, 0, 25, 1}, // piece
-                                              {1000, 4000, 1, 25, 1}, // block 1 done
-                                              {1000, 4000, 2, 25, 2}, // empty block, no piece
+    EXPECT_EQ(screen.begins, (std::vector<int64_t>{4000}));
+    EXPECT_EQ(screen.reports, (std::vector<R>{{1000, 4000, 0, 25, 1}, // block 1's piece
+                                              {1000, 4000, 2, 25, 2}, // the empty block, no piece
                                               {2000, 4000, 2, 50, 3},
                                               {3000, 4000, 2, 75, 3},
-                                              {4000, 4000, 2, 100, 3},
-                                              {4000, 4000, 3, 100, 3}}));
-    EXPECT_EQ(screen.calls.front(), "ClearCancelled");
-    EXPECT_EQ(std::count(screen.calls.begin(), screen.calls.end(), "ShowProgress"), 1);
-    EXPECT_EQ(std::count(screen.calls.begin(), screen.calls.end(), "HideProgress"), 1);
-    EXPECT_EQ(screen.calls.back(), "HideProgress");
+                                              {4000, 4000, 2, 100, 3}}));
+    EXPECT_EQ(screen.calls.front(), "Begin");
     EXPECT_EQ(screen.eventPasses, 5) << "one pass a piece, one for the empty block";
 }
 
@@ -159,18 +154,19 @@ TEST_F(BatchExtractTest, OnAProgressWindowTheBatchIsOneShowingWithChangedPercent
             s.cancelled = true;
         }
     };
-    ProgressBatchScreen batchScreen(window);
     std::string error;
     ASSERT_TRUE(BatchPlan::MakeAll(tables, folder, plan, error));
-    const BatchSummary summary =
-        BatchExtract::Run(plan, tables, 100, OverwriteMode::Never, batchScreen);
+    window.ClearCancelled(); // as the window does before each operation
+    BatchSummary summary;
+    {
+        ScreenProgress progress(window, CopyPercent, ScreenProgress::Bar::WhenChanged);
+        summary = BatchExtract::Run(plan, tables, 100, OverwriteMode::Never, progress);
+    }
 
     EXPECT_EQ(window.bars, (std::vector<int>{0, 6, 12, 19, 25, 31, 38}))
         << "12.5 and 37.5 go to the even neighbour; nothing after the cancel";
     EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "ShowProgress"), 1);
     EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "HideProgress"), 1);
-    EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "ClearCancelled"), 1);
-    EXPECT_EQ(window.calls.front(), "ClearCancelled");
     EXPECT_TRUE(window.log.empty()) << "the entries of the blocks are not shown";
     EXPECT_TRUE(summary.Aborted);
     EXPECT_EQ(summary.Extracted, 1);
@@ -182,9 +178,10 @@ TEST_F(BatchExtractTest, OnAProgressWindowTheBatchIsOneShowingWithChangedPercent
 TEST_F(BatchExtractTest, ABatchOfEmptyBlocksCountsByBlocks) {
     Load(ArchiveBuilder().Add("a", "").Add("b", ""));
     RunAll();
-    ASSERT_EQ(screen.reports.size(), 3u);
-    EXPECT_EQ(screen.reports[1].percent, 50);
-    EXPECT_EQ(screen.reports[2].percent, 100);
+    EXPECT_EQ(screen.begins, (std::vector<int64_t>{2}));
+    ASSERT_EQ(screen.reports.size(), 2u);
+    EXPECT_EQ(screen.reports[0].percent, 50);
+    EXPECT_EQ(screen.reports[1].percent, 100);
     EXPECT_EQ(Out("a"), "");
     EXPECT_EQ(Out("b"), "");
 }
@@ -195,7 +192,6 @@ TEST_F(BatchExtractTest, CancelDuringAPieceStopsTheBatchAfterThatBlock) {
         .Add("two.aud", std::string(500, '2'))
         .Add("three.aud", std::string(100, '3'));
     Load(builder);
-    screen.cancelled = true; // cleared at the start, as every operation does
     screen.onEvents = [](FakeBatchScreen& s, int pass) {
         if (pass == 3) { // the second of five pieces of block 2
             s.cancelled = true;
@@ -211,7 +207,6 @@ TEST_F(BatchExtractTest, CancelDuringAPieceStopsTheBatchAfterThatBlock) {
     EXPECT_EQ(screen.finished[1].outcome, BatchOutcome::Aborted);
     EXPECT_EQ(Out("one.aud"), std::string(100, '1'));
     EXPECT_EQ(Out("three.aud"), "<missing>") << "no block after the cancel is started";
-    EXPECT_FALSE(screen.progressVisible);
     EXPECT_EQ(
         summary.Entry(folder, 100),
         "--- Error --------------\r\nExtraction was aborted by user.\r\nBlocks extracted to " +
@@ -282,7 +277,7 @@ TEST_P(BatchOverwrite, ExistingFilesAreTreatedAsTheModeSays) {
     std::string error;
     ASSERT_TRUE(BatchPlan::MakeAll(tables, folder, plan, error));
     EXPECT_EQ(plan.CountExisting(), 1);
-    const BatchSummary summary = BatchExtract::Run(plan, tables, 2048, c.mode, screen);
+    const BatchSummary summary = BatchExtract::Run(plan, tables, 2048, c.mode, screen, &screen);
 
     EXPECT_EQ(FolderNames(), c.files);
     ASSERT_EQ(screen.finished.size(), 2u);
@@ -419,7 +414,7 @@ TEST_F(BatchExtractTest, PlanTakesEachBlockOnceInBlockOrderAndNeedsAnExistingFol
     EXPECT_EQ(plan.Items()[1].BlockNumber, 3);
     EXPECT_EQ(plan.Items()[2].FileName, "9") << "a block not in the tables has no name";
     const BatchSummary summary =
-        BatchExtract::Run(plan, tables, 2048, OverwriteMode::Never, screen);
+        BatchExtract::Run(plan, tables, 2048, OverwriteMode::Never, screen, &screen);
     EXPECT_EQ(summary.Extracted, 2);
     ASSERT_EQ(summary.Failures.size(), 1u);
     EXPECT_EQ(summary.Failures[0].Description, "There is no block 9 in the loaded directory.");

@@ -45,7 +45,7 @@ protected:
     }
 
     void Extract(int32_t block, int32_t buffer) {
-        ExtractBlock(block, outputPath, tables, buffer, screen);
+        screen.ExtractAndLog(block, outputPath, tables, buffer);
     }
 
     void ExpectDone() {
@@ -518,7 +518,7 @@ TEST_F(ExtractBlockTest, ReturnsTheOutcomeWithTheKindOfFailure) {
     };
     for (const Case& c : cases) {
         screen = FakeScreen{};
-        const OperationOutcome outcome = ExtractBlock(c.block, c.output, tables, c.buffer, screen);
+        const OperationOutcome outcome = screen.ExtractAndLog(c.block, c.output, tables, c.buffer);
         EXPECT_EQ(outcome.State, c.state) << c.what;
         EXPECT_EQ(outcome.Failure, c.kind) << c.what;
         EXPECT_EQ(outcome.Error, c.error) << c.what << ": " << outcome.Description;
@@ -529,7 +529,7 @@ TEST_F(ExtractBlockTest, ReturnsTheOutcomeWithTheKindOfFailure) {
     }
     screen = FakeScreen{};
     screen.onEvents = [](FakeScreen& s, int) { s.cancelled = true; };
-    EXPECT_TRUE(ExtractBlock(1, outputPath, tables, 1000, screen).IsCancelled());
+    EXPECT_TRUE(screen.ExtractAndLog(1, outputPath, tables, 1000).IsCancelled());
 }
 
 TEST_F(ExtractBlockTest, ArchiveGoneOrShorterSinceTheLoadFailsWithoutTouchingTheOutput) {

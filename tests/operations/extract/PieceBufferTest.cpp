@@ -125,7 +125,7 @@ TEST_P(PieceBuffer, IsNeededOnlyWhereTheKernelDoesNotCopy) {
             largest = 0;
             largestArray = 0;
             tracking = true;
-            ExtractBlock(2, output, tables, c.bufferSize, screen);
+            screen.ExtractAndLog(2, output, tables, c.bufferSize);
             tracking = false;
 
             ASSERT_EQ(screen.log.size(), 1u);

@@ -59,7 +59,7 @@ TEST_P(SpecialFiles, AsTheArchiveFailEveryOperationAtOnce) {
         BlockTables redirected = tables;
         redirected.ArchivePath = special;
         FakeScreen extractScreen;
-        ExtractBlock(2, output, redirected, 2048, extractScreen);
+        extractScreen.ExtractAndLog(2, output, redirected, 2048);
         entries += extractScreen.log.at(0) + "\n";
         FakeScreen viewScreen;
         std::string text;
@@ -80,7 +80,7 @@ TEST_P(SpecialFiles, AsTheOutputAreRefusedAndStayAsTheyWere) {
     const Kind kind = GetParam();
     const auto before = fs::symlink_status(special).type();
     const std::optional<std::string> log = TimedChild::Run([&] {
-        ExtractBlock(2, special, tables, 2048, screen);
+        screen.ExtractAndLog(2, special, tables, 2048);
         return screen.log.at(0) + "|" + (screen.calls.size() > 2 ? screen.calls[1] : "");
     });
     ASSERT_TRUE(log) << "the extraction blocked or died";
