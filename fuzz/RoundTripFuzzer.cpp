@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     const bool planned = RewritePlan::Make(
         RewritePlan::PlacesOf(tables), {ArchivePiece::FromFile(source, 0, source.Size())},
         {{block, ArchivePiece::FromFile(file, 0, file.Size())}}, plan, error);
-    RewriteRun::Outcome outcome;
+    OperationOutcome outcome;
     if (planned) {
         std::vector<std::string> names;
         for (const BlockPlace& place : plan.Old()) {
@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
         Fault("the input archive changed");
     }
 
-    if (outcome.result == RewriteRun::Result::Written) {
+    if (outcome.IsDone()) {
         std::string expected;
         if (!Model(bytes, tables, block, data, expected)) {
             Fault("written where the model cannot place the moved fields");
@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
         }
         std::filesystem::remove(targetPath);
     } else if (Entries() != 2) {
-        Fault("a refused or failed rewrite left a file behind: " + outcome.error);
+        Fault("a refused or failed rewrite left a file behind: " + outcome.Description);
     }
     return 0;
 }

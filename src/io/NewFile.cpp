@@ -30,8 +30,8 @@ std::string NewFile::ReadBackPath() {
 }
 
 bool NewFile::Open(const std::string& target, bool overwrite, std::string& reason) {
-    // The replacement writes an existing target in place when its folder
-    // takes no new file for lack of permission; that is never wanted here.
+    // A new archive is never written in place (the safe output file does
+    // not unless asked); a folder that takes no new file is said at once.
     if (overwrite && ::access(FolderOf(target).c_str(), W_OK | X_OK) != 0) {
         reason = PosixFile::SystemText(errno);
         return false;
@@ -41,11 +41,6 @@ bool NewFile::Open(const std::string& target, bool overwrite, std::string& reaso
             target, overwrite ? SafeOutputFile::Mode::Replace : SafeOutputFile::Mode::NewOnly,
             error)) {
         reason = error.Text;
-        return false;
-    }
-    if (replacement_.InPlace()) {
-        replacement_.Abandon();
-        reason = "no temporary file can be made in its folder";
         return false;
     }
     return true;

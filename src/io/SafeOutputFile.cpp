@@ -140,7 +140,8 @@ bool SafeOutputFile::Open(const OutputFolder& folder, const std::string& name, M
         created = MakeNamed(permissions, made);
     }
     if (!created) {
-        if (Refused(made) && mode == Mode::Replace && ordinary && OpenInPlace(existing, code)) {
+        if (inPlaceAllowed_ && Refused(made) && mode == Mode::Replace && ordinary &&
+            OpenInPlace(existing, code)) {
             inPlace_ = true;
             return true;
         }

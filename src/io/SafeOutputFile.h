@@ -25,12 +25,14 @@ namespace korvex {
 //    stands there, so its old content survives a power loss. A link at the
 //    name is replaced, never written through.
 //
-// Only where the folder refuses new files for lack of permission (EACCES,
-// EPERM), in Replace mode, and the target is an ordinary file with one link
-// reached without a link (O_NOFOLLOW), the target itself is emptied and
-// written in place. Every other failure to make the temporary file (no free
-// inode, no room, a name too long, a read-only file system) is a failure,
-// the old file untouched.
+// Writing the target in place is an option the caller turns on
+// (AllowInPlace), off by default: then only where the folder refuses new
+// files for lack of permission (EACCES, EPERM), in Replace mode, and the
+// target is an ordinary file with one link reached without a link
+// (O_NOFOLLOW), the target itself is emptied and written in place. Every
+// other failure to make the temporary file (no free inode, no room, a name
+// too long, a read-only file system), and that one without the option, is a
+// failure, the old file untouched.
 //
 // A replaced file's permission bits go to the new one, and its owner and
 // group where the system allows it; a fresh one gets 0666 less the umask.
@@ -45,6 +47,11 @@ public:
     ~SafeOutputFile();
     SafeOutputFile(const SafeOutputFile&) = delete;
     SafeOutputFile& operator=(const SafeOutputFile&) = delete;
+
+    // Before Open: lets Open write an existing target in place where its
+    // folder takes no new file for lack of permission (see above). A failure
+    // or a cancel then leaves the target partly written.
+    void AllowInPlace(bool allow) { inPlaceAllowed_ = allow; }
 
     // Prepares the file name in folder, which must stay open until Commit or
     // Abandon. name is one name, no slash. In NewOnly mode anything at name
@@ -96,6 +103,7 @@ private:
     std::string temporary_;
     Mode mode_ = Mode::Replace;
     bool unnamed_ = false;
+    bool inPlaceAllowed_ = false;
     bool inPlace_ = false;
     bool replacing_ = false; // a file stood at the name when it was opened
 };

@@ -259,8 +259,8 @@ TEST(SafeOutputFileFaults, NoFreeInodeFailsWithTheOldFileAndTheLinksUntouched) {
 }
 
 // A folder that refuses new files (no write permission) holding files the
-// user may write: only an ordinary file with one name, reached without a
-// link, is written in place.
+// user may write: only when the caller asks, and only an ordinary file with
+// one name, reached without a link, is written in place.
 TEST(SafeOutputFileFaults, AFolderRefusingNewFilesIsWrittenInPlaceOnlyForAPlainFile) {
     TempDir base;
     ASSERT_EQ(::chmod(base.Path().c_str(), 0755), 0);
@@ -288,7 +288,14 @@ TEST(SafeOutputFileFaults, AFolderRefusingNewFilesIsWrittenInPlaceOnlyForAPlainF
         }
         for (const bool named : {false, true}) {
             const Named way(named);
+            SafeOutputFile unasked;
+            if (unasked.Open(folder, "plain.bin", Mode::Replace, error)) {
+                found += "plain.bin opened in place without being asked; ";
+            } else if (error.Code != EACCES && error.Code != EPERM) {
+                found += "plain.bin unasked: " + error.Text + "; ";
+            }
             SafeOutputFile plain;
+            plain.AllowInPlace(true);
             if (!plain.Open(folder, "plain.bin", Mode::Replace, error) || !plain.InPlace()) {
                 found += "plain.bin not opened in place: " + error.Text + "; ";
             } else if (!Write(plain, "new") || !plain.Commit(error)) {
@@ -296,6 +303,7 @@ TEST(SafeOutputFileFaults, AFolderRefusingNewFilesIsWrittenInPlaceOnlyForAPlainF
             }
             for (const char* name : {"link.bin", "hard.bin", "fresh.bin"}) {
                 SafeOutputFile refused;
+                refused.AllowInPlace(true);
                 if (refused.Open(folder, name, Mode::Replace, error)) {
                     found += std::string(name) + " was opened; ";
                 } else if (error.Code != EACCES && error.Code != EPERM) {

@@ -17,24 +17,24 @@ int ReportRewrite(const RewritePlan& plan, const std::vector<std::string>& names
                   const std::string& output, bool overwrite,
                   const std::vector<std::string>& sources, const std::string& summary,
                   int (*fail)(const std::string& error)) {
-    RewriteRun::Outcome outcome;
+    OperationOutcome outcome;
     {
         RewriteProgressLine progress(TerminalProgress::StandardErrorIsTerminal(),
                                      std::filesystem::path(output).filename().string());
         outcome = RewriteRun::Run(plan, names, output, overwrite, sources, progress);
     }
-    switch (outcome.result) {
-    case RewriteRun::Result::Written:
+    switch (outcome.State) {
+    case OperationOutcome::Status::Done:
         std::fputs(summary.c_str(), stdout);
         std::fflush(stdout);
         return ExitOk;
-    case RewriteRun::Result::Cancelled:
+    case OperationOutcome::Status::Cancelled:
         Diagnostics::Error("Writing the new archive was aborted by user; nothing was written.");
         return Interrupt::ExitStatus();
-    case RewriteRun::Result::Failed:
+    case OperationOutcome::Status::Failed:
         break;
     }
-    return fail(outcome.error);
+    return fail(outcome.Description);
 }
 
 } // namespace korvex::cli

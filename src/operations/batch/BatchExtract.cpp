@@ -114,6 +114,9 @@ bool Walk(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize, Overwr
             target.Name = item.FileName;
             target.Mode = mode == OverwriteMode::Always ? SafeOutputFile::Mode::Replace
                                                         : SafeOutputFile::Mode::NewOnly;
+            // Replacing, a file whose folder takes no new file is written
+            // in place, as a single extraction does.
+            target.InPlace = mode == OverwriteMode::Always;
             if (mode == OverwriteMode::Rename) {
                 const std::string planned = item.FileName;
                 target.NextName = [&plan, &folder, planned](std::string& name) {

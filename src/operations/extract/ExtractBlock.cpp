@@ -27,6 +27,7 @@ OperationOutcome OutputFailure(const std::string& verb, const std::string& path,
 // Opens the output under target's name, or under the next names while the
 // names are taken and target offers more.
 bool OpenOutput(ExtractTarget& target, SafeOutputFile& output, FileError& error) {
+    output.AllowInPlace(target.InPlace);
     while (!output.Open(*target.Folder, target.Name, target.Mode, error)) {
         if (error.Code != EEXIST || !target.NextName || !target.NextName(target.Name)) {
             return false;
@@ -176,6 +177,9 @@ OperationOutcome ExtractBlock(int32_t blockNumber, const std::string& outputPath
     ExtractTarget target;
     target.Folder = &folder;
     target.Name = slash == std::string::npos ? outputPath : outputPath.substr(slash + 1);
+    // The user chose this file and confirmed replacing it: where its folder
+    // takes no new file, it is written in place.
+    target.InPlace = true;
     if (target.Name.empty() || target.Name == "." || target.Name == "..") {
         error.Set(EISDIR);
     } else {

@@ -18,6 +18,10 @@ struct ExtractTarget {
     // Replace: an existing file is replaced. NewOnly: the name must still be
     // free when the complete file is given it, checked and taken in one step.
     SafeOutputFile::Mode Mode = SafeOutputFile::Mode::Replace;
+    // Replace only: where the folder takes no new file for lack of
+    // permission, an existing ordinary file may be written in place (see
+    // SafeOutputFile::AllowInPlace). Off unless the caller asks.
+    bool InPlace = false;
     // NewOnly only: called when Name is taken (before or after the copy),
     // puts the next name to try into its argument, false when there is
     // none. Without it a taken name fails the extraction with the kind

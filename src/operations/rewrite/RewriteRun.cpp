@@ -40,12 +40,12 @@ bool RewriteRun::CheckTarget(const std::string& target, bool overwrite,
     return true;
 }
 
-RewriteRun::Outcome RewriteRun::Run(const RewritePlan& plan, const std::vector<std::string>& names,
-                                    const std::string& target, bool overwrite,
-                                    const std::vector<std::string>& sources, Progress& progress) {
-    Outcome outcome;
-    if (!CheckTarget(target, overwrite, sources, outcome.error)) {
-        return outcome;
+OperationOutcome RewriteRun::Run(const RewritePlan& plan, const std::vector<std::string>& names,
+                                 const std::string& target, bool overwrite,
+                                 const std::vector<std::string>& sources, Progress& progress) {
+    std::string refused;
+    if (!CheckTarget(target, overwrite, sources, refused)) {
+        return OperationOutcome::Failed(OperationOutcome::Kind::Output, refused);
     }
     NewFile output;
     bool cancelled = false;
@@ -88,13 +88,13 @@ RewriteRun::Outcome RewriteRun::Run(const RewritePlan& plan, const std::vector<s
         },
         error);
     if (written) {
-        outcome.result = Result::Written;
-        return outcome;
+        return OperationOutcome::Done();
     }
     output.Abandon();
-    outcome.result = cancelled ? Result::Cancelled : Result::Failed;
-    outcome.error = error;
-    return outcome;
+    if (cancelled) {
+        return OperationOutcome::Cancelled();
+    }
+    return OperationOutcome::Failed(OperationOutcome::Kind::Output, error);
 }
 
 } // namespace korvex

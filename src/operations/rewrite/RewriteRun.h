@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/Progress.h"
+#include "operations/OperationOutcome.h"
 #include "operations/rewrite/RewritePlan.h"
 
 #include <string>
@@ -14,19 +15,14 @@ namespace korvex {
 // stop leaves no file behind and an existing target as it was.
 class RewriteRun {
 public:
-    enum class Result { Written, Failed, Cancelled };
-
-    struct Outcome {
-        Result result = Result::Failed;
-        std::string error; // a sentence, for Failed
-    };
-
     // names: the cut names the new archive must list, in directory order.
     // overwrite: an existing target may be replaced. sources: the paths the
     // new archive is made from; target may not be one of them, by any name.
-    static Outcome Run(const RewritePlan& plan, const std::vector<std::string>& names,
-                       const std::string& target, bool overwrite,
-                       const std::vector<std::string>& sources, Progress& progress);
+    // Done once written and named; Cancelled by progress's stop; Failed with
+    // the sentence of what went wrong (Kind Output).
+    static OperationOutcome Run(const RewritePlan& plan, const std::vector<std::string>& names,
+                                const std::string& target, bool overwrite,
+                                const std::vector<std::string>& sources, Progress& progress);
 
     // The refusals of the target that come before any work: one of the
     // sources by another name, an existing entry without overwrite, a folder.

@@ -55,10 +55,10 @@ public:
     explicit Rewrite(const TempDir& folder) : folder_(folder) {}
 
     // data by block number; each goes into a file of its own first.
-    RewriteRun::Outcome Replace(const std::string& archive,
-                                const std::vector<std::pair<int32_t, std::string>>& data,
-                                const std::string& target, std::string& planError,
-                                Progress* progress = nullptr, bool overwrite = false) {
+    OperationOutcome Replace(const std::string& archive,
+                             const std::vector<std::pair<int32_t, std::string>>& data,
+                             const std::string& target, std::string& planError,
+                             Progress* progress = nullptr, bool overwrite = false) {
         BlockTables tables;
         std::string error;
         EXPECT_TRUE(QuietLoad(archive, tables).IsDone());
@@ -80,7 +80,7 @@ public:
         if (!RewritePlan::Make(RewritePlan::PlacesOf(tables),
                                {ArchivePiece::FromFile(source, 0, source.Size())}, replacements,
                                plan, planError)) {
-            return {RewriteRun::Result::Failed, planError};
+            return OperationOutcome::Failed(OperationOutcome::Kind::Other, planError);
         }
         std::vector<std::string> names;
         for (const BlockPlace& place : plan.Old()) {
@@ -142,7 +142,7 @@ TEST_P(RewriteTest, ReplacedBlocksGiveTheArchiveTheBuilderMakesOfTheChangedDescr
         std::string planError;
         fs::remove(target);
         const auto outcome = rewrite.Replace(archive, data, target, planError);
-        ASSERT_EQ(outcome.result, RewriteRun::Result::Written) << outcome.error;
+        ASSERT_EQ(outcome.State, OperationOutcome::Status::Done) << outcome.Description;
         EXPECT_EQ(ReadFile(target).value(), changed.Bytes()) << "blocks " << blocks.front();
         EXPECT_EQ(ReadFile(archive).value(), bytes) << "the source is only read";
         EXPECT_EQ(Listing(output.Path()), std::set<std::string>{"new.cfs"});
@@ -156,7 +156,7 @@ TEST_P(RewriteTest, ABlockReplacedWithItsOwnBytesGivesTheSameArchive) {
     std::string planError;
     const auto outcome =
         rewrite.Replace(archive, {{block, description.blocks[block - 1].data}}, target, planError);
-    ASSERT_EQ(outcome.result, RewriteRun::Result::Written) << outcome.error;
+    ASSERT_EQ(outcome.State, OperationOutcome::Status::Done) << outcome.Description;
     EXPECT_EQ(ReadFile(target).value(), bytes);
 }
 
@@ -172,13 +172,13 @@ TEST(RewriteEmpty, AnEmptyBlockGetsDataWhereItStartsAndTheBlocksAfterItMove) {
     std::string planError;
     const auto outcome =
         rewrite.Replace(archive, {{2, "now filled"}}, folder.File("new.cfs"), planError);
-    ASSERT_EQ(outcome.result, RewriteRun::Result::Written) << outcome.error;
+    ASSERT_EQ(outcome.State, OperationOutcome::Status::Done) << outcome.Description;
     EXPECT_EQ(ReadFile(folder.File("new.cfs")).value(), changed.Build());
 }
 
 // Describe, the blocks' files as extract writes them, Plan.
-RewriteRun::Outcome Pack(const std::string& archive, const TempDir& folder,
-                         const std::vector<std::string>& data, const std::string& target) {
+OperationOutcome Pack(const std::string& archive, const TempDir& folder,
+                      const std::vector<std::string>& data, const std::string& target) {
     BlockTables tables;
     std::string error;
     EXPECT_TRUE(QuietLoad(archive, tables).IsDone());
@@ -186,7 +186,7 @@ RewriteRun::Outcome Pack(const std::string& archive, const TempDir& folder,
     EXPECT_TRUE(source.OpenForReading(archive, error));
     ArchiveManifest manifest;
     if (!ArchiveManifest::Describe(tables, source, manifest, error)) {
-        return {RewriteRun::Result::Failed, error};
+        return OperationOutcome::Failed(OperationOutcome::Kind::Other, error);
     }
     std::vector<std::unique_ptr<PosixFile>> files;
     std::vector<PosixFile*> opened;
@@ -200,7 +200,7 @@ RewriteRun::Outcome Pack(const std::string& archive, const TempDir& folder,
     RewritePlan plan;
     std::vector<std::string> names;
     if (!manifest.Plan(opened, plan, names, error)) {
-        return {RewriteRun::Result::Failed, error};
+        return OperationOutcome::Failed(OperationOutcome::Kind::Other, error);
     }
     StopAt never;
     return RewriteRun::Run(plan, names, target, false, {archive}, never);
@@ -214,7 +214,7 @@ TEST_P(RewriteTest, AManifestPacksTheSameArchiveAndAChangedFileTheBuildersArchiv
         data.push_back(block.data);
     }
     auto outcome = Pack(archive, folder, data, target);
-    ASSERT_EQ(outcome.result, RewriteRun::Result::Written) << outcome.error;
+    ASSERT_EQ(outcome.State, OperationOutcome::Status::Done) << outcome.Description;
     EXPECT_EQ(ReadFile(target).value(), bytes);
 
     const std::size_t changed = GetParam() % data.size();
@@ -222,7 +222,7 @@ TEST_P(RewriteTest, AManifestPacksTheSameArchiveAndAChangedFileTheBuildersArchiv
     description.blocks[changed].data = data[changed];
     fs::remove(target);
     outcome = Pack(archive, folder, data, target);
-    ASSERT_EQ(outcome.result, RewriteRun::Result::Written) << outcome.error;
+    ASSERT_EQ(outcome.State, OperationOutcome::Status::Done) << outcome.Description;
     EXPECT_EQ(ReadFile(target).value(), description.Bytes());
 }
 
@@ -251,8 +251,8 @@ TEST_P(RefusalTest, IsRefusedBeforeAnythingIsWritten) {
     std::string planError;
     const auto outcome =
         rewrite.Replace(archive, {{refusal.block, "new data"}}, output.File("new.cfs"), planError);
-    EXPECT_EQ(outcome.result, RewriteRun::Result::Failed);
-    EXPECT_NE(outcome.error.find(refusal.message), std::string::npos) << outcome.error;
+    EXPECT_EQ(outcome.State, OperationOutcome::Status::Failed);
+    EXPECT_NE(outcome.Description.find(refusal.message), std::string::npos) << outcome.Description;
     EXPECT_EQ(ReadFile(archive).value(), before);
     EXPECT_TRUE(fs::is_empty(output.Path())) << "no file is left";
 }
@@ -350,8 +350,8 @@ TEST(RewriteTarget, TheSourceByAnyNameAnExistingFileAndAFolderAreRefused) {
         std::string planError;
         const auto outcome =
             rewrite.Replace(archive, {{1, "new"}}, c.target, planError, nullptr, c.overwrite);
-        EXPECT_EQ(outcome.result, RewriteRun::Result::Failed) << c.target;
-        EXPECT_NE(outcome.error.find(c.message), std::string::npos) << outcome.error;
+        EXPECT_EQ(outcome.State, OperationOutcome::Status::Failed) << c.target;
+        EXPECT_NE(outcome.Description.find(c.message), std::string::npos) << outcome.Description;
         fs::remove(folder.File("new-1.bin"));
         EXPECT_EQ(Listing(folder.Path()), before) << c.target;
     }
@@ -362,7 +362,7 @@ TEST(RewriteTarget, TheSourceByAnyNameAnExistingFileAndAFolderAreRefused) {
     std::string planError;
     const auto outcome =
         rewrite.Replace(archive, {{1, "new"}}, folder.File("other.cfs"), planError, nullptr, true);
-    EXPECT_EQ(outcome.result, RewriteRun::Result::Written) << outcome.error;
+    EXPECT_EQ(outcome.State, OperationOutcome::Status::Done) << outcome.Description;
     EXPECT_NE(ReadFile(folder.File("other.cfs")).value(), "keep me");
 }
 
@@ -397,8 +397,9 @@ TEST(RewriteCheckTest, AnArchiveThatDoesNotReadBackAsPlannedIsNotLeft) {
         std::string planError;
         const auto outcome =
             rewrite.Replace(archive, {{1, "x"}}, output.File("new.cfs"), planError);
-        EXPECT_EQ(outcome.result, RewriteRun::Result::Failed);
-        EXPECT_NE(outcome.error.find("another name"), std::string::npos) << outcome.error;
+        EXPECT_EQ(outcome.State, OperationOutcome::Status::Failed);
+        EXPECT_NE(outcome.Description.find("another name"), std::string::npos)
+            << outcome.Description;
         EXPECT_TRUE(fs::is_empty(output.Path())) << (unnamed ? "unnamed" : "named");
     }
     SafeOutputFile::AllowUnnamed(true);
@@ -424,7 +425,7 @@ TEST(RewriteCancel, AStopWhileWritingOrCheckingLeavesNoFile) {
             std::string planError;
             const auto outcome = rewrite.Replace(archive, {{1, "changed"}}, output.File("new.cfs"),
                                                  planError, &stop);
-            EXPECT_EQ(outcome.result, RewriteRun::Result::Cancelled) << step;
+            EXPECT_EQ(outcome.State, OperationOutcome::Status::Cancelled) << step;
             EXPECT_TRUE(fs::is_empty(output.Path())) << step << (unnamed ? " unnamed" : " named");
         }
     }
