@@ -16,11 +16,11 @@ std::unique_ptr<frmMain> StartUp(const SettingsLocation& location, Settings& set
     };
     const SettingsLocation::Choice choice = location.Choose();
     std::string error;
-    if (choice.makeFolder && !SettingsLocation::MakeFolder(choice.path, error)) {
-        showFailure(SettingsFailureText(choice.path, error));
+    if (choice.MakeFolderFirst && !SettingsLocation::MakeFolder(choice.Path, error)) {
+        showFailure(SettingsFailureText(choice.Path, error));
         return nullptr;
     }
-    if (!ReadINI(choice.path, location.ProgramFolder(), settings, showFailure)) {
+    if (!ReadINI(choice.Path, location.ProgramFolder(), settings, showFailure)) {
         return nullptr;
     }
     auto window = std::make_unique<frmMain>(settings, prompts);

@@ -12,8 +12,8 @@ class SettingsLocation {
 public:
     // The place chosen, and whether its folder still has to be made.
     struct Choice {
-        std::string path;
-        bool makeFolder = false;
+        std::string Path;
+        bool MakeFolderFirst = false;
     };
 
     // userFolder empty: the program's folder alone, as before per-user files.

@@ -60,8 +60,8 @@ TEST(SettingsLocation, TheUsersFileComesFirstThenTheFileBesideTheProgram) {
             ASSERT_TRUE(WriteFile(p.Beside(), "path1=/beside.cfs\r\n"));
         }
         const SettingsLocation::Choice choice = p.location.Choose();
-        EXPECT_EQ(choice.path, c.ownWins ? p.Own() : p.Beside());
-        EXPECT_FALSE(choice.makeFolder);
+        EXPECT_EQ(choice.Path, c.ownWins ? p.Own() : p.Beside());
+        EXPECT_FALSE(choice.MakeFolderFirst);
         // The user's folder is made only where the default file goes there.
         EXPECT_EQ(fs::exists(p.user), c.own);
     }
@@ -82,10 +82,10 @@ TEST(SettingsLocation, AnythingAtTheUsersPathIsTheSettingsFileAndFailsAsUsual) {
             fs::create_symlink(p.dir.File("nothing"), p.Own());
         }
         const SettingsLocation::Choice choice = p.location.Choose();
-        ASSERT_EQ(choice.path, p.Own());
+        ASSERT_EQ(choice.Path, p.Own());
         Settings settings;
         std::vector<std::string> messages;
-        EXPECT_FALSE(ReadINI(choice.path, p.program, settings,
+        EXPECT_FALSE(ReadINI(choice.Path, p.program, settings,
                              [&](const std::string& text) { messages.push_back(text); }));
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].rfind("Error reading " + p.Own() + ".\nDescription: ", 0), 0u);
@@ -96,8 +96,8 @@ TEST(SettingsLocation, AnythingAtTheUsersPathIsTheSettingsFileAndFailsAsUsual) {
 TEST(SettingsLocation, WithoutAUserFolderOnlyTheProgramsFolderCounts) {
     TempDir dir;
     const SettingsLocation location(dir.Path(), std::string());
-    EXPECT_EQ(location.Choose().path, dir.File("korvex.ini"));
-    EXPECT_FALSE(location.Choose().makeFolder);
+    EXPECT_EQ(location.Choose().Path, dir.File("korvex.ini"));
+    EXPECT_FALSE(location.Choose().MakeFolderFirst);
 }
 
 // Runs the choice and the first start as a user who cannot write the
@@ -118,16 +118,16 @@ std::optional<std::string> AsUserWithReadOnlyProgramFolder(Places& p) {
             return "skip: the program's folder stays writable here";
         }
         const SettingsLocation::Choice choice = p.location.Choose();
-        if (choice.path != p.Own() || !choice.makeFolder) {
-            return "chose " + choice.path;
+        if (choice.Path != p.Own() || !choice.MakeFolderFirst) {
+            return "chose " + choice.Path;
         }
         std::string error;
-        if (!SettingsLocation::MakeFolder(choice.path, error)) {
+        if (!SettingsLocation::MakeFolder(choice.Path, error)) {
             return "no folder: " + error;
         }
         Settings settings;
         std::string message;
-        if (!ReadINI(choice.path, p.program, settings,
+        if (!ReadINI(choice.Path, p.program, settings,
                      [&](const std::string& text) { message = text; })) {
             return "failed: " + message;
         }
@@ -157,7 +157,7 @@ TEST(SettingsLocation, AReadOnlyProgramFolderGetsTheDefaultFileInTheUsersFolder)
         EXPECT_EQ(status.st_mode & 0777, 0700u) << folder;
     }
     // The next start reads that file, wherever the program's folder stands.
-    EXPECT_EQ(p.location.Choose().path, p.Own());
+    EXPECT_EQ(p.location.Choose().Path, p.Own());
 }
 
 TEST(SettingsLocation, AFileInPlaceOfTheUsersFolderIsReported) {

@@ -25,10 +25,10 @@ const std::array<BlockKind, 9>& BlockKind::All() {
 }
 
 std::string BlockKind::Filter() const {
-    return std::string(description).append("|").append(pattern);
+    return std::string(Description).append("|").append(Pattern);
 }
 
-std::string BlockKind::Extension(std::string_view name) {
+std::string BlockKind::ExtensionOf(std::string_view name) {
     std::string extension(name.substr(name.size() > 3 ? name.size() - 3 : 0));
     for (char& c : extension) {
         if (c >= 'A' && c <= 'Z') {
@@ -39,9 +39,9 @@ std::string BlockKind::Extension(std::string_view name) {
 }
 
 const BlockKind& BlockKind::Of(std::string_view name) {
-    const std::string extension = Extension(name);
+    const std::string extension = ExtensionOf(name);
     for (const BlockKind& kind : Kinds) {
-        if (kind.extension == extension) {
+        if (kind.Extension == extension) {
             return kind;
         }
     }

@@ -23,11 +23,11 @@ struct BlockKind {
         TextIcon = 6
     };
 
-    std::string_view extension; // empty for the catch-all kind
-    std::string_view description;
-    std::string_view pattern;
-    Icon icon;
-    bool viewableAsText;
+    std::string_view Extension; // empty for the catch-all kind
+    std::string_view Description;
+    std::string_view Pattern;
+    Icon IconNumber;
+    bool ViewableAsText;
 
     // The save dialog's filter pair, "Audio (*.aud)|*.aud".
     std::string Filter() const;
@@ -38,7 +38,7 @@ struct BlockKind {
     // points are Latin-1).
     static const BlockKind& Of(std::string_view name);
     // The extension of a name, in lower case.
-    static std::string Extension(std::string_view name);
+    static std::string ExtensionOf(std::string_view name);
     // The position of kind in All(), counted from 1: the save dialog's filter index.
     int Number() const;
 };

@@ -53,10 +53,10 @@ QVariant BlockListModel::data(const QModelIndex& index, int role) const {
     }
     if (index.column() == NameColumn) {
         if (role == Qt::DecorationRole) {
-            return Icons::Page(Kind(row).icon);
+            return Icons::Page(Kind(row).IconNumber);
         }
         if (role == IconNumberRole) {
-            return static_cast<int>(Kind(row).icon);
+            return static_cast<int>(Kind(row).IconNumber);
         }
     }
     return {};

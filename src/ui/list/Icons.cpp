@@ -99,7 +99,7 @@ QPixmap DrawPage(BlockKind::Icon kind) {
 } // namespace
 
 BlockKind::Icon Icons::KindOf(const QString& name) {
-    return BlockKind::Of(name.toLatin1().toStdString()).icon;
+    return BlockKind::Of(name.toLatin1().toStdString()).IconNumber;
 }
 
 const QIcon& Icons::Page(BlockKind::Icon kind) {

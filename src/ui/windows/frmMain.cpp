@@ -452,7 +452,7 @@ void frmMain::PopupAt(const QPoint& globalPosition) {
     if (row < 0) {
         return;
     }
-    SetViewEnabled(model_->Kind(row).viewableAsText);
+    SetViewEnabled(model_->Kind(row).ViewableAsText);
     mnuMain->popup(globalPosition);
 }
 
