@@ -8,6 +8,7 @@
 
 #include "ArchiveBuilder.h"
 #include "FakeScreen.h"
+#include "Recipes.h"
 
 #include "format/BlockTables.h"
 #include "operations/batch/BatchPlan.h"
@@ -29,19 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int32_t Buffer = 1024 * 1024; // korvex-cli's default piece
-
-ArchiveBuilder ManyBlocks(int blocks) {
-    static const char* const kinds[] = {".txt", ".spr", ".aud", ".smk", ".pal", ".ldf", ".dat"};
-    ArchiveBuilder builder;
-    for (int i = 0; i < blocks; ++i) {
-        ArchiveBuilder::Block block;
-        // Every tenth name repeats an earlier one, so the batch numbers it.
-        block.name = "block" + std::to_string(i % 10 == 9 ? i - 1 : i) + kinds[i % 7];
-        block.generatedSize = (i * 37) % 200;
-        builder.Add(std::move(block));
-    }
-    return builder;
-}
 
 // Loads the archive, plans every block into the output folder and times only
 // the ExtractBlock calls.
@@ -77,7 +65,7 @@ int BatchBaseline(const std::vector<std::string>& arguments) {
 void DriveBatch(const BenchOptions& options, Report& report) {
     const int blocks = options.quick ? 20000 : 100000;
     const std::string archive = options.folder + "/batch.cfs";
-    if (!ManyBlocks(blocks).WriteTo(archive)) {
+    if (!test::Recipes::ManyBlocks(blocks).WriteTo(archive)) {
         report.Failed("writing the batch archive");
         return;
     }

@@ -9,6 +9,7 @@
 
 #include "ArchiveBuilder.h"
 #include "FileBytes.h"
+#include "Recipes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,11 +33,7 @@ bool SameSize(const std::string& path, int64_t size) {
 
 void DriveCliCopy(const BenchOptions& options, Report& report) {
     const int64_t blockSize = options.quick ? 64LL << 20 : 512LL << 20;
-    ArchiveBuilder builder;
-    ArchiveBuilder::Block block;
-    block.name = "movie.smk";
-    block.generatedSize = blockSize;
-    builder.Add(block);
+    const ArchiveBuilder builder = test::Recipes::OneBigBlock("movie.smk", blockSize);
     ArchiveBuilder::Layout layout;
     const std::string archive = options.folder + "/cli-copy.cfs";
     const std::string data = options.folder + "/cli-copy-data.smk";

@@ -13,6 +13,7 @@
 #include "Responsiveness.h"
 
 #include "ArchiveBuilder.h"
+#include "Recipes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -104,11 +105,7 @@ int LoopExtract(const std::vector<std::string>& arguments) {
 
 void DriveExtract(const BenchOptions& options, Report& report) {
     const int64_t blockSize = options.quick ? 64LL << 20 : 512LL << 20;
-    ArchiveBuilder builder;
-    ArchiveBuilder::Block block;
-    block.name = "movie.smk";
-    block.generatedSize = blockSize;
-    builder.Add(block);
+    const ArchiveBuilder builder = test::Recipes::OneBigBlock("movie.smk", blockSize);
     ArchiveBuilder::Layout layout;
     const std::string archive = options.folder + "/extract.cfs";
     const std::string data = options.folder + "/movie-data.smk";

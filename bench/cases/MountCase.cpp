@@ -9,6 +9,7 @@
 #include "ChildRun.h"
 
 #include "ArchiveBuilder.h"
+#include "Recipes.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,18 +65,6 @@ private:
     std::string folder_;
     bool ok_ = false;
 };
-
-ArchiveBuilder ManyBlocks(int blocks) {
-    static const char* const kinds[] = {".txt", ".spr", ".aud", ".smk", ".pal", ".ldf", ".dat"};
-    ArchiveBuilder builder;
-    for (int i = 0; i < blocks; ++i) {
-        ArchiveBuilder::Block block;
-        block.name = "block" + std::to_string(i % 10 == 9 ? i - 1 : i) + kinds[i % 7];
-        block.generatedSize = (i * 37) % 200;
-        builder.Add(std::move(block));
-    }
-    return builder;
-}
 
 // Rounds of two commands in turn, each side first every other round; the
 // prepare functions run before each side, untimed.
@@ -150,7 +139,7 @@ void DriveMount(const BenchOptions& options, Report& report) {
     // Many small blocks: ls -l and cp -r of the mount.
     const int blocks = options.quick ? 20000 : 100000;
     const std::string archive = folder + "/many.cfs";
-    if (!ManyBlocks(blocks).WriteTo(archive)) {
+    if (!test::Recipes::ManyBlocks(blocks).WriteTo(archive)) {
         report.Failed("writing the mount archive");
         return;
     }

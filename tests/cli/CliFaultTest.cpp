@@ -10,6 +10,7 @@
 
 #include "ArchiveBuilder.h"
 #include "FileBytes.h"
+#include "Recipes.h"
 #include "TempDir.h"
 #include "TmpfsMount.h"
 
@@ -365,26 +366,7 @@ TEST_F(CliFaultTest, AnArchiveAskingForMoreThanTheDiskHoldsIsRefusedBeforeWritin
     if (!disk.Mounted()) {
         GTEST_SKIP() << disk.Why();
     }
-    ArchiveBuilder builder;
-    ArchiveBuilder::Block big;
-    big.name = "big.bin";
-    big.generatedSize = 1 << 20;
-    builder.Add(big);
-    for (int i = 1; i < 20; ++i) {
-        builder.Add("big.bin", "x");
-    }
-    ArchiveBuilder::Layout first;
-    builder.Build(&first);
-    ArchiveBuilder bomb;
-    bomb.Add(big);
-    for (int i = 1; i < 20; ++i) {
-        ArchiveBuilder::Block shared;
-        shared.name = "big.bin";
-        shared.data = "x";
-        shared.offsetOverride = static_cast<int32_t>(first.headerOffsets[0]);
-        bomb.Add(shared);
-    }
-    Write(bomb);
+    Write(Recipes::SharedBlock("big.bin", 1 << 20, 20));
     const std::string folder = disk.Path() + "/out";
 
     const CliProcess::Result refused = CliProcess::Run({"extract", archive, "--all", "-o", folder});

@@ -1,5 +1,6 @@
 #include "Child.h"
 #include "GuiFixture.h"
+#include "Recipes.h"
 
 #include "TmpfsMount.h"
 
@@ -388,25 +389,7 @@ void ExtractAllTest::filesThatWillNotFitAreRefusedBeforeAnyIsWritten() {
     if (!disk.Mounted()) {
         QSKIP(disk.Why().c_str());
     }
-    ArchiveBuilder plain;
-    ArchiveBuilder::Block big;
-    big.name = "big.bin";
-    big.generatedSize = 1 << 20;
-    plain.Add(big);
-    for (int i = 1; i < 8; ++i) {
-        plain.Add("big.bin", "x");
-    }
-    ArchiveBuilder::Layout first;
-    plain.Build(&first);
-    ArchiveBuilder bomb;
-    bomb.Add(big);
-    for (int i = 1; i < 8; ++i) {
-        ArchiveBuilder::Block shared;
-        shared.name = "big.bin";
-        shared.data = "x";
-        shared.offsetOverride = static_cast<int32_t>(first.headerOffsets[0]);
-        bomb.Add(shared);
-    }
+    const ArchiveBuilder bomb = korvex::test::Recipes::SharedBlock("big.bin", 1 << 20, 8);
     GuiFixture f;
     frmMain& w = f.OpenWindow({f.WriteArchive("bomb.cfs", bomb)});
     f.ClickGo();
