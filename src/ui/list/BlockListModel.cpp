@@ -103,4 +103,12 @@ void BlockListModel::Clear() {
     endResetModel();
 }
 
+Qt::ItemFlags BlockListModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid()) {
+        flags |= Qt::ItemIsDragEnabled;
+    }
+    return flags;
+}
+
 } // namespace korvex

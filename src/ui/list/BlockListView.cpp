@@ -32,6 +32,10 @@ BlockListView::BlockListView(QWidget* parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    // Selected rows are dragged out as files; a press on a row that is not
+    // selected still selects, and its drag selects a range.
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
     connect(header_, &QHeaderView::sectionResized, this, [this] {
         UpdateScrollBars();
         viewport()->update();
@@ -468,6 +472,11 @@ QSize BlockListView::CellSizeHint(const QModelIndex& index) const {
     // text in, by the same measures it draws with.
     const QAbstractItemDelegate* delegate = itemDelegateForIndex(index);
     return delegate != nullptr ? delegate->sizeHint(option, index) : QSize();
+}
+
+void BlockListView::startDrag(Qt::DropActions) {
+    // The window makes the drag: it knows the blocks and writes their files.
+    emit DragRequested();
 }
 
 } // namespace korvex

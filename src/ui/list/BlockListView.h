@@ -44,6 +44,8 @@ signals:
     // position is in the view's viewport coordinates.
     void MouseUp(Qt::MouseButton button, QPoint position);
     void KeyboardMenu();
+    // The selected rows are being dragged with the mouse.
+    void DragRequested();
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
@@ -58,6 +60,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;

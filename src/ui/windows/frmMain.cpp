@@ -2,6 +2,7 @@
 
 #include "ui/accessibility/ScreenReaderAnnouncement.h"
 #include "ui/accessibility/WindowAccessible.h"
+#include "ui/commands/DragOut.h"
 #include "ui/commands/DroppedFiles.h"
 #include "ui/commands/ExtractAllCommand.h"
 #include "ui/commands/ExtractCommand.h"
@@ -152,6 +153,9 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     screen_ = std::make_unique<MainScreen>(MainScreen::Parts{
         *session_, *model_, *lstFiles, *this, [this](const QString& text) { AddLog(text); },
         [this]() -> frmProcess& { return *Process(); }});
+    dragOut_ =
+        std::make_unique<DragOut>(session_->Tables(), settings_.BufferSize, *screen_,
+                                  [this](const std::function<void()>& work) { RunBusy(work); });
 
     setTabOrder(cmdGo, lstFiles);
     setTabOrder(lstFiles, txtLog);
@@ -161,6 +165,7 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     connect(cmdGo, &QPushButton::clicked, this, &frmMain::cmdGo_Click);
     connect(lstFiles, &BlockListView::MouseUp, this, &frmMain::lstFiles_MouseUp);
     connect(lstFiles, &BlockListView::KeyboardMenu, this, &frmMain::lstFiles_KeyboardMenu);
+    connect(lstFiles, &BlockListView::DragRequested, this, &frmMain::lstFiles_DragRequested);
     connect(mnuExtract, &QAction::triggered, this, &frmMain::mnuExtract_Click);
     connect(mnuView, &QAction::triggered, this, &frmMain::mnuView_Click);
     connect(mnuExtractAll, &QAction::triggered, this, &frmMain::mnuExtractAll_Click);
@@ -422,6 +427,15 @@ void frmMain::Extract(int32_t block, const std::string& path, const BlockTables&
     });
 }
 
+void frmMain::lstFiles_DragRequested() {
+    const std::vector<int32_t> blocks = SelectedBlocks();
+    if (session_->IsBusy() || blocks.empty()) {
+        return;
+    }
+    dragOut_->Start(lstFiles, blocks);
+    FinishOperation();
+}
+
 void frmMain::lstFiles_MouseUp(Qt::MouseButton button, QPoint position) {
     if (button != Qt::RightButton) {
         return;
@@ -619,6 +633,10 @@ void frmMain::FinishOperation() {
 }
 
 void frmMain::dragEnterEvent(QDragEnterEvent* event) {
+    // Blocks dragged from this window's own list are no archives to open.
+    if (event->source() != nullptr) {
+        return;
+    }
     if (!session_->IsBusy() && !DroppedFiles::Of(event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     }

@@ -22,6 +22,7 @@ class QShortcut;
 namespace korvex {
 
 class BlockTables;
+class DragOut;
 
 class BlockListModel;
 class BlockListView;
@@ -106,6 +107,8 @@ private:
     // One block to a file the user chose: the extraction with the progress
     // window, then its log entry.
     void Extract(int32_t block, const std::string& path, const BlockTables& tables);
+    // The selected rows dragged out as files.
+    void lstFiles_DragRequested();
 
     void Form_Load();
     void CentreOnScreen();
@@ -141,6 +144,8 @@ private:
     QShortcut* cancelKey_;
 
     std::unique_ptr<MainScreen> screen_;
+    // After screen_, so that it goes first: its files go when the window does.
+    std::unique_ptr<DragOut> dragOut_;
     QPointer<frmProcess> process_;
     QPointer<frmText> viewer_;
     QPointer<frmHex> hex_;
