@@ -41,9 +41,10 @@ int FindChild(const std::vector<std::string>& arguments) {
     QuietScreen screen;
     LoadDirectory(archive, tables, screen);
     const int32_t rows = tables.Count();
-    const NamePattern pattern("*hero*");
-    const NamePattern name("THE_hero.SPR");
-    const NamePattern common("???_*.spr");
+    constexpr auto Blind = NamePattern::Case::Insensitive;
+    const NamePattern pattern(U"*hero*", Blind);
+    const NamePattern name(U"THE_hero.SPR", Blind);
+    const NamePattern common(U"???_*.spr", Blind);
     const std::string exact = "the_HERO.spr";
     Values out;
     for (int run = 0; run < runs; ++run) {
