@@ -233,35 +233,40 @@ void NamePattern::AddByte(Run& run, unsigned char byte) {
         required_.push_back(static_cast<char>(folded));
     }
     run.bytes.push_back(static_cast<char>(folded));
-    if (!run.kinds.empty()) {
-        run.kinds.push_back(0);
+    if (!run.care.empty()) {
+        run.care.push_back('\xFF');
     }
+    if (!run.kinds.empty()) {
+        run.kinds.push_back(ByteKind);
+    }
+}
+
+void NamePattern::AddAny(Run& run) {
+    if (run.care.empty()) {
+        run.care.assign(run.bytes.size(), '\xFF');
+    }
+    run.care.push_back('\0');
+    if (!run.kinds.empty()) {
+        run.kinds.push_back(AnyKind);
+    }
+    run.bytes.push_back('\0');
 }
 
 void NamePattern::AddClass(Run& run, ByteClass byteClass) {
     if (byteClass.Empty()) {
         never_ = true;
     }
-    if (run.kinds.empty()) {
-        run.kinds.assign(run.bytes.size(), 0);
+    if (run.care.empty()) {
+        run.care.assign(run.bytes.size(), '\xFF');
     }
+    if (run.kinds.empty()) {
+        for (const char care : run.care) {
+            run.kinds.push_back(care != 0 ? ByteKind : AnyKind);
+        }
+    }
+    run.kinds.push_back(FirstClassKind + static_cast<uint32_t>(classes_.size()));
     classes_.push_back(byteClass);
-    run.kinds.push_back(static_cast<uint32_t>(classes_.size()));
-    run.bytes.push_back('\0');
-}
-
-void NamePattern::AddAny(Run& run) {
-    if (anyKind_ == 0) {
-        ByteClass any;
-        any.bits.fill(~uint64_t{0});
-        AddClass(run, any);
-        anyKind_ = run.kinds.back();
-        return;
-    }
-    if (run.kinds.empty()) {
-        run.kinds.assign(run.bytes.size(), 0);
-    }
-    run.kinds.push_back(anyKind_);
+    run.care.push_back('\0');
     run.bytes.push_back('\0');
 }
 
@@ -279,7 +284,7 @@ bool NamePattern::RunAt(const Run& run, const unsigned char* name) const {
     const auto* bytes = reinterpret_cast<const unsigned char*>(run.bytes.data());
     const std::size_t size = run.bytes.size();
     const unsigned char* fold = fold_;
-    if (run.kinds.empty()) {
+    if (run.care.empty()) {
         for (std::size_t i = 0; i < size; ++i) {
             if (fold[name[i]] != bytes[i]) {
                 return false;
@@ -287,9 +292,23 @@ bool NamePattern::RunAt(const Run& run, const unsigned char* name) const {
         }
         return true;
     }
+    if (run.kinds.empty()) {
+        // Bytes and `?`: a `?` cares for none of the bits.
+        const auto* care = reinterpret_cast<const unsigned char*>(run.care.data());
+        for (std::size_t i = 0; i < size; ++i) {
+            if (((fold[name[i]] ^ bytes[i]) & care[i]) != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
     for (std::size_t i = 0; i < size; ++i) {
         const uint32_t kind = run.kinds[i];
-        if (kind == 0 ? fold[name[i]] != bytes[i] : !classes_[kind - 1u].Has(name[i])) {
+        if (kind == ByteKind) {
+            if (fold[name[i]] != bytes[i]) {
+                return false;
+            }
+        } else if (kind != AnyKind && !classes_[kind - FirstClassKind].Has(name[i])) {
             return false;
         }
     }
@@ -321,7 +340,7 @@ bool NamePattern::Matches(std::string_view name) const {
         const Run& run = runs_[i];
         const std::size_t length = run.bytes.size();
         std::size_t at = from;
-        if (run.kinds.empty() || run.kinds[0] == 0) {
+        if (run.care.empty() || run.care[0] != 0) {
             // Most places fail at their first byte: that test is the loop.
             const auto head = static_cast<unsigned char>(run.bytes[0]);
             for (; at + length <= to; ++at) {

@@ -75,11 +75,17 @@ private:
         bool Empty() const { return (bits[0] | bits[1] | bits[2] | bits[3]) == 0; }
     };
 
+    static constexpr uint32_t ByteKind = 0;
+    static constexpr uint32_t AnyKind = 1; // `?`
+    static constexpr uint32_t FirstClassKind = 2;
+
     // A run of the pattern between stars.
     struct Run {
         std::string bytes;           // per position: the byte (folded when ignoring case)
-        std::vector<uint32_t> kinds; // per position: 0 for a byte, else 1 + its class; empty
-                                     // when every position is a byte
+        std::string care;            // per position: 0xFF for a byte, 0 for `?` or a class;
+                                     // empty when every position is a byte
+        std::vector<uint32_t> kinds; // per position: ByteKind, AnyKind or FirstClassKind plus
+                                     // the class's index; empty when every one is a byte
     };
 
     void AddByte(Run& run, unsigned char byte);
@@ -97,7 +103,6 @@ private:
     std::string required_;
     std::vector<Run> runs_; // the first is anchored at the start, the last at the end
     std::vector<ByteClass> classes_;
-    uint32_t anyKind_ = 0; // the kind of `?` once there is one
 };
 
 } // namespace korvex
