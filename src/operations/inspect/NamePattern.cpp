@@ -280,7 +280,25 @@ void NamePattern::EndRun(Run& run) {
     run = Run{};
 }
 
-bool NamePattern::RunAt(const Run& run, const unsigned char* name) const {
+bool NamePattern::ClassRunAt(const Run& run, const unsigned char* name) const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(run.bytes.data());
+    const std::size_t size = run.bytes.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const uint32_t kind = run.kinds[i];
+        if (kind == ByteKind) {
+            if (fold_[name[i]] != bytes[i]) {
+                return false;
+            }
+        } else if (kind != AnyKind && !classes_[kind - FirstClassKind].Has(name[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Small enough to be inlined into Matches: the runs of bytes and `?` are
+// the common ones, a run with a class goes out of line.
+inline bool NamePattern::RunAt(const Run& run, const unsigned char* name) const {
     const auto* bytes = reinterpret_cast<const unsigned char*>(run.bytes.data());
     const std::size_t size = run.bytes.size();
     const unsigned char* fold = fold_;
@@ -292,23 +310,13 @@ bool NamePattern::RunAt(const Run& run, const unsigned char* name) const {
         }
         return true;
     }
-    if (run.kinds.empty()) {
-        // Bytes and `?`: a `?` cares for none of the bits.
-        const auto* care = reinterpret_cast<const unsigned char*>(run.care.data());
-        for (std::size_t i = 0; i < size; ++i) {
-            if (((fold[name[i]] ^ bytes[i]) & care[i]) != 0) {
-                return false;
-            }
-        }
-        return true;
+    if (!run.kinds.empty()) {
+        return ClassRunAt(run, name);
     }
+    // Bytes and `?`: a `?` cares for nothing.
+    const char* care = run.care.data();
     for (std::size_t i = 0; i < size; ++i) {
-        const uint32_t kind = run.kinds[i];
-        if (kind == ByteKind) {
-            if (fold[name[i]] != bytes[i]) {
-                return false;
-            }
-        } else if (kind != AnyKind && !classes_[kind - FirstClassKind].Has(name[i])) {
+        if (care[i] != 0 && fold[name[i]] != bytes[i]) {
             return false;
         }
     }

@@ -93,6 +93,7 @@ private:
     void AddAny(Run& run);
     void EndRun(Run& run);
     bool RunAt(const Run& run, const unsigned char* name) const;
+    bool ClassRunAt(const Run& run, const unsigned char* name) const;
 
     const unsigned char* fold_; // the identity or the case fold
     bool ignoreCase_ = false;
