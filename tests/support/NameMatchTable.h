@@ -138,6 +138,33 @@ inline const std::vector<NameMatchCase>& NameMatchCases() {
         {"[x].txt", "y.txt", Sensitive, false},
         {"[x]*", "x.txt", Sensitive, true},
         {"[x]*", "[x].txt", Sensitive, false},
+        // The same syntax without regard to case, as the window's Find
+        // always matches.
+        {"what\\?.TXT", "WHAT?.txt", Insensitive, true},
+        {"what\\?.TXT", "whatx.txt", Insensitive, false},
+        {"\\[X\\]*", "[x].txt", Insensitive, true},
+        {"\\[X\\]*", "x.txt", Insensitive, false},
+        {"A\\\\B", "a\\b", Insensitive, true},
+        {"A\\\\B", "ab", Insensitive, false},
+        {"[]X]Y", "]y", Insensitive, true},
+        {"[]X]Y", "xy", Insensitive, true},
+        {"[]X]Y", "zy", Insensitive, false},
+        {"[A-]z", "-Z", Insensitive, true},
+        {"[A-]z", "az", Insensitive, true},
+        {"[A-]z", "bz", Insensitive, false},
+        {"[ABC", "[abc", Insensitive, true},
+        {"[ABC", "a", Insensitive, false},
+        {"[^0-9]*.TXT", "a1.txt", Insensitive, true},
+        {"[^0-9]*.TXT", "1a.txt", Insensitive, false},
+        {"[X].TXT", "[x].txt", Insensitive, false}, // the exact name first
+        {"[X].TXT", "x.txt", Insensitive, true},
+        {"[中A]*", "abc", Insensitive, true},
+        {"[中A]*", "b", Insensitive, false},
+        {"€*",
+         "\x80"
+         "5.txt",
+         Insensitive, true},
+        {"€*", "E5.txt", Insensitive, false},
         // The code page's letters without regard to case; × and ÷ are not
         // letters, ß has no capital.
         {"*É*", "caf\xE9.txt", Insensitive, true},
