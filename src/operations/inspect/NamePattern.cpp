@@ -68,10 +68,6 @@ constexpr char32_t Replacement = 0xFFFD;
 
 } // namespace
 
-unsigned char NamePattern::Fold(unsigned char byte) {
-    return Folded[byte];
-}
-
 unsigned char NamePattern::OtherCase(unsigned char byte) {
     return OtherCases[byte];
 }
@@ -173,58 +169,66 @@ NamePattern::NamePattern(std::u32string_view pattern, Case caseMode, Reading rea
             literal(c);
             continue;
         }
-        // A class: read up to its closing bracket; without one the bracket
-        // stands for itself.
-        std::size_t at = i + 1;
-        bool negated = false;
-        if (at < size && (pattern[at] == U'!' || pattern[at] == U'^')) {
-            negated = true;
-            ++at;
-        }
-        const auto member = [&] {
-            char32_t m = pattern[at++];
-            if (m == U'\\' && at < size) {
-                m = pattern[at++];
-            }
-            return m;
-        };
-        ByteClass members;
-        bool closed = false;
-        for (bool first = true; at < size; first = false) {
-            if (pattern[at] == U']' && !first) {
-                closed = true;
-                break;
-            }
-            const char32_t low = member();
-            char32_t high = low;
-            if (at + 1 < size && pattern[at] == U'-' && pattern[at + 1] != U']') {
-                ++at;
-                high = member();
-            }
-            for (int byte = 0; byte < 256; ++byte) {
-                const char32_t decoded = Cp1252ToUnicode[static_cast<std::size_t>(byte)];
-                if (decoded >= low && decoded <= high) {
-                    members.Add(static_cast<unsigned char>(byte));
-                }
-            }
-        }
-        if (!closed) {
+        // A class; a bracket that no ']' closes stands for itself.
+        ByteClass chosen;
+        if (!ReadClass(pattern, i, chosen)) {
             literal(c);
             continue;
-        }
-        i = at;
-        ByteClass chosen;
-        for (int value = 0; value < 256; ++value) {
-            const auto byte = static_cast<unsigned char>(value);
-            const bool in = members.Has(byte) || (ignoreCase_ && members.Has(OtherCases[byte]));
-            if (in != negated) {
-                chosen.Add(byte);
-            }
         }
         AddClass(run, chosen);
     }
     fixed_ += run.bytes.size();
     runs_.push_back(std::move(run));
+}
+
+bool NamePattern::ReadClass(std::u32string_view pattern, std::size_t& at, ByteClass& chosen) const {
+    const std::size_t size = pattern.size();
+    std::size_t i = at + 1;
+    bool negated = false;
+    if (i < size && (pattern[i] == U'!' || pattern[i] == U'^')) {
+        negated = true;
+        ++i;
+    }
+    const auto member = [&] {
+        char32_t m = pattern[i++];
+        if (m == U'\\' && i < size) {
+            m = pattern[i++];
+        }
+        return m;
+    };
+    ByteClass members;
+    bool closed = false;
+    for (bool first = true; i < size; first = false) {
+        if (pattern[i] == U']' && !first) {
+            closed = true;
+            break;
+        }
+        const char32_t low = member();
+        char32_t high = low;
+        if (i + 1 < size && pattern[i] == U'-' && pattern[i + 1] != U']') {
+            ++i;
+            high = member();
+        }
+        // A range by the characters' values: the bytes whose characters lie in it.
+        for (int byte = 0; byte < 256; ++byte) {
+            const char32_t decoded = Cp1252ToUnicode[static_cast<std::size_t>(byte)];
+            if (decoded >= low && decoded <= high) {
+                members.Add(static_cast<unsigned char>(byte));
+            }
+        }
+    }
+    if (!closed) {
+        return false;
+    }
+    at = i;
+    for (int value = 0; value < 256; ++value) {
+        const auto byte = static_cast<unsigned char>(value);
+        const bool in = members.Has(byte) || (ignoreCase_ && members.Has(OtherCases[byte]));
+        if (in != negated) {
+            chosen.Add(byte);
+        }
+    }
+    return true;
 }
 
 void NamePattern::AddByte(Run& run, unsigned char byte) {

@@ -60,8 +60,6 @@ public:
     // well-formed sequence becomes U+FFFD, which no name holds.
     static std::u32string DecodeUtf8(std::string_view utf8);
 
-    // The byte in lower case.
-    static unsigned char Fold(unsigned char byte);
     // The other byte that folds to the same as this one (its upper case for
     // a lower-case letter), or the byte itself when there is none.
     static unsigned char OtherCase(unsigned char byte);
@@ -88,6 +86,10 @@ private:
                                      // the class's index; empty when every one is a byte
     };
 
+    // Reads the class whose '[' is at pattern[at] into chosen (closed under
+    // case when ignoring it) and moves at to its ']'; false when no ']'
+    // closes it.
+    bool ReadClass(std::u32string_view pattern, std::size_t& at, ByteClass& chosen) const;
     void AddByte(Run& run, unsigned char byte);
     void AddClass(Run& run, ByteClass byteClass);
     void AddAny(Run& run);
