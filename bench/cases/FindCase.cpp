@@ -40,9 +40,10 @@ int FindChild(const std::vector<std::string>& arguments) {
     BlockTables tables;
     QuietLoad(archive, tables);
     const int32_t rows = tables.Count();
-    const NamePattern pattern("*hero*");
-    const NamePattern name("THE_hero.SPR");
-    const NamePattern common("???_*.spr");
+    constexpr auto Blind = NamePattern::Case::Insensitive;
+    const NamePattern pattern(U"*hero*", Blind);
+    const NamePattern name(U"THE_hero.SPR", Blind);
+    const NamePattern common(U"???_*.spr", Blind);
     const std::string exact = "the_HERO.spr";
     Values out;
     for (int run = 0; run < runs; ++run) {

@@ -9,11 +9,12 @@
 namespace korvex::cli {
 
 // Turns the block arguments of the command line into block numbers. An
-// argument of digits only is a block number; any other is a name, compared
-// with the names decoded to UTF-8, first exactly and then as a shell
-// pattern (*, ?, [...]), every matching block counting. With ignoreCase the
-// names and the patterns are compared without regard to case (the letters
-// of Windows-1252: A-Z and the accented capitals).
+// argument of digits only is a block number; any other is a name or a shell
+// pattern of names (UTF-8), chosen as the window's Find chooses
+// (BlockFinder::PatternFor, NamePattern): the blocks of exactly that name
+// when there are any, otherwise every block the pattern matches. With
+// ignoreCase the names are matched without regard to case (the letters of
+// Windows-1252).
 class BlockSelector {
 public:
     BlockSelector(const BlockTables& tables, int32_t rows, bool ignoreCase = false);
@@ -29,13 +30,11 @@ public:
     static std::string NoName(const std::string& name);
 
     static bool IsNumber(const std::string& argument);
-    // The text with the capitals of Windows-1252 (as UTF-8) made small.
-    static std::string FoldCase(const std::string& utf8);
 
 private:
+    const BlockTables& tables_; // must outlive the selector
     int32_t rows_;
     bool ignoreCase_;
-    std::vector<std::string> names_; // UTF-8, folded with ignoreCase, per block from 1
 };
 
 } // namespace korvex::cli

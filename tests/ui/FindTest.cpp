@@ -1,5 +1,6 @@
 #include "Child.h"
 #include "GuiFixture.h"
+#include "NameMatchTable.h"
 
 #include "ui/list/BlockListView.h"
 #include "ui/windows/frmFind.h"
@@ -68,6 +69,7 @@ private slots:
     void escapeClosesIt();
     void offWhileNothingIsListed();
     void typeAheadStillFindsRows();
+    void theSharedTableOfPatternsFindsTheSameRows();
 };
 
 void FindTest::ctrlFOpensTheModelessFindWindow() {
@@ -189,6 +191,56 @@ void FindTest::typeAheadStillFindsRows() {
     QTest::keyClicks(t.list, "ma");
     QCOMPARE(t.Current(), 4);
     QCOMPARE(t.Selected(), QList<int>{4});
+}
+
+void FindTest::theSharedTableOfPatternsFindsTheSameRows() {
+    // The table's cases without regard to case (the window's Find has no
+    // other), each pattern over an archive of its names: typed into the
+    // window, Return goes round the rows it finds, in order, from the first.
+    for (const korvex::test::NameMatchGroup& group : korvex::test::NameMatchGroups()) {
+        if (!group.ignoreCase) {
+            continue;
+        }
+        const QString pattern = QString::fromStdString(group.pattern);
+        ArchiveBuilder builder;
+        for (const std::string& name : group.names) {
+            builder.Add(name, "x");
+        }
+        GuiFixture f;
+        f.OpenWindow({f.WriteArchive("names.cfs", builder)});
+        f.ClickGo();
+        QCOMPARE(f.RowCount(), static_cast<int>(group.names.size()));
+        BlockListView* list = Child<BlockListView>(*f.window, "lstFiles");
+        QTest::keyClick(f.window.get(), Qt::Key_F, Qt::ControlModifier);
+        frmFind* find = Child<frmFind>(*f.window, "frmFind");
+        QLineEdit* text = Child<QLineEdit>(*find, "txtFind");
+        // One key a character; QTest::keyClicks takes ASCII only.
+        for (const QChar c : pattern) {
+            QTest::sendKeyEvent(QTest::Click, text, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        QCOMPARE(text->text(), pattern);
+        const int before = list->currentIndex().row(); // the load selects the last row
+        std::vector<int> found;
+        for (std::size_t press = 0; press <= group.names.size(); ++press) {
+            QTest::keyClick(text, Qt::Key_Return);
+            const int row = list->currentIndex().row();
+            if (Child<QLabel>(*find, "labStatus")->text() == frmFind::NoMatch) {
+                QCOMPARE(row, before);
+                break;
+            }
+            if (!found.empty() && row == found.front()) {
+                break;
+            }
+            found.push_back(row);
+        }
+        if (found != group.chosen) {
+            QString shown;
+            for (const int row : found) {
+                shown += QString::number(row) + QStringLiteral(" ");
+            }
+            QFAIL(qPrintable(pattern + QStringLiteral(": found rows ") + shown));
+        }
+    }
 }
 
 QTEST_MAIN(FindTest)

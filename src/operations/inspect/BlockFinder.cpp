@@ -41,7 +41,7 @@ bool ChooseNeedle(const BlockTables& tables, const NamePattern& pattern, int32_t
     uint64_t fewest = UINT64_MAX;
     for (const char c : required) {
         const auto folded = static_cast<unsigned char>(c);
-        const unsigned char other = NamePattern::OtherCase(folded);
+        const unsigned char other = pattern.IgnoresCase() ? NamePattern::OtherCase(folded) : folded;
         const uint64_t count = counts[folded] + (other != folded ? counts[other] : 0);
         if (count < fewest) {
             fewest = count;
@@ -194,10 +194,23 @@ int32_t Scan(const BlockTables& tables, const NamePattern& pattern, int32_t firs
 
 } // namespace
 
+NamePattern BlockFinder::PatternFor(const BlockTables& tables, int32_t rows,
+                                    std::u32string_view text, NamePattern::Case caseMode) {
+    NamePattern shell(text, caseMode);
+    if (shell.IsPlainName()) {
+        return shell;
+    }
+    NamePattern name(text, caseMode, NamePattern::Reading::Literal);
+    if (Next(tables, rows, name, 0, Direction::Forward) != 0) {
+        return name;
+    }
+    return shell;
+}
+
 int32_t BlockFinder::Next(const BlockTables& tables, int32_t rows, const NamePattern& pattern,
                           int32_t from, Direction direction) {
     rows = std::min(rows, tables.Count());
-    if (rows <= 0) {
+    if (rows <= 0 || pattern.MatchesNothing()) {
         return 0;
     }
     from = std::clamp(from, 0, rows);

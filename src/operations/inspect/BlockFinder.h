@@ -4,6 +4,7 @@
 #include "operations/inspect/NamePattern.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace korvex {
 
@@ -19,6 +20,12 @@ public:
     // last one.
     static int32_t Next(const BlockTables& tables, int32_t rows, const NamePattern& pattern,
                         int32_t from, Direction direction);
+
+    // What a text the user gave chooses among blocks 1 to rows: the blocks
+    // named exactly so when there are any (a name such as "[x].txt" is then
+    // found as it is), otherwise those the text matches as a pattern.
+    static NamePattern PatternFor(const BlockTables& tables, int32_t rows, std::u32string_view text,
+                                  NamePattern::Case caseMode);
 };
 
 } // namespace korvex

@@ -2,6 +2,8 @@
 
 #include "format/Cp1252.h"
 
+#include <QList>
+
 namespace korvex {
 
 QString TextCodec::Decode(std::string_view bytes) {
@@ -13,27 +15,9 @@ QString TextCodec::Decode(std::string_view bytes) {
     return text;
 }
 
-bool TextCodec::Encode(const QString& text, std::string& bytes) {
-    bytes.clear();
-    bytes.reserve(static_cast<std::size_t>(text.size()));
-    for (const QChar c : text) {
-        const char16_t unit = c.unicode();
-        int byte = -1;
-        if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
-            byte = unit;
-        } else {
-            for (int candidate = 0x80; candidate < 0xA0 && byte < 0; ++candidate) {
-                if (Cp1252ToUnicode[static_cast<std::size_t>(candidate)] == unit) {
-                    byte = candidate;
-                }
-            }
-        }
-        if (byte < 0) {
-            return false;
-        }
-        bytes.push_back(static_cast<char>(byte));
-    }
-    return true;
+std::u32string TextCodec::Characters(const QString& text) {
+    const QList<uint> units = text.toUcs4();
+    return std::u32string(units.begin(), units.end());
 }
 
 } // namespace korvex

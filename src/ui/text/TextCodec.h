@@ -12,8 +12,9 @@ namespace korvex {
 class TextCodec {
 public:
     static QString Decode(std::string_view bytes);
-    // The bytes of a text in the code page; false when a character has none.
-    static bool Encode(const QString& text, std::string& bytes);
+    // The characters of a text as the core takes them (a name pattern);
+    // a lone surrogate becomes U+FFFD, which no name holds.
+    static std::u32string Characters(const QString& text);
 };
 
 } // namespace korvex

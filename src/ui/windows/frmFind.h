@@ -9,7 +9,7 @@ class QPushButton;
 namespace korvex {
 
 // "Find block": a small modeless window with a text box for a block name or
-// a pattern (`*`, `?`) and "Find next". Return in the box or a click on the
+// a pattern (`*`, `?`, `[...]`: NamePattern) and "Find next". Return in the box or a click on the
 // button asks the main window for the next match; the window only shows
 // what it answered ("No block matches"). Escape closes it.
 class frmFind : public QWidget {

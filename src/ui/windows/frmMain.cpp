@@ -561,14 +561,14 @@ bool frmMain::FindNext(const QString& text, bool backwards) {
         return false;
     }
     lastFind_ = text;
-    int32_t found = 0;
-    std::string pattern;
-    // A character the code page lacks is in no block's name.
-    if (TextCodec::Encode(text, pattern)) {
-        found = BlockFinder::Next(
-            session_->Tables(), model_->rowCount(), NamePattern(pattern), CurrentRow() + 1,
-            backwards ? BlockFinder::Direction::Backward : BlockFinder::Direction::Forward);
-    }
+    // The same choice as korvex-cli's, always without regard to case.
+    const BlockTables& tables = session_->Tables();
+    const int32_t rows = model_->rowCount();
+    const NamePattern pattern = BlockFinder::PatternFor(tables, rows, TextCodec::Characters(text),
+                                                        NamePattern::Case::Insensitive);
+    const int32_t found = BlockFinder::Next(tables, rows, pattern, CurrentRow() + 1,
+                                            backwards ? BlockFinder::Direction::Backward
+                                                      : BlockFinder::Direction::Forward);
     finder->ShowOutcome(found > 0);
     if (found == 0) {
         return false;
