@@ -110,6 +110,11 @@ void XServer::Click(QPoint global, int button, const char* modifier) {
     XSync(display_, False);
 }
 
+void XServer::Button(int button, bool down) {
+    XTestFakeButtonEvent(display_, static_cast<unsigned>(button), down ? True : False, CurrentTime);
+    XSync(display_, False);
+}
+
 XServer::WmState XServer::StateOf(uintptr_t window) {
     const ::Atom wmState = Intern("WM_STATE");
     const std::vector<long> state = Property(display_, window, wmState, wmState);

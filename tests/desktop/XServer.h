@@ -35,6 +35,8 @@ public:
     // Button 1 is the left one; 4 and 5 turn the wheel. The modifier named
     // is held meanwhile, as in Key.
     void Click(QPoint global, int button = 1, const char* modifier = nullptr);
+    // A button pressed or released where the pointer is, for a drag.
+    void Button(int button, bool down);
 
     // ICCCM WM_STATE: 0 withdrawn (or none), 1 normal, 3 iconic.
     enum class WmState { Withdrawn = 0, Normal = 1, Iconic = 3 };
