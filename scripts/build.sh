@@ -2,7 +2,9 @@
 # Configures and builds one of the configurations in CMakePresets.json.
 # Usage: scripts/build.sh <preset> [cmake option ...]
 # The preset "run" builds only the program and the demo maker of the normal
-# configuration (the build preset of that name).
+# configuration (the build preset of that name), configured without the tests,
+# so that it needs only what scripts/setup.sh run installs; the preset
+# "normal" turns the tests on again in the same folder.
 # The configure output goes to <build folder>/configure.log and is shown
 # only when configuring fails.
 set -euo pipefail
@@ -16,6 +18,7 @@ normal) folder=build ;;
 run)
     folder=build
     configure=normal
+    set -- -DKORVEX_BUILD_TESTS=OFF "$@"
     ;;
 sanitize) folder=build-sanitize ;;
 fuzz) folder=build-fuzz ;;
