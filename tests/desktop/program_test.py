@@ -349,18 +349,23 @@ def check_roles_and_relations(window, progress, faults):
                       f"(labelled by: {[describe(t) for t in targets]})")
 
 
-def check_table_and_path_list(window, faults):
-    """The block list's column headers, the path list's selected item."""
+def check_column_headers(window, when, faults):
+    """The block list's column headers as a screen reader asks for them."""
     tables = find_all(window, lambda a: a.get_name() == "Blocks")
     if not tables or "Table" not in tables[0].get_interfaces():
-        faults.append("the block list has no table interface")
-    else:
-        headers = []
-        for column in range(Atspi.Table.get_n_columns(tables[0])):
-            header = Atspi.Table.get_column_header(tables[0], column)
-            headers.append(header.get_name() if header is not None else None)
-        if headers != ["Filename", "Block", "File Size"]:
-            faults.append(f"the block list's column headers are {headers}")
+        faults.append(f"the block list has no table interface {when}")
+        return
+    headers = []
+    for column in range(Atspi.Table.get_n_columns(tables[0])):
+        header = Atspi.Table.get_column_header(tables[0], column)
+        headers.append(header.get_name() if header is not None else None)
+    if headers != ["Filename", "Block", "File Size"]:
+        faults.append(f"the block list's column headers are {headers} {when}")
+
+
+def check_table_and_path_list(window, faults):
+    """The block list's column headers, the path list's selected item."""
+    check_column_headers(window, "with the archive loaded", faults)
     boxes = find_all(window, lambda a: a.get_role_name() == "combo box")
     items = find_all(boxes[0], lambda a: a.get_role_name() in ("list item", "table cell")) if boxes else []
     selected = [a for a in items if a.get_state_set().contains(Atspi.StateType.SELECTED)]
@@ -441,6 +446,7 @@ def check_accessibility(program, faults):
     expect("push button", "Go", window)
     expect("list", "Blocks", window, ("tree", "tree table", "table", "list"))
     expect("text", "Log", window)
+    check_column_headers(window, "before any archive is loaded", faults)
 
     # The progress window during a long extraction of row 2.
     program.load()
@@ -620,6 +626,9 @@ def check_find_and_hex(program, faults):
     program.key("f", "Control_L")
     find = program.window("Find block")
     until(lambda: program.focused(find), "the find window did not get the keyboard")
+    role = program.accessible_window("Find block").get_role_name()
+    if role != "dialog":
+        faults.append(f'the find window has the role "{role}", not "dialog"')
     type_text(program, "notes.txt")  # XTEST keys without Shift
     program.key("Return")
     time.sleep(0.3)
@@ -649,6 +658,8 @@ def check_find_and_hex(program, faults):
     hex_viewer = program.window(hex_title)
     until(lambda: program.focused(hex_viewer), "the hex viewer did not get the keyboard")
     accessible = program.accessible_window(hex_title)
+    if accessible.get_role_name() != "frame":
+        faults.append(f'the hex viewer has the role "{accessible.get_role_name()}", not "frame"')
     texts = find_all(accessible, lambda a: a.get_name() == "Block bytes")
     if not texts:
         faults.append("the hex view has no accessible text named Block bytes")

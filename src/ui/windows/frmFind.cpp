@@ -1,5 +1,6 @@
 #include "ui/windows/frmFind.h"
 
+#include "ui/accessibility/WindowAccessible.h"
 #include "ui/desktop/Placement.h"
 #include "ui/desktop/Twips.h"
 #include "ui/list/Icons.h"
@@ -17,6 +18,7 @@ frmFind::frmFind(QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint) {
+    WindowAccessible::Install();
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral("Find block"));
     setWindowIcon(Icons::Program());
