@@ -612,6 +612,11 @@ def check_viewer_mouse(program, faults):
               "Copy from the menu did not put the text on the clipboard", 3)
     except Failure as failure:
         faults.append(str(failure))
+    # The text's breaks are CR LF; pasted elsewhere its lines end in LF alone.
+    for name in ("PRIMARY", "CLIPBOARD"):
+        pasted = read_selection(program, name) or ""
+        if "\r" in pasted or not pasted.startswith("Line 1 ") or "\nLine 2 " not in pasted:
+            faults.append(f"the {name} selection does not have LF line ends: {pasted[:120]!r}")
 
 
 def type_text(program, text):

@@ -240,10 +240,15 @@ void ViewerTest::linesBreakAsAPlainTextBoxBreaksThem() {
         {"\n\n", {"", "", ""}},
         {"a\r\n\r\nb", {"a", "", "b"}},
     };
+    // What is copied has the same lines, each break a line feed.
+    TextView view;
     for (const Case& c : cases) {
         const TextLines lines(c.text);
         QCOMPARE(ViewLines(lines), c.lines);
         QCOMPARE(DocumentLines(c.text), c.lines);
+        view.SetText(c.text);
+        view.SelectAll();
+        QCOMPARE(view.CopiedText(), c.lines.join(QLatin1Char('\n')));
     }
     // Many short mixes of breaks, tabs and zero bytes, against the document.
     QRandomGenerator random(11);
@@ -256,6 +261,9 @@ void ViewerTest::linesBreakAsAPlainTextBoxBreaksThem() {
         }
         const TextLines lines(text);
         QCOMPARE(ViewLines(lines), DocumentLines(text));
+        view.SetText(text);
+        view.SelectAll();
+        QCOMPARE(view.CopiedText(), DocumentLines(text).join(QLatin1Char('\n')));
         // Every position belongs to the line whose span holds it.
         for (uint32_t p = 0; p <= lines.Size(); ++p) {
             const int32_t line = lines.LineOf(p);
@@ -514,15 +522,16 @@ void ViewerTest::selectionWithTheMouseAndCopy() {
     QTest::mouseDClick(port, Qt::LeftButton, {}, CellCentre(box, 6));
     QCOMPARE(box->SelectedText(), QStringLiteral("two_three"));
 
-    // Copy puts the selected characters on the clipboard.
+    // Copy puts the selected characters on the clipboard, every break as a
+    // line feed; the view keeps its CR LF.
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("two_three"));
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QGuiApplication::clipboard()->text(),
-             QStringLiteral("one two_three\r\nfour five\r\nsix"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("one two_three\nfour five\nsix"));
     QCOMPARE(box->Text(), QStringLiteral("one two_three\r\nfour five\r\nsix"));
+    QCOMPARE(box->SelectedText(), QStringLiteral("one two_three\r\nfour five\r\nsix"));
 
     // The selection is painted: a selected cell is not the plain background.
     const QImage image = port->grab().toImage();

@@ -151,6 +151,13 @@ QString TextView::SelectedText() const {
     return Text(SelectionStart(), SelectionEnd());
 }
 
+QString TextView::CopiedText() const {
+    QString text = SelectedText();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 void TextView::SetCaretPosition(uint32_t position, bool keepAnchor) {
     MoveCaret(position, keepAnchor, true);
 }
@@ -195,7 +202,7 @@ void TextView::OfferSelection() const {
         return;
     }
     QPointer<const TextView> self(this);
-    PrimarySelection::Offer([self] { return self ? self->SelectedText() : QString(); });
+    PrimarySelection::Offer([self] { return self ? self->CopiedText() : QString(); });
 }
 
 bool TextView::Copy() const {
@@ -203,7 +210,7 @@ bool TextView::Copy() const {
         return false;
     }
     try {
-        QGuiApplication::clipboard()->setText(SelectedText());
+        QGuiApplication::clipboard()->setText(CopiedText());
         return true;
     } catch (const std::bad_alloc&) {
         QApplication::beep();

@@ -49,11 +49,15 @@ public:
     uint32_t SelectionStart() const { return std::min(caret_, anchor_); }
     uint32_t SelectionEnd() const { return std::max(caret_, anchor_); }
     QString SelectedText() const;
+    // The selection as the clipboard and the primary selection get it: every
+    // break (CR LF, CR, LF) as one line feed, the desktop's convention; the
+    // view keeps its breaks as they are.
+    QString CopiedText() const;
     // Moves the caret, extending the selection from the anchor when keepAnchor.
     void SetCaretPosition(uint32_t position, bool keepAnchor = false);
     void Select(uint32_t anchor, uint32_t caret);
     void SelectAll();
-    // Puts the selected text on the clipboard; returns false when there is
+    // Puts CopiedText() on the clipboard; returns false when there is
     // no selection or not enough memory for its copy.
     bool Copy() const;
 
