@@ -625,12 +625,57 @@ def type_text(program, text):
         program.key(names.get(c, c))
 
 
+def overlaps(a, b):
+    """Whether two rectangles (x, y, width, height) share a pixel."""
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def inside(inner, outer):
+    return (outer[0] <= inner[0] and outer[1] <= inner[1]
+            and inner[0] + inner[2] <= outer[0] + outer[2]
+            and inner[1] + inner[3] <= outer[1] + outer[3])
+
+
+def check_find_placement(program, main, find, faults):
+    """Find block beside the main window: on the screen's work area, over no
+    part of the block list (where the row it finds is shown), no empty band
+    below its controls."""
+    placed = program.settled_frame(find)
+    owner = program.frame(main)
+    area = program.screen_area()
+    if not inside(placed, area):
+        faults.append(f"the find window's frame {placed} is not within the work area {area}")
+    tables = find_all(program.accessible_window(MAIN_TITLE), lambda a: a.get_name() == "Blocks")
+    if tables:
+        box = Atspi.Component.get_extents(tables[0], Atspi.CoordType.SCREEN)
+        blocks = (box.x, box.y, box.width, box.height)
+        if overlaps(placed, blocks):
+            faults.append(f"the find window's frame {placed} covers the block list at {blocks}")
+    else:
+        faults.append("no block list on the accessibility bus")
+    # The screen has room beside the main window: the window stands there.
+    if overlaps(placed, owner):
+        faults.append(f"the find window's frame {placed} overlaps the main window's {owner}")
+    accessible = program.accessible_window("Find block")
+    window_box = Atspi.Component.get_extents(accessible, Atspi.CoordType.SCREEN)
+    bottoms = [Atspi.Component.get_extents(a, Atspi.CoordType.SCREEN)
+               for a in find_all(accessible, lambda a: a.get_role_name() in ("text", "push button", "label"))]
+    if bottoms:
+        lowest = max(b.y + b.height for b in bottoms)
+        band = window_box.y + window_box.height - lowest
+        if band > twips(120):
+            faults.append(f"the find window has {band} px of empty band below its controls")
+    if os.environ.get("KORVEX_SHOT"):
+        subprocess.run(["import", "-window", "root", os.environ["KORVEX_SHOT"]], check=False)
+
+
 def check_find_and_hex(program, faults):
     main = program.load()
     program.key("End")  # the last row
     program.key("f", "Control_L")
     find = program.window("Find block")
     until(lambda: program.focused(find), "the find window did not get the keyboard")
+    check_find_placement(program, main, find, faults)
     role = program.accessible_window("Find block").get_role_name()
     if role != "dialog":
         faults.append(f'the find window has the role "{role}", not "dialog"')
