@@ -13,6 +13,17 @@ QString TextCodec::Decode(std::string_view bytes) {
     return text;
 }
 
+QString TextCodec::Decode(std::string_view bytes, TextEncoding encoding) {
+    if (encoding == TextEncoding::Utf8) {
+        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+    return Decode(bytes);
+}
+
+bool TextCodec::StartsWithUtf8Mark(std::string_view bytes) {
+    return bytes.substr(0, 3) == "\xEF\xBB\xBF";
+}
+
 bool TextCodec::Encode(const QString& text, std::string& bytes) {
     bytes.clear();
     bytes.reserve(static_cast<std::size_t>(text.size()));

@@ -7,11 +7,22 @@
 
 namespace korvex {
 
+// How the text viewer reads a block's bytes.
+enum class TextEncoding {
+    Windows1252, // one character per byte, the default
+    Utf8,
+};
+
 // Turns archive bytes (block names and text blocks) into characters through
-// the Windows-1252 code page, one character per byte.
+// the Windows-1252 code page, one character per byte, or for the text viewer
+// as UTF-8.
 class TextCodec {
 public:
     static QString Decode(std::string_view bytes);
+    // As UTF-8, a sequence that is none giving U+FFFD; or as Decode.
+    static QString Decode(std::string_view bytes, TextEncoding encoding);
+    // Whether bytes start with the UTF-8 byte order mark (EF BB BF).
+    static bool StartsWithUtf8Mark(std::string_view bytes);
     // The bytes of a text in the code page; false when a character has none.
     static bool Encode(const QString& text, std::string& bytes);
 };
