@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Korvex needs, when missing.
 # Usage: scripts/setup.sh run|test [extra package ...]
+#        scripts/setup.sh run|test --list
 #   run   what building and running the program needs (scripts/run.sh)
 #   test  that and what the whole test suite, the packaging and the desktop
 #         tier need (scripts/test.sh)
+# --list prints the set, one package a line, and installs nothing.
 set -euo pipefail
 
 usage() {
-    echo "usage: $0 run|test [extra package ...]" >&2
+    echo "usage: $0 run|test [extra package ... | --list]" >&2
     exit 2
 }
 (($# > 0)) || usage
@@ -44,11 +46,20 @@ test_packages=(libgtest-dev
     python3 python3-xlib python3-gi gir1.2-atspi-2.0
 )
 
+list=0
+if [[ ${1:-} == --list ]]; then
+    list=1
+    shift
+fi
 case $set_name in
 run) packages=("${run_packages[@]}" "$@") ;;
 test) packages=("${run_packages[@]}" "${test_packages[@]}" "$@") ;;
 *) usage ;;
 esac
+if ((list)); then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
 
 missing=()
 for package in "${packages[@]}"; do
