@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 processes=${2:-1}
 
-bash scripts/setup.sh clang libclang-rt-14-dev
+bash scripts/setup.sh run clang libclang-rt-14-dev
 bash scripts/build.sh fuzz
 
 out=fuzz-out

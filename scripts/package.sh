@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 folder=${1:-build-package}
 jobs=${KORVEX_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-bash scripts/setup.sh
+bash scripts/setup.sh test
 mkdir -p "$folder"
 # Debian's own compiler and linker flags, hardening included.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all

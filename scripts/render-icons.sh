@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh librsvg2-bin
+bash scripts/setup.sh run librsvg2-bin
 for size in 16 32 48 64 128 256; do
     folder="data/icons/hicolor/${size}x${size}/apps"
     mkdir -p "$folder"

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+bash scripts/setup.sh run
 bash scripts/build.sh run
 
 # The program reads korvex.ini from its own folder: the demo folder gets a

@@ -1,21 +1,41 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Korvex needs to build and test, when missing.
-# Usage: scripts/setup.sh [extra package ...]
+# Installs the Debian packages Korvex needs, when missing.
+# Usage: scripts/setup.sh run|test [extra package ...]
+#        scripts/setup.sh run|test --list
+#   run   what building and running the program needs (scripts/run.sh)
+#   test  that and what the whole test suite, the packaging and the desktop
+#         tier need (scripts/test.sh)
+# --list prints the set, one package a line, and installs nothing.
 set -euo pipefail
 
-packages=(cmake make g++ qt6-base-dev libgtest-dev fonts-liberation
+usage() {
+    echo "usage: $0 run|test [extra package ... | --list]" >&2
+    exit 2
+}
+(($# > 0)) || usage
+set_name=$1
+shift
+
+# Building and running the program and korvex-cli.
+run_packages=(cmake make g++ qt6-base-dev fonts-liberation
     libcli11-dev nlohmann-json3-dev
     # korvex-cli mount: libfuse 3 to build, fusermount3 at run time.
     pkg-config fuse3 libfuse3-dev
-    scdoc dpkg-dev file desktop-file-utils appstream lintian librsvg2-bin
+    # The manual pages, written at every build.
+    scdoc
+    # X11 calls of the windows (the progress window's task-bar state).
+    libxcb1-dev
+)
+
+# The tests, the package checks and the desktop tier, on top of the run set.
+test_packages=(libgtest-dev
+    dpkg-dev file desktop-file-utils appstream lintian librsvg2-bin
     # The file type: update-mime-database and xdg-mime for the install tests;
     # bash-completion for the completion file's folder and its test.
     shared-mime-info xdg-utils bash-completion
     xvfb xauth x11-utils xdotool imagemagick
     # hexdump, the model of the hex view's lines.
     bsdextrautils
-    # X11 calls of the windows (the progress window's task-bar state).
-    libxcb1-dev
     # The desktop tests (tests/desktop): a window manager, the session and
     # accessibility buses, real input through XTEST, and the Python bindings
     # the tests of the real program use.
@@ -24,7 +44,22 @@ packages=(cmake make g++ qt6-base-dev libgtest-dev fonts-liberation
     # X11 window manager).
     mutter xfwm4 icewm metacity at-spi2-core procps libx11-dev libxtst-dev
     python3 python3-xlib python3-gi gir1.2-atspi-2.0
-    "$@")
+)
+
+list=0
+if [[ ${1:-} == --list ]]; then
+    list=1
+    shift
+fi
+case $set_name in
+run) packages=("${run_packages[@]}" "$@") ;;
+test) packages=("${run_packages[@]}" "${test_packages[@]}" "$@") ;;
+*) usage ;;
+esac
+if ((list)); then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -43,13 +43,20 @@ public:
     static std::string Reason(const OperationOutcome& outcome, std::string_view abortText);
     // The entry of a failed or cancelled load, or of a failed view.
     static std::string Failure(const OperationOutcome& outcome, std::string_view abortText);
-    // The most characters of one line the log shows; a longer line is cut
-    // there and ends in "…", so that laying it out never freezes the window
-    // (a settings value of megabytes in a message). The operations use the
-    // whole value; only the shown text is cut.
+    // The most characters of one line the log shows, so that laying it out
+    // never freezes the window (a settings value of megabytes in a message).
+    // The operations use the whole value; only the shown text is shortened.
     static constexpr std::size_t MaxShownLine = 4000;
+    // What a shortened part keeps at least, its head and its tail together.
+    static constexpr std::size_t MinShownPart = 64;
     // text with every line (up to CR LF or LF) longer than MaxShownLine
-    // characters (UTF-8 code points) cut to that many and "…" put after it.
+    // characters (UTF-8 code points) shortened inside its long parts, so that
+    // the words around them (the reason after a long path) stay whole: the
+    // longest parts first, each keeping its beginning and its end (a path its
+    // file name) with "…" between, until the line has at most MaxShownLine
+    // characters, the "…"s counted. A part is what stands between double quotes,
+    // or else a run without spaces. Only a line whose parts are all short is
+    // cut at MaxShownLine characters with "…" after it.
     static std::string Shown(std::string_view text);
     // A heading with one line below it.
     static std::string Entry(std::string_view heading, std::string_view line);

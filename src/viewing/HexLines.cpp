@@ -10,9 +10,26 @@ constexpr char Digits[] = "0123456789abcdef";
 
 } // namespace
 
-int64_t HexLines::LineCount(int64_t size) {
+int64_t HexLines::ByteLineCount(int64_t size) {
     return size <= 0 ? 0 : (size + BytesPerLine - 1) / BytesPerLine;
 }
+
+int64_t HexLines::LineCount(int64_t size) {
+    return size <= 0 ? 0 : ByteLineCount(size) + 1;
+}
+
+namespace {
+
+// The offset in eight lower-case hex digits, as every line starts.
+void WriteOffset(char* at, int64_t offset) {
+    auto value = static_cast<uint64_t>(offset);
+    for (int digit = 7; digit >= 0; --digit) {
+        at[digit] = Digits[value & 0xF];
+        value >>= 4;
+    }
+}
+
+} // namespace
 
 int HexLines::HexColumn(int index) {
     return 10 + index * 3 + (index >= 8 ? 1 : 0);
@@ -23,11 +40,7 @@ void HexLines::AppendLine(std::string& out, int64_t offset, const unsigned char*
     const std::size_t start = out.size();
     out.resize(start + LineLength, ' ');
     char* line = out.data() + start;
-    auto value = static_cast<uint64_t>(offset);
-    for (int digit = 7; digit >= 0; --digit) {
-        line[digit] = Digits[value & 0xF];
-        value >>= 4;
-    }
+    WriteOffset(line, offset);
     for (std::size_t i = 0; i < count; ++i) {
         char* at = line + HexColumn(static_cast<int>(i));
         at[0] = Digits[bytes[i] >> 4];
@@ -46,6 +59,12 @@ std::string HexLines::Line(int64_t offset, const unsigned char* bytes, std::size
     std::string line;
     AppendLine(line, offset, bytes, count);
     return line;
+}
+
+void HexLines::AppendEnd(std::string& out, int64_t size) {
+    const std::size_t start = out.size();
+    out.resize(start + 8);
+    WriteOffset(out.data() + start, size);
 }
 
 bool HexLines::ParseOffset(std::string_view text, int64_t& offset) {

@@ -13,7 +13,8 @@ namespace korvex {
 // characters between bars (0x20 to 0x7E as they are, every other byte as a
 // dot). The last line of a block holds what is left, its hex part padded so
 // that its bars stand where the others' do. Every line is shown, also one
-// equal to the line before (hexdump's -v).
+// equal to the line before (hexdump's -v). After the last line of bytes comes,
+// as hexdump ends, the end line: the block's size as an offset alone.
 class HexLines {
 public:
     static constexpr int BytesPerLine = 16;
@@ -21,13 +22,18 @@ public:
     static constexpr int LineLength = 78;
     static constexpr int BarColumn = 60;
 
-    // The number of lines a block of size bytes takes (none for 0 or less).
+    // The number of lines a block of size bytes takes, the end line
+    // included (none for 0 or less, as hexdump prints none).
     static int64_t LineCount(int64_t size);
+    // The lines of bytes alone: the end line is the one after them.
+    static int64_t ByteLineCount(int64_t size);
 
     // Appends the line of count bytes (1 to 16) found at offset.
     static void AppendLine(std::string& out, int64_t offset, const unsigned char* bytes,
                            std::size_t count);
     static std::string Line(int64_t offset, const unsigned char* bytes, std::size_t count);
+    // Appends the end line of a block of size bytes: "00000b39".
+    static void AppendEnd(std::string& out, int64_t size);
 
     // The column of the first hex digit of the byte at index (0 to 15) of a line.
     static int HexColumn(int index);

@@ -73,7 +73,13 @@ bool HexSource::Bytes(int64_t offset, int32_t count, const unsigned char*& bytes
 bool HexSource::AppendLines(std::string& out, int64_t first, int64_t count, std::string& error) {
     const int64_t lines = LineCount();
     const int64_t last = std::min(lines, first + count);
+    const int64_t byteLines = HexLines::ByteLineCount(size_);
     for (int64_t line = std::max<int64_t>(0, first); line < last; ++line) {
+        if (line == byteLines) {
+            HexLines::AppendEnd(out, size_);
+            out.push_back('\n');
+            continue;
+        }
         const int64_t offset = line * HexLines::BytesPerLine;
         const auto length =
             static_cast<int32_t>(std::min<int64_t>(HexLines::BytesPerLine, size_ - offset));

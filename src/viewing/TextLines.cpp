@@ -57,7 +57,7 @@ std::size_t CountBreaks(const char* bytes, std::size_t size) {
 
 TextLines::TextLines() : starts_{0, 0} {}
 
-TextLines::TextLines(std::string bytes) : bytes_(std::move(bytes)) {
+TextLines::TextLines(std::string bytes, bool utf8) : bytes_(std::move(bytes)), utf8_(utf8) {
     if (bytes_.size() > std::numeric_limits<uint32_t>::max() - 1) {
         throw std::length_error("The text is too long to be shown.");
     }
@@ -67,28 +67,85 @@ TextLines::TextLines(std::string bytes) : bytes_(std::move(bytes)) {
 void TextLines::Index() {
     const char* const bytes = bytes_.data();
     const std::size_t size = bytes_.size();
-    const bool tabs = std::memchr(bytes, '\t', size) != nullptr;
+    tabs_ = std::memchr(bytes, '\t', size) != nullptr;
     // Counted first, so the index is allocated once at its final size.
     starts_.resize(CountBreaks(bytes, size) + 2);
-    if (tabs) {
-        chunkColumns_.resize(size / ChunkSize + 1);
-    }
 
     std::size_t line = 0;
     std::size_t start = 0;
     std::size_t nextLf = Find(bytes, size, 0, '\n');
     std::size_t nextCr = Find(bytes, size, 0, '\r');
-    std::size_t nextChunk = 0; // the next chunk boundary whose column is still to be noted
-    int64_t longest = 0;
     for (;;) {
         const std::size_t end = std::min(nextLf, nextCr);
-        if (!tabs) {
-            longest = std::max(longest, static_cast<int64_t>(end - start));
-        } else {
-            // Tab by tab; the columns of the chunk boundaries up to the
-            // line's end are noted on the way.
+        if (end == size) {
+            break;
+        }
+        start = end + (bytes[end] == '\r' && end + 1 < size && bytes[end + 1] == '\n' ? 2 : 1);
+        starts_[++line] = static_cast<uint32_t>(start);
+        if (nextLf < start) {
+            nextLf = Find(bytes, size, start, '\n');
+        }
+        if (nextCr < start) {
+            nextCr = Find(bytes, size, start, '\r');
+        }
+    }
+    starts_.back() = static_cast<uint32_t>(size);
+    IndexColumns();
+}
+
+void TextLines::SetUtf8(bool utf8) {
+    if (utf8 == utf8_) {
+        return;
+    }
+    utf8_ = utf8;
+    try {
+        IndexColumns();
+    } catch (...) {
+        utf8_ = !utf8;
+        throw;
+    }
+}
+
+int64_t TextLines::Advance(int64_t column, uint32_t position) const {
+    const char byte = bytes_[position];
+    if (byte == '\t') {
+        return NextTabStop(column);
+    }
+    return position < mark_ || Continues(position) ? column : column + 1;
+}
+
+void TextLines::IndexColumns() {
+    const std::size_t size = bytes_.size();
+    const bool mark = utf8_ && bytes_.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    bool wide = mark;
+    for (std::size_t i = 0; utf8_ && !wide && i < size; ++i) {
+        wide = (static_cast<unsigned char>(bytes_[i]) & 0x80) != 0;
+    }
+    if (!tabs_ && !wide) {
+        // A cell a byte: a line's columns are its length.
+        int64_t longest = 0;
+        for (int32_t line = 0; line < LineCount(); ++line) {
+            longest = std::max<int64_t>(longest, LineEnd(line) - LineStart(line));
+        }
+        chunkColumns_.clear();
+        mark_ = 0;
+        longest_ = longest;
+        return;
+    }
+    // Built aside: a failure leaves the index as it was.
+    std::vector<int64_t> chunks(size / ChunkSize + 1);
+    std::swap(chunks, chunkColumns_);
+    mark_ = mark ? 3 : 0;
+    int64_t longest = 0;
+    if (!wide) {
+        // Tabs alone: from tab to tab, noting the columns of the chunk
+        // boundaries up to each line's end on the way.
+        const char* const bytes = bytes_.data();
+        std::size_t nextChunk = 0; // the next boundary whose column is still to be noted
+        for (int32_t line = 0; line < LineCount(); ++line) {
+            const std::size_t end = LineEnd(line);
             int64_t column = 0;
-            std::size_t from = start;
+            std::size_t from = LineStart(line);
             for (;;) {
                 const std::size_t tab = Find(bytes, end, from, '\t');
                 for (; nextChunk <= tab; nextChunk += ChunkSize) {
@@ -106,19 +163,31 @@ void TextLines::Index() {
             }
             longest = std::max(longest, column);
         }
-        if (end == size) {
-            break;
-        }
-        start = end + (bytes[end] == '\r' && end + 1 < size && bytes[end + 1] == '\n' ? 2 : 1);
-        starts_[++line] = static_cast<uint32_t>(start);
-        if (nextLf < start) {
-            nextLf = Find(bytes, size, start, '\n');
-        }
-        if (nextCr < start) {
-            nextCr = Find(bytes, size, start, '\r');
-        }
+        longest_ = longest;
+        return;
     }
-    starts_.back() = static_cast<uint32_t>(size);
+    for (int32_t line = 0; line < LineCount(); ++line) {
+        const uint32_t end = LineEnd(line);
+        const uint32_t next = LineStart(line + 1);
+        int64_t column = 0;
+        uint32_t i = LineStart(line);
+        for (; i < end; ++i) {
+            if (i % ChunkSize == 0) {
+                chunkColumns_[i / ChunkSize] = column;
+            }
+            column = Advance(column, i);
+        }
+        // Boundaries in the break (and at the text's end) take the line's end.
+        for (; i <= next && i <= size; ++i) {
+            if (i % ChunkSize == 0) {
+                chunkColumns_[i / ChunkSize] = column;
+            }
+            if (i == next) {
+                break;
+            }
+        }
+        longest = std::max(longest, column);
+    }
     longest_ = longest;
 }
 
@@ -149,7 +218,7 @@ int32_t TextLines::LineOf(uint32_t position) const {
 int64_t TextLines::ColumnOf(int32_t line, uint32_t position) const {
     const uint32_t start = LineStart(line);
     position = std::clamp(position, start, LineEnd(line));
-    if (!HasTabs()) {
+    if (chunkColumns_.empty()) {
         return position - start;
     }
     // Start from the last chunk boundary inside the line before position.
@@ -161,7 +230,7 @@ int64_t TextLines::ColumnOf(int32_t line, uint32_t position) const {
         column = chunkColumns_[chunk];
     }
     for (uint32_t i = from; i < position; ++i) {
-        column = bytes_[i] == '\t' ? NextTabStop(column) : column + 1;
+        column = Advance(column, i);
     }
     return column;
 }
@@ -172,7 +241,7 @@ uint32_t TextLines::PositionAt(int32_t line, int64_t column) const {
     if (column <= 0) {
         return start;
     }
-    if (!HasTabs()) {
+    if (chunkColumns_.empty()) {
         return static_cast<uint32_t>(std::min<int64_t>(start + column, end));
     }
     // The last chunk boundary inside the line whose column is at most column
@@ -192,7 +261,7 @@ uint32_t TextLines::PositionAt(int32_t line, int64_t column) const {
         }
     }
     for (uint32_t i = from; i < end; ++i) {
-        const int64_t next = bytes_[i] == '\t' ? NextTabStop(at) : at + 1;
+        const int64_t next = Advance(at, i);
         if (next > column) {
             return i;
         }

@@ -371,8 +371,10 @@ TEST_F(CliFaultTest, AnArchiveAskingForMoreThanTheDiskHoldsIsRefusedBeforeWritin
 
     const CliProcess::Result refused = CliProcess::Run({"extract", archive, "--all", "-o", folder});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("take 20971520 bytes"), std::string::npos) << refused.err;
-    EXPECT_NE(refused.err.find("4194304 bytes free"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("take 20.0 MiB (20971520 bytes) on"), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("has 4.0 MiB (4194304 bytes) free;"), std::string::npos)
+        << refused.err;
     EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
     EXPECT_TRUE(FolderNames(folder).empty()) << "nothing is written";
 

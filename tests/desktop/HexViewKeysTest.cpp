@@ -32,7 +32,8 @@ using korvex::test::DesktopUser;
 namespace {
 
 const QString Loaded = QStringLiteral("--- File info loaded ---");
-constexpr int BlockSize = 64 * 1024 + 5; // 4097 lines, the last of 5 bytes
+// 4097 lines of bytes, the last of 5, then the end line "00010005".
+constexpr int BlockSize = 64 * 1024 + 5;
 
 std::string BlockBytes() {
     std::string bytes;
@@ -149,9 +150,16 @@ void HexViewKeysTest::keysWheelAndGoToOffset() {
             return false;
         }
         u.x.Key("End", "Control_L");
-        if (!u.Until([&] { return current() == 4096 && first() + rows == 4097; },
-                     "Ctrl+End did not show the last line at the bottom")) {
+        if (!u.Until([&] { return current() == 4097 && first() + rows == 4098; },
+                     "Ctrl+End did not show the end line at the bottom")) {
             return false;
+        }
+        if (u.Gui([&] { return view->LineText(4097); }) != QStringLiteral("00010005")) {
+            return u.Fail(QStringLiteral("the end line is \"%1\", not the size as hexdump ends")
+                              .arg(u.Gui([&] { return view->LineText(4097); })));
+        }
+        if (roomy && u.Gui([&] { return view->horizontalScrollBar()->isVisible(); })) {
+            return u.Fail(QStringLiteral("a horizontal scroll bar with nothing to scroll"));
         }
         u.x.Key("Home", "Control_L");
         if (!u.Until([&] { return current() == 0 && first() == 0; },

@@ -349,18 +349,23 @@ def check_roles_and_relations(window, progress, faults):
                       f"(labelled by: {[describe(t) for t in targets]})")
 
 
-def check_table_and_path_list(window, faults):
-    """The block list's column headers, the path list's selected item."""
+def check_column_headers(window, when, faults):
+    """The block list's column headers as a screen reader asks for them."""
     tables = find_all(window, lambda a: a.get_name() == "Blocks")
     if not tables or "Table" not in tables[0].get_interfaces():
-        faults.append("the block list has no table interface")
-    else:
-        headers = []
-        for column in range(Atspi.Table.get_n_columns(tables[0])):
-            header = Atspi.Table.get_column_header(tables[0], column)
-            headers.append(header.get_name() if header is not None else None)
-        if headers != ["Filename", "Block", "File Size"]:
-            faults.append(f"the block list's column headers are {headers}")
+        faults.append(f"the block list has no table interface {when}")
+        return
+    headers = []
+    for column in range(Atspi.Table.get_n_columns(tables[0])):
+        header = Atspi.Table.get_column_header(tables[0], column)
+        headers.append(header.get_name() if header is not None else None)
+    if headers != ["Filename", "Block", "File Size"]:
+        faults.append(f"the block list's column headers are {headers} {when}")
+
+
+def check_table_and_path_list(window, faults):
+    """The block list's column headers, the path list's selected item."""
+    check_column_headers(window, "with the archive loaded", faults)
     boxes = find_all(window, lambda a: a.get_role_name() == "combo box")
     items = find_all(boxes[0], lambda a: a.get_role_name() in ("list item", "table cell")) if boxes else []
     selected = [a for a in items if a.get_state_set().contains(Atspi.StateType.SELECTED)]
@@ -441,6 +446,7 @@ def check_accessibility(program, faults):
     expect("push button", "Go", window)
     expect("list", "Blocks", window, ("tree", "tree table", "table", "list"))
     expect("text", "Log", window)
+    check_column_headers(window, "before any archive is loaded", faults)
 
     # The progress window during a long extraction of row 2.
     program.load()
@@ -606,6 +612,11 @@ def check_viewer_mouse(program, faults):
               "Copy from the menu did not put the text on the clipboard", 3)
     except Failure as failure:
         faults.append(str(failure))
+    # The text's breaks are CR LF; pasted elsewhere its lines end in LF alone.
+    for name in ("PRIMARY", "CLIPBOARD"):
+        pasted = read_selection(program, name) or ""
+        if "\r" in pasted or not pasted.startswith("Line 1 ") or "\nLine 2 " not in pasted:
+            faults.append(f"the {name} selection does not have LF line ends: {pasted[:120]!r}")
 
 
 def type_text(program, text):
@@ -614,12 +625,60 @@ def type_text(program, text):
         program.key(names.get(c, c))
 
 
+def overlaps(a, b):
+    """Whether two rectangles (x, y, width, height) share a pixel."""
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def inside(inner, outer):
+    return (outer[0] <= inner[0] and outer[1] <= inner[1]
+            and inner[0] + inner[2] <= outer[0] + outer[2]
+            and inner[1] + inner[3] <= outer[1] + outer[3])
+
+
+def check_find_placement(program, main, find, faults):
+    """Find block beside the main window: on the screen's work area, over no
+    part of the block list (where the row it finds is shown), no empty band
+    below its controls."""
+    placed = program.settled_frame(find)
+    owner = program.frame(main)
+    area = program.screen_area()
+    if not inside(placed, area):
+        faults.append(f"the find window's frame {placed} is not within the work area {area}")
+    tables = find_all(program.accessible_window(MAIN_TITLE), lambda a: a.get_name() == "Blocks")
+    if tables:
+        box = Atspi.Component.get_extents(tables[0], Atspi.CoordType.SCREEN)
+        blocks = (box.x, box.y, box.width, box.height)
+        if overlaps(placed, blocks):
+            faults.append(f"the find window's frame {placed} covers the block list at {blocks}")
+    else:
+        faults.append("no block list on the accessibility bus")
+    # The screen has room beside the main window: the window stands there.
+    if overlaps(placed, owner):
+        faults.append(f"the find window's frame {placed} overlaps the main window's {owner}")
+    accessible = program.accessible_window("Find block")
+    window_box = Atspi.Component.get_extents(accessible, Atspi.CoordType.SCREEN)
+    bottoms = [Atspi.Component.get_extents(a, Atspi.CoordType.SCREEN)
+               for a in find_all(accessible, lambda a: a.get_role_name() in ("text", "push button", "label"))]
+    if bottoms:
+        lowest = max(b.y + b.height for b in bottoms)
+        band = window_box.y + window_box.height - lowest
+        if band > twips(120):
+            faults.append(f"the find window has {band} px of empty band below its controls")
+    if os.environ.get("KORVEX_SHOT"):
+        subprocess.run(["import", "-window", "root", os.environ["KORVEX_SHOT"]], check=False)
+
+
 def check_find_and_hex(program, faults):
     main = program.load()
     program.key("End")  # the last row
     program.key("f", "Control_L")
     find = program.window("Find block")
     until(lambda: program.focused(find), "the find window did not get the keyboard")
+    check_find_placement(program, main, find, faults)
+    role = program.accessible_window("Find block").get_role_name()
+    if role != "dialog":
+        faults.append(f'the find window has the role "{role}", not "dialog"')
     type_text(program, "notes.txt")  # XTEST keys without Shift
     program.key("Return")
     time.sleep(0.3)
@@ -649,6 +708,8 @@ def check_find_and_hex(program, faults):
     hex_viewer = program.window(hex_title)
     until(lambda: program.focused(hex_viewer), "the hex viewer did not get the keyboard")
     accessible = program.accessible_window(hex_title)
+    if accessible.get_role_name() != "frame":
+        faults.append(f'the hex viewer has the role "{accessible.get_role_name()}", not "frame"')
     texts = find_all(accessible, lambda a: a.get_name() == "Block bytes")
     if not texts:
         faults.append("the hex view has no accessible text named Block bytes")

@@ -8,7 +8,7 @@ Takes the whole screen (ImageMagick's import) with the main window after a
 load, the open dialog, the progress window during an extraction, the save dialog, the replace
 question, the viewer, the find window and the hex viewer, into OUTPUT_FOLDER
 as main.png, open-dialog.png, progress.png, save-dialog.png, replace-question.png, viewer.png,
-find.png and hex.png. QT_SCALE_FACTOR in the
+find.png (and find-none.png with its "No block matches") and hex.png. QT_SCALE_FACTOR in the
 environment scales the program. A tool for looking at the windows, not a
 test: it checks nothing beyond reaching each window.
 """
@@ -95,6 +95,9 @@ def main():
         program_test.type_text(program, "notes.txt")
         program.key("Return")
         shoot(output, "find.png")
+        program_test.type_text(program, "zz")
+        program.key("Return")
+        shoot(output, "find-none.png")
         program.key("Escape")
         program_test.until(lambda: program.focused(main_window), "the find window did not close")
 

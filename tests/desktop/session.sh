@@ -46,14 +46,14 @@ metacity) wm_command=(metacity --replace --sm-disable) ;;
     ;;
 esac
 if ! command -v "${wm_command[0]}" >/dev/null; then
-    echo "session.sh: $wm is not installed (scripts/setup.sh installs it); skipped" >&2
+    echo "session.sh: $wm is not installed (scripts/setup.sh test installs it); skipped" >&2
     exit 77
 fi
 export KORVEX_WM=$wm
 
 for tool in Xvfb dbus-daemon; do
     if ! command -v "$tool" >/dev/null; then
-        echo "session.sh: $tool is not installed (scripts/setup.sh installs it)" >&2
+        echo "session.sh: $tool is not installed (scripts/setup.sh test installs it)" >&2
         exit 1
     fi
 done

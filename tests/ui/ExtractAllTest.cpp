@@ -401,12 +401,13 @@ void ExtractAllTest::filesThatWillNotFitAreRefusedBeforeAnyIsWritten() {
     Child<QAction>(w, "mnuExtractAll")->trigger();
 
     const QString entry = f.LogText().mid(before.size());
-    QVERIFY2(entry.startsWith(QStringLiteral("--- Error --------------\nThe blocks to extract take "
-                                             "8388608 bytes on the file system of \"") +
-                              QString::fromStdString(folder) +
-                              QStringLiteral("\", which has 2097152 bytes free; nothing was "
-                                             "written.\n")),
-             qPrintable(entry));
+    QVERIFY2(
+        entry.startsWith(QStringLiteral("--- Error --------------\nThe blocks to extract take "
+                                        "8.0 MiB (8388608 bytes) on the file system of \"") +
+                         QString::fromStdString(folder) +
+                         QStringLiteral("\", which has 2.0 MiB (2097152 bytes) free; nothing was "
+                                        "written.\n")),
+        qPrintable(entry));
     QVERIFY(Listing(folder).empty());
 }
 

@@ -2,6 +2,7 @@
 #include "GuiFixture.h"
 #include "NameMatchTable.h"
 
+#include "ui/desktop/Placement.h"
 #include "ui/list/BlockListView.h"
 #include "ui/windows/frmFind.h"
 
@@ -63,6 +64,7 @@ class FindTest : public QObject {
     Q_OBJECT
 private slots:
     void ctrlFOpensTheModelessFindWindow();
+    void placedBesideTheOwnerClearOfTheList();
     void returnAndFindNextSelectTheNextMatchGoingRound();
     void f3AndShiftF3RepeatTheLastText();
     void noMatchIsSaidInTheWindowAndNotLogged();
@@ -85,6 +87,44 @@ void FindTest::ctrlFOpensTheModelessFindWindow() {
     find->close();
     QCOMPARE(t.OpenFind(), find);
     QVERIFY(find->isVisible());
+}
+
+// Where the find window goes, frame included: beside the main window where
+// the work area has room, else beside the block list, else in the corner
+// that covers the least of it; never off the work area.
+void FindTest::placedBesideTheOwnerClearOfTheList() {
+    const QSize find(320, 80);
+    const QRect area(0, 30, 1280, 994); // a panel above
+    const QRect list(110, 160, 420, 180);
+    struct Case {
+        const char* what;
+        QRect owner;
+        QRect clear;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"right of it", QRect(100, 100, 440, 360), list, QRect(QPoint(540, 100), find)},
+        {"right, moved down into the work area", QRect(100, 0, 440, 360), list.translated(0, -100),
+         QRect(QPoint(540, 30), find)},
+        {"below it at the right edge", QRect(900, 100, 380, 360), QRect(910, 160, 360, 180),
+         QRect(QPoint(900, 460), find)},
+        {"left of it at the bottom right", QRect(840, 600, 440, 424), QRect(850, 660, 420, 180),
+         QRect(QPoint(520, 600), find)},
+        {"the whole work area: below the list", area, QRect(0, 100, 1280, 500),
+         QRect(QPoint(0, 600), find)},
+        {"nowhere clear: the corner over the least of the list", area, QRect(0, 30, 1100, 994),
+         QRect(QPoint(960, 944), find)},
+    };
+    for (const Case& c : cases) {
+        const QRect got = Placement::BesideRect(find, c.owner, c.clear, area);
+        QVERIFY2(got == c.expected, qPrintable(QStringLiteral("%1: %2,%3 instead of %4,%5")
+                                                   .arg(QLatin1String(c.what))
+                                                   .arg(got.x())
+                                                   .arg(got.y())
+                                                   .arg(c.expected.x())
+                                                   .arg(c.expected.y())));
+        QVERIFY(area.contains(got));
+    }
 }
 
 void FindTest::returnAndFindNextSelectTheNextMatchGoingRound() {

@@ -29,13 +29,17 @@ using korvex::test::ModelOf;
 
 namespace {
 
-// The lines of bytes as hexdump -C -v prints them, one QString each.
+// The lines of bytes as hexdump -C -v prints them, one QString each, the
+// end line (the size) last.
 QStringList Expected(const std::string& bytes) {
     QStringList lines;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     for (std::size_t at = 0; at < bytes.size(); at += 16) {
         lines.append(QString::fromStdString(HexLines::Line(
             static_cast<int64_t>(at), data + at, std::min<std::size_t>(16, bytes.size() - at))));
+    }
+    if (!bytes.empty()) {
+        lines.append(QStringLiteral("%1").arg(bytes.size(), 8, 16, QLatin1Char('0')));
     }
     return lines;
 }
@@ -104,7 +108,7 @@ void HexViewerTest::showsTheBlocksLinesAsHexdumpDoes() {
     HexView* view = Child<HexView>(*hex, "txtHex");
     QVERIFY(view->font().families().contains(QStringLiteral("Courier New")));
     QCOMPARE(view->font().pointSizeF(), 9.0);
-    QCOMPARE(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(view->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     QCOMPARE(view->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     const QStringList expected = Expected(h.BlockBytes(1));
     QCOMPARE(view->LineCount(), expected.size());
@@ -114,6 +118,7 @@ void HexViewerTest::showsTheBlocksLinesAsHexdumpDoes() {
     QCOMPARE(view->LineText(0),
              QStringLiteral("00000000  48 65 6c 6c 6f 2c 20 77  6f 72 6c 64 21 01 02 ff  "
                             "|Hello, world!...|"));
+    QCOMPARE(view->LineText(view->LineCount() - 1), QStringLiteral("0000002e"));
     // The text box keeps the viewer's margins.
     QCOMPARE(view->geometry().topLeft(), QPoint(Twips::ToPixels(30), Twips::ToPixels(30)));
     QCOMPARE(h.NewLog(), QString());
@@ -184,10 +189,18 @@ void HexViewerTest::startsWideEnoughForAWholeLine() {
                             .arg(view->viewport()->width())
                             .arg(line)));
     QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+    QVERIFY2(!view->horizontalScrollBar()->isVisible(), "a scroll bar with nothing to scroll");
     QVERIFY(view->verticalScrollBar()->isVisible());
     // Not much wider either: at most a few cells to spare.
     QVERIFY(view->viewport()->width() <= line + 2 * HexView::Margin + 4 * view->CellWidth() ||
             window->width() == Twips::Size(7695, 5655).width());
+    // Narrower than a line, it scrolls sideways as far as the line goes.
+    window->resize(window->width() / 2 + 100, window->height());
+    QTRY_VERIFY(view->horizontalScrollBar()->isVisible());
+    QCOMPARE(view->horizontalScrollBar()->maximum(),
+             static_cast<int>(std::ceil(line + 2 * HexView::Margin - view->viewport()->width())));
+    window->resize(window->width() * 2, window->height());
+    QTRY_VERIFY(!view->horizontalScrollBar()->isVisible());
 }
 
 void HexViewerTest::scrollsByKeysAndWheel() {
@@ -267,9 +280,9 @@ void HexViewerTest::contextMenuAndPrimarySelection() {
     QCOMPARE(view->SelectionLast(), view->LineCount() - 1);
     QGuiApplication::clipboard()->clear();
     menu->actions()[0]->trigger();
-    QCOMPARE(QGuiApplication::clipboard()->text(), view->LineText(0) + QLatin1Char('\n') +
-                                                       view->LineText(1) + QLatin1Char('\n') +
-                                                       view->LineText(2) + QLatin1Char('\n'));
+    // All of it: what hexdump -C prints, the end line included.
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             Expected(h.BlockBytes(1)).join(QLatin1Char('\n')) + QLatin1Char('\n'));
     if (QGuiApplication::clipboard()->supportsSelection()) {
         const int y = HexView::Margin + view->LineHeight() / 2;
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, y));

@@ -67,6 +67,7 @@ private slots:
     void aLoadStartsAfreshAfterAnotherAndALeftOverCancel();
     void logKeepsEveryEntryInOrder();
     void aLineOfMegabytesIsCutInTheLog();
+    void pathListPopupStaysOnTheScreen();
     void progressWindow();
     void cancelDuringALoad();
     void commandsAreOffWhileALoadRuns();
@@ -321,8 +322,8 @@ void MainWindowTest::aLoadStartsAfreshAfterAnotherAndALeftOverCancel() {
 }
 
 // A path of two megabytes from the settings: the load tries the whole path,
-// and the log shows the first 4000 characters of its line and "…" (laying
-// out the whole line took minutes).
+// and the log shows its line shortened to 4000 characters inside the path
+// (laying out the whole line took minutes), the reason after it whole.
 void MainWindowTest::aLineOfMegabytesIsCutInTheLog() {
     GuiFixture f;
     const std::string huge = f.dir.Path() + "/" + std::string(2 << 20, 'x');
@@ -334,10 +335,44 @@ void MainWindowTest::aLineOfMegabytesIsCutInTheLog() {
     const QStringList lines = log.split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 3); // the heading, the cut line, the end
     QCOMPARE(lines[0], QStringLiteral("--- Error --------------"));
-    QCOMPARE(lines[1].size(), qsizetype(LogEntry::MaxShownLine + 1));
+    QCOMPARE(lines[1].size(), qsizetype(LogEntry::MaxShownLine));
     QVERIFY(lines[1].startsWith(QStringLiteral("Cannot open the archive \"") +
                                 QString::fromStdString(f.dir.Path())));
-    QVERIFY(lines[1].endsWith(QStringLiteral("xxx\u2026")));
+    QVERIFY2(lines[1].endsWith(QStringLiteral("xxx\": File name too long.")),
+             qPrintable(lines[1].right(60)));
+    QCOMPARE(lines[1].count(QChar(0x2026)), 1);
+}
+
+// The path list's popup with a path far wider than the screen: the popup
+// stays on the screen, the path shortened in it (its tooltip is whole).
+void MainWindowTest::pathListPopupStaysOnTheScreen() {
+    GuiFixture f;
+    const std::string wide = f.dir.Path() + "/" + std::string(2 << 20, 'w') + "/game.cfs";
+    frmMain& w = f.OpenWindow({f.dir.File("a.cfs"), wide});
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* box = Child<QComboBox>(w, "cbbPath");
+    const QRect screen = box->screen()->availableGeometry();
+    for (const QPoint& at :
+         {screen.topLeft(),
+          QPoint(screen.right() - w.width() / 3, screen.bottom() - w.height() / 3),
+          QPoint(screen.left() - w.width() / 2, screen.top())}) {
+        w.move(at);
+        QTest::qWait(50);
+        box->showPopup();
+        QWidget* popup = box->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        const QRect shown = popup->frameGeometry();
+        box->hidePopup();
+        QVERIFY2(screen.contains(shown),
+                 qPrintable(QStringLiteral("the popup at %1,%2 %3x%4 on a screen of %5x%6")
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(shown.width())
+                                .arg(shown.height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
+    }
+    QCOMPARE(box->itemData(1, Qt::ToolTipRole).toString(), QString::fromStdString(wide));
 }
 
 void MainWindowTest::logKeepsEveryEntryInOrder() {

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QMenu>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
@@ -50,7 +51,10 @@ struct Viewing {
         damaged.LastBlock().endOverride = 10;
         damaged.Add("long.txt", std::string(3000, 'w') + "\r\n" + std::string(200, 'h'))
             .Add("many.txt", Numbered(500))
-            .Add("words.txt", "one two_three\r\nfour five\r\nsix");
+            .Add("words.txt", "one two_three\r\nfour five\r\nsix")
+            .Add("utf8.txt", "caf\xC3\xA9 \xE2\x82\xAC\r\nna\xC3\xAFve")
+            .Add("marked.txt", "\xEF\xBB\xBF"
+                               "d\xC3\xA9j\xC3\xA0");
         archive = f.WriteArchive("texts.cfs", damaged);
         f.OpenWindow({archive});
         f.ClickGo();
@@ -170,6 +174,8 @@ private slots:
     void linesBreakAsAPlainTextBoxBreaksThem();
     void tabsReachTheNextEighthColumnInLinesOfAnyLength();
     void decodesWindows1252AndKeepsTheLastByte();
+    void utf8ColumnsCountCharactersInLinesOfAnyLength();
+    void utf8FromTheMenuRememberedAndFromTheByteOrderMark();
     void controlCharactersAndZeroBytesShowAsBoxes();
     void emptyBlockOpensAnEmptyViewer();
     void viewingAgainReusesTheWindow();
@@ -211,7 +217,7 @@ void ViewerTest::showsTheBlockTextWithItsNameInTheCaption() {
     // Not modal: the main window stays usable.
     QVERIFY(!viewer->isModal());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    QCOMPARE(v.f.LogText(), QStringLiteral("--- File info loaded ---\n8 blocks\n"));
+    QCOMPARE(v.f.LogText(), QStringLiteral("--- File info loaded ---\n10 blocks\n"));
 
     // A new text is shown from its beginning, whatever was scrolled or selected.
     box->SetCaretPosition(box->Lines().Size());
@@ -240,10 +246,15 @@ void ViewerTest::linesBreakAsAPlainTextBoxBreaksThem() {
         {"\n\n", {"", "", ""}},
         {"a\r\n\r\nb", {"a", "", "b"}},
     };
+    // What is copied has the same lines, each break a line feed.
+    TextView view;
     for (const Case& c : cases) {
         const TextLines lines(c.text);
         QCOMPARE(ViewLines(lines), c.lines);
         QCOMPARE(DocumentLines(c.text), c.lines);
+        view.SetText(c.text);
+        view.SelectAll();
+        QCOMPARE(view.CopiedText(), c.lines.join(QLatin1Char('\n')));
     }
     // Many short mixes of breaks, tabs and zero bytes, against the document.
     QRandomGenerator random(11);
@@ -256,6 +267,9 @@ void ViewerTest::linesBreakAsAPlainTextBoxBreaksThem() {
         }
         const TextLines lines(text);
         QCOMPARE(ViewLines(lines), DocumentLines(text));
+        view.SetText(text);
+        view.SelectAll();
+        QCOMPARE(view.CopiedText(), DocumentLines(text).join(QLatin1Char('\n')));
         // Every position belongs to the line whose span holds it.
         for (uint32_t p = 0; p <= lines.Size(); ++p) {
             const int32_t line = lines.LineOf(p);
@@ -330,6 +344,135 @@ void ViewerTest::decodesWindows1252AndKeepsTheLastByte() {
     QCOMPARE(Box(v.View(3))->VisibleText(), QStringLiteral("\u20AC 5, caf\u00E9"));
     QCOMPARE(Box(v.View(1))->Text(), QStringLiteral("END"));
     QCOMPARE(v.View(1)->windowTitle(), QStringLiteral("Korvex v1.1 - level1.ldf"));
+}
+
+// As UTF-8 a character of several bytes takes one cell, and no position
+// found for a column lies inside one; against a plain count, with tabs,
+// across index chunks, and with a byte order mark.
+void ViewerTest::utf8ColumnsCountCharactersInLinesOfAnyLength() {
+    const char* const pieces[] = {"a", "\t", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "b"};
+    QRandomGenerator random(17);
+    for (const bool mark : {false, true}) {
+        std::string text = mark ? "\xEF\xBB\xBF" : "";
+        std::vector<bool> starts(text.size(), false); // where a character starts
+        for (int i = 0; i < 150000; ++i) {
+            const std::string piece = i % 50000 == 49999 ? "\r\n" : pieces[random.bounded(6)];
+            starts.push_back(true);
+            starts.resize(starts.size() + piece.size() - 1, piece == "\r\n");
+            text += piece;
+        }
+        starts.push_back(true);
+        starts[0] = true; // the text's start, also before a mark
+        TextLines lines(text);
+        lines.SetUtf8(true);
+        QCOMPARE(lines.MarkSize(), mark ? 3u : 0u);
+        // Every position's column counted the plain way, then compared at
+        // the chunk boundaries and at random places.
+        std::vector<int64_t> columns(text.size() + 1, 0);
+        int64_t longest = 0;
+        for (int32_t line = 0; line < lines.LineCount(); ++line) {
+            int64_t column = 0;
+            for (uint32_t p = lines.LineStart(line); p <= lines.LineEnd(line); ++p) {
+                columns[p] = column;
+                if (p < lines.LineEnd(line) && starts[p] && p >= lines.MarkSize()) {
+                    column = text[p] == '\t' ? (column / 8 + 1) * 8 : column + 1;
+                }
+            }
+            longest = std::max(longest, column);
+        }
+        std::vector<uint32_t> checked;
+        for (uint32_t chunk = TextLines::ChunkSize; chunk < text.size();
+             chunk += TextLines::ChunkSize) {
+            for (uint32_t near = chunk - 6; near <= chunk + 6; ++near) {
+                checked.push_back(near);
+            }
+        }
+        for (int i = 0; i < 3000; ++i) {
+            checked.push_back(random.bounded(static_cast<quint32>(text.size() + 1)));
+        }
+        for (const uint32_t p : checked) {
+            const int32_t line = lines.LineOf(p);
+            if (p > lines.LineEnd(line) || !starts[p]) {
+                continue;
+            }
+            QCOMPARE(lines.ColumnOf(line, p), columns[p]);
+            const uint32_t found = lines.PositionAt(line, columns[p]);
+            QVERIFY2(starts[found], "a position inside a character");
+            QCOMPARE(lines.ColumnOf(line, found), columns[p]);
+        }
+        QCOMPARE(lines.LongestColumns(), longest);
+        // Back to Windows-1252: a byte a cell again.
+        lines.SetUtf8(false);
+        QCOMPARE(lines.MarkSize(), 0u);
+        QCOMPARE(lines.ColumnOf(0, 3), mark ? 3 : NaiveColumns(lines.Line(0).substr(0, 3)).back());
+    }
+}
+
+void ViewerTest::utf8FromTheMenuRememberedAndFromTheByteOrderMark() {
+    Viewing v;
+    const auto menuAction = [](TextView* box, const QString& text) -> QAction* {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                box->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(box->viewport(), &event);
+        auto* menu = box->findChild<QMenu*>(QStringLiteral("CopyMenu"));
+        if (menu == nullptr) {
+            return nullptr;
+        }
+        QAction* found = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text) {
+                found = action;
+            }
+        }
+        return found;
+    };
+    // The default: the bytes as Windows-1252.
+    TextView* box = v.Focused(8);
+    QCOMPARE(box->Encoding(), TextEncoding::Windows1252);
+    QCOMPARE(box->Text(), QStringLiteral("caf\u00C3\u00A9 \u00E2\u201A\u00AC\r\nna\u00C3\u00AFve"));
+    QAction* utf8 = menuAction(box, QStringLiteral("UTF-8"));
+    QVERIFY(utf8 != nullptr);
+    QAction* windows = menuAction(box, QStringLiteral("Windows-1252"));
+    QVERIFY(windows != nullptr && windows->isChecked() && !utf8->isChecked());
+    utf8->trigger();
+    box->findChild<QMenu*>(QStringLiteral("CopyMenu"))->close();
+
+    // As UTF-8: a character a cell, the caret moves over whole characters.
+    QCOMPARE(box->Encoding(), TextEncoding::Utf8);
+    QCOMPARE(box->Text(), QStringLiteral("caf\u00E9 \u20AC\r\nna\u00EFve"));
+    QCOMPARE(box->LineText(0), QStringLiteral("caf\u00E9 \u20AC"));
+    QCOMPARE(box->VisibleText(), QStringLiteral("caf\u00E9 \u20AC\nna\u00EFve"));
+    QCOMPARE(box->Lines().ColumnOf(0, box->Lines().LineEnd(0)), 6);
+    QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(box, Qt::Key_Right);
+    }
+    QCOMPARE(box->CaretPosition(), 5u); // after "caf" and the two bytes of é
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(box->SelectedText(), QStringLiteral("\u20AC"));
+    QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, CellCentre(box, 1));
+    QCOMPARE(box->SelectedText(), QStringLiteral("caf\u00E9"));
+    // The é is drawn in its cell: not blank.
+    const QImage image = box->viewport()->grab().toImage();
+    QVERIFY(!CellIsBlank(
+        image, QRect(box->PointOf(3), QSize(static_cast<int>(box->CellWidth()), box->LineHeight())),
+        box->palette().color(QPalette::Highlight).rgb()));
+
+    // Remembered for the next text; a byte order mark opens as UTF-8 whatever
+    // was chosen, the mark itself not shown.
+    QCOMPARE(Box(v.View(1))->Encoding(), TextEncoding::Utf8);
+    QCOMPARE(Box(v.View(1))->Text(), QStringLiteral("END"));
+    box = v.Focused(8);
+    menuAction(box, QStringLiteral("Windows-1252"))->trigger();
+    box->findChild<QMenu*>(QStringLiteral("CopyMenu"))->close();
+    QCOMPARE(box->Encoding(), TextEncoding::Windows1252);
+    TextView* marked = Box(v.View(9));
+    QCOMPARE(marked->Encoding(), TextEncoding::Utf8);
+    QCOMPARE(marked->Text(), QStringLiteral("d\u00E9j\u00E0"));
+    QCOMPARE(marked->Lines().ColumnOf(0, marked->Lines().Size()), 4);
+    QCOMPARE(Box(v.View(8))->Encoding(), TextEncoding::Windows1252);
+    TextView::SetChosenEncoding(TextEncoding::Windows1252);
 }
 
 void ViewerTest::controlCharactersAndZeroBytesShowAsBoxes() {
@@ -514,15 +657,16 @@ void ViewerTest::selectionWithTheMouseAndCopy() {
     QTest::mouseDClick(port, Qt::LeftButton, {}, CellCentre(box, 6));
     QCOMPARE(box->SelectedText(), QStringLiteral("two_three"));
 
-    // Copy puts the selected characters on the clipboard.
+    // Copy puts the selected characters on the clipboard, every break as a
+    // line feed; the view keeps its CR LF.
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("two_three"));
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QGuiApplication::clipboard()->text(),
-             QStringLiteral("one two_three\r\nfour five\r\nsix"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("one two_three\nfour five\nsix"));
     QCOMPARE(box->Text(), QStringLiteral("one two_three\r\nfour five\r\nsix"));
+    QCOMPARE(box->SelectedText(), QStringLiteral("one two_three\r\nfour five\r\nsix"));
 
     // The selection is painted: a selected cell is not the plain background.
     const QImage image = port->grab().toImage();

@@ -17,8 +17,8 @@
 namespace korvex::test {
 namespace {
 
-// What `hexdump -C -v` prints for the file, less its last line (the
-// length), or nullopt when hexdump is not there.
+// What `hexdump -C -v` prints for the file, its last line (the length)
+// included, or nullopt when hexdump is not there.
 std::optional<std::string> Hexdump(const std::string& path) {
     const std::string command = "hexdump -C -v '" + path + "' 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -34,10 +34,7 @@ std::optional<std::string> Hexdump(const std::string& path) {
     if (::pclose(pipe) != 0 || out.empty()) {
         return std::nullopt;
     }
-    // The last line is the offset after the last byte.
-    out.pop_back();
-    const std::size_t lastBreak = out.rfind('\n');
-    return lastBreak == std::string::npos ? std::string() : out.substr(0, lastBreak + 1);
+    return out;
 }
 
 std::string Lines(const std::string& bytes) {
@@ -48,6 +45,8 @@ std::string Lines(const std::string& bytes) {
                              std::min<std::size_t>(HexLines::BytesPerLine, bytes.size() - at));
         out += '\n';
     }
+    HexLines::AppendEnd(out, static_cast<int64_t>(bytes.size()));
+    out += '\n';
     return out;
 }
 
@@ -78,10 +77,13 @@ TEST(HexLinesTest, LinesAreWhatHexdumpPrints) {
         }
         EXPECT_EQ(Lines(inputs[i]), *expected);
     }
+    // The end line is one more; an empty block has none, as hexdump prints none.
     EXPECT_EQ(HexLines::LineCount(0), 0);
     EXPECT_EQ(HexLines::LineCount(-5), 0);
-    EXPECT_EQ(HexLines::LineCount(16), 1);
-    EXPECT_EQ(HexLines::LineCount(17), 2);
+    EXPECT_EQ(HexLines::LineCount(1), 2);
+    EXPECT_EQ(HexLines::LineCount(16), 2);
+    EXPECT_EQ(HexLines::LineCount(17), 3);
+    EXPECT_EQ(HexLines::ByteLineCount(17), 2);
 }
 
 TEST(HexLinesTest, OffsetsInHexOrDecimal) {
@@ -148,11 +150,11 @@ TEST(HexSourceTest, ReadsTheBlockAWindowAtATime) {
     const std::string data = archive.substr(static_cast<std::size_t>(layout.dataStarts[1]),
                                             static_cast<std::size_t>(big.generatedSize));
     ASSERT_EQ(source.Size(), big.generatedSize);
-    ASSERT_EQ(source.LineCount(), (big.generatedSize + 15) / 16);
+    ASSERT_EQ(source.LineCount(), (big.generatedSize + 15) / 16 + 1);
     EXPECT_LE(source.BytesRead(), HexSource::WindowSize);
     // Lines anywhere, the last one short, each as laid out from the bytes.
     for (const int64_t line : {int64_t{0}, int64_t{1}, int64_t{4095}, int64_t{4096}, int64_t{9000},
-                               source.LineCount() - 1}) {
+                               source.LineCount() - 2}) {
         SCOPED_TRACE(line);
         const auto offset = static_cast<std::size_t>(line * 16);
         const std::size_t count = std::min<std::size_t>(16, data.size() - offset);
@@ -161,9 +163,12 @@ TEST(HexSourceTest, ReadsTheBlockAWindowAtATime) {
                                  reinterpret_cast<const unsigned char*>(data.data()) + offset,
                                  count));
     }
+    // The end line follows the last line of bytes: the size as an offset.
+    EXPECT_EQ(source.Line(source.LineCount() - 1), "00050007");
     std::string text;
     ASSERT_TRUE(source.AppendLines(text, source.LineCount() - 2, 10, error));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+    EXPECT_EQ(text.substr(text.size() - 9), "00050007\n");
     EXPECT_EQ(source.Line(source.LineCount()), "");
     // Scrolling line by line through the whole block reads each byte a few times at most.
     for (int64_t line = 0; line < source.LineCount(); ++line) {
@@ -174,6 +179,8 @@ TEST(HexSourceTest, ReadsTheBlockAWindowAtATime) {
     HexSource small;
     ASSERT_TRUE(small.Open(tables, 1, error)) << error;
     EXPECT_EQ(small.Line(0), "00000000  68 65 6c 6c 6f                                    |hello|");
+    EXPECT_EQ(small.Line(1), "00000005");
+    EXPECT_EQ(small.LineCount(), 2);
 
     for (const int32_t block : {3, 4}) {
         HexSource empty;

@@ -2,11 +2,13 @@
 
 #include "cli/Interrupt.h"
 
+#include "operations/SizeText.h"
 #include "operations/batch/BatchSummary.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,19 +58,7 @@ int TerminalProgress::Width() {
 }
 
 std::string TerminalProgress::Bytes(double bytes) {
-    static const char* const units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
-    int unit = 0;
-    while (bytes >= 1024.0 && unit < 4) {
-        bytes /= 1024.0;
-        ++unit;
-    }
-    char text[32];
-    if (unit == 0) {
-        std::snprintf(text, sizeof text, "%.0f B", bytes);
-    } else {
-        std::snprintf(text, sizeof text, "%.1f %s", bytes, units[unit]);
-    }
-    return text;
+    return SizeText::Of(bytes > 0.0 ? static_cast<uint64_t>(std::llround(bytes)) : 0);
 }
 
 std::string TerminalProgress::Line(const BatchProgress& progress, double seconds, int width) {

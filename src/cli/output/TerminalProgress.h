@@ -40,7 +40,7 @@ public:
 
     // The line for a state after seconds, at most width - 1 columns wide.
     static std::string Line(const BatchProgress& progress, double seconds, int width);
-    // "512 B", "12.3 KiB", "1.5 MiB", "2.0 GiB".
+    // "512 B", "12.3 KiB", "1.5 MiB", "2.0 GiB" (SizeText, for a rate too).
     static std::string Bytes(double bytes);
 
 private:

@@ -1,5 +1,7 @@
 #include "operations/batch/BatchRoom.h"
 
+#include "operations/SizeText.h"
+
 #include <sys/statvfs.h>
 
 namespace korvex {
@@ -40,9 +42,9 @@ bool BatchRoom::Check(const BatchPlan& plan, OverwriteMode mode, std::string& er
     if (needed <= free) {
         return true;
     }
-    error = "The blocks to extract take " + std::to_string(needed) +
-            " bytes on the file system of \"" + plan.Folder() + "\", which has " +
-            std::to_string(free) + " bytes free; nothing was written.";
+    error = "The blocks to extract take " + SizeText::WithBytes(needed) +
+            " on the file system of \"" + plan.Folder() + "\", which has " +
+            SizeText::WithBytes(free) + " free; nothing was written.";
     return false;
 }
 

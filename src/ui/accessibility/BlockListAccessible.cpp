@@ -81,6 +81,12 @@ int BlockListAccessible::columnCount() const {
 
 QAccessibleInterface* BlockListAccessible::cellAt(int row, int column) const {
     const int columns = columnCount();
+    // With no rows, the first row's cell is the column's header: Qt's bridge
+    // reads a column's header from that cell, and a screen reader then still
+    // hears the columns' names.
+    if (row == 0 && rowCount() == 0) {
+        return HeaderCell(column);
+    }
     if (row < 0 || row >= rowCount() || column < 0 || column >= columns) {
         return nullptr;
     }
@@ -100,7 +106,9 @@ int BlockListAccessible::childCount() const {
 
 QAccessibleInterface* BlockListAccessible::child(int index) const {
     const int columns = columnCount();
-    return columns > 0 && index >= 0 ? cellAt(index / columns, index % columns) : nullptr;
+    return columns > 0 && index >= 0 && index < childCount()
+               ? cellAt(index / columns, index % columns)
+               : nullptr;
 }
 
 int BlockListAccessible::indexOfChild(const QAccessibleInterface* child) const {

@@ -11,6 +11,16 @@ namespace korvex {
 BlockListHeaderAccessible::BlockListHeaderAccessible(BlockListView* view, int column)
     : view_(view), column_(column) {}
 
+void* BlockListHeaderAccessible::interface_cast(QAccessible::InterfaceType type) {
+    return type == QAccessible::TableCellInterface
+               ? static_cast<QAccessibleTableCellInterface*>(this)
+               : nullptr;
+}
+
+QList<QAccessibleInterface*> BlockListHeaderAccessible::columnHeaderCells() const {
+    return {const_cast<BlockListHeaderAccessible*>(this)};
+}
+
 bool BlockListHeaderAccessible::isValid() const {
     return !view_.isNull() && view_->model() != nullptr && column_ >= 0 &&
            column_ < view_->model()->columnCount();

@@ -1,5 +1,7 @@
 #include "ui/accessibility/WindowAccessible.h"
 
+#include "ui/windows/frmFind.h"
+#include "ui/windows/frmHex.h"
 #include "ui/windows/frmMain.h"
 #include "ui/windows/frmProcess.h"
 #include "ui/windows/frmText.h"
@@ -14,10 +16,12 @@ QAccessibleInterface* Create(const QString& className, QObject* object) {
     }
     auto* widget = static_cast<QWidget*>(object);
     if (className == QLatin1String(frmMain::staticMetaObject.className()) ||
-        className == QLatin1String(frmText::staticMetaObject.className())) {
+        className == QLatin1String(frmText::staticMetaObject.className()) ||
+        className == QLatin1String(frmHex::staticMetaObject.className())) {
         return new WindowAccessible(widget, QAccessible::Window);
     }
-    if (className == QLatin1String(frmProcess::staticMetaObject.className())) {
+    if (className == QLatin1String(frmProcess::staticMetaObject.className()) ||
+        className == QLatin1String(frmFind::staticMetaObject.className())) {
         return new WindowAccessible(widget, QAccessible::Dialog);
     }
     return nullptr;

@@ -26,6 +26,8 @@ namespace korvex {
 HexView::HexView(QWidget* parent) : FixedPitchView(parent), menu_(new QMenu(this)) {
     HexViewAccessible::Install();
     setFont(Fonts::CourierNew9());
+    // Sideways there is only something to scroll in a window narrower than a line.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     menu_->setObjectName(QStringLiteral("mnuHex"));
     copyAction_ = menu_->addAction(QStringLiteral("Copy"));

@@ -13,8 +13,9 @@ namespace korvex {
 // A read-only hex view of one block: the lines of `hexdump -C` (see
 // HexLines), of which only those on screen are laid out, from the block's
 // bytes read a window at a time (HexSource), so a block of any size opens at
-// once and costs the same memory. A fixed-pitch font, both scroll bars
-// always shown.
+// once and costs the same memory. A fixed-pitch font; the vertical scroll
+// bar always shown, the horizontal one only when the view is narrower than a
+// line.
 //
 // The user selects whole lines: a click selects a line, a drag or a
 // Shift+click the lines between, Shift with the moving keys extends, Ctrl+A

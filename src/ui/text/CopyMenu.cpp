@@ -1,6 +1,7 @@
 #include "ui/text/CopyMenu.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QKeySequence>
 #include <QMenu>
 #include <QWidget>
@@ -22,6 +23,18 @@ void CopyMenu::Popup(QWidget& view, const QPoint& globalPosition, const Commands
     all->setShortcut(QKeySequence::SelectAll);
     all->setShortcutContext(Qt::WidgetShortcut);
     QObject::connect(all, &QAction::triggered, &view, commands.selectAll);
+    if (!commands.choices.empty()) {
+        menu->addSeparator();
+        auto* group = new QActionGroup(menu);
+        group->setExclusive(true);
+        for (const Choice& choice : commands.choices) {
+            QAction* action = menu->addAction(choice.text);
+            action->setCheckable(true);
+            action->setChecked(choice.checked);
+            group->addAction(action);
+            QObject::connect(action, &QAction::triggered, &view, choice.chosen);
+        }
+    }
     // From the keyboard the first enabled command is ready for Return.
     menu->setActiveAction(copy->isEnabled() ? copy : all);
     menu->popup(globalPosition);

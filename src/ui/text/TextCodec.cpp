@@ -15,6 +15,17 @@ QString TextCodec::Decode(std::string_view bytes) {
     return text;
 }
 
+QString TextCodec::Decode(std::string_view bytes, TextEncoding encoding) {
+    if (encoding == TextEncoding::Utf8) {
+        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+    return Decode(bytes);
+}
+
+bool TextCodec::StartsWithUtf8Mark(std::string_view bytes) {
+    return bytes.substr(0, 3) == "\xEF\xBB\xBF";
+}
+
 std::u32string TextCodec::Characters(const QString& text) {
     const QList<uint> units = text.toUcs4();
     return std::u32string(units.begin(), units.end());

@@ -98,6 +98,57 @@ bool TextView::IsWordByte(char byte) {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
+bool TextView::IsWordAt(uint32_t position) const {
+    const char byte = lines_.Bytes()[position];
+    if (lines_.Utf8() && (static_cast<unsigned char>(byte) & 0x80) != 0) {
+        return position >= lines_.MarkSize();
+    }
+    return IsWordByte(byte);
+}
+
+namespace {
+
+TextEncoding chosenEncoding = TextEncoding::Windows1252;
+
+} // namespace
+
+TextEncoding TextView::ChosenEncoding() {
+    return chosenEncoding;
+}
+
+void TextView::SetChosenEncoding(TextEncoding encoding) {
+    chosenEncoding = encoding;
+}
+
+TextEncoding TextView::OpeningEncoding(std::string_view bytes) {
+    return TextCodec::StartsWithUtf8Mark(bytes) ? TextEncoding::Utf8 : chosenEncoding;
+}
+
+bool TextView::SetEncoding(TextEncoding encoding) {
+    if (encoding == Encoding()) {
+        return true;
+    }
+    try {
+        lines_.SetUtf8(encoding == TextEncoding::Utf8);
+    } catch (const std::bad_alloc&) {
+        QApplication::beep();
+        return false;
+    }
+    // The same places, at the start of their characters.
+    const uint32_t anchor = anchor_;
+    const uint32_t caret = caret_;
+    MoveCaret(anchor, false, false);
+    MoveCaret(caret, true, false);
+    goalColumn_ = -1;
+    UpdateScrollBars();
+    viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::VisibleDataChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+    return true;
+}
+
 TextView::TextView(QWidget* parent) : FixedPitchView(parent) {
     TextViewAccessible::Install();
     viewport()->setCursor(Qt::IBeamCursor);
@@ -136,19 +187,27 @@ QString TextView::LineText(int line) const {
     if (line < 0 || line >= LineCount()) {
         return {};
     }
-    return TextCodec::Decode(lines_.Line(line));
+    return Text(lines_.LineStart(line), lines_.LineEnd(line));
 }
 
 QString TextView::Text(uint32_t from, uint32_t to) const {
     to = std::min(to, lines_.Size());
+    from = std::max(from, lines_.MarkSize()); // the mark is not part of the text
     if (from >= to) {
         return {};
     }
-    return TextCodec::Decode(lines_.Bytes().substr(from, to - from));
+    return TextCodec::Decode(lines_.Bytes().substr(from, to - from), Encoding());
 }
 
 QString TextView::SelectedText() const {
     return Text(SelectionStart(), SelectionEnd());
+}
+
+QString TextView::CopiedText() const {
+    QString text = SelectedText();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
 }
 
 void TextView::SetCaretPosition(uint32_t position, bool keepAnchor) {
@@ -159,6 +218,13 @@ void TextView::MoveCaret(uint32_t position, bool keepAnchor, bool scroll) {
     position = std::min(position, lines_.Size());
     const int32_t line = lines_.LineOf(position);
     position = std::min(position, lines_.LineEnd(line)); // never inside a break
+    // Never inside a character of several bytes, nor inside the mark.
+    while (position > lines_.LineStart(line) && lines_.Continues(position)) {
+        --position;
+    }
+    if (position < lines_.MarkSize()) {
+        position = 0;
+    }
     const bool selectionChanged = keepAnchor ? position != caret_ : HasSelection();
     caret_ = position;
     if (!keepAnchor) {
@@ -195,7 +261,7 @@ void TextView::OfferSelection() const {
         return;
     }
     QPointer<const TextView> self(this);
-    PrimarySelection::Offer([self] { return self ? self->SelectedText() : QString(); });
+    PrimarySelection::Offer([self] { return self ? self->CopiedText() : QString(); });
 }
 
 bool TextView::Copy() const {
@@ -203,7 +269,7 @@ bool TextView::Copy() const {
         return false;
     }
     try {
-        QGuiApplication::clipboard()->setText(SelectedText());
+        QGuiApplication::clipboard()->setText(CopiedText());
         return true;
     } catch (const std::bad_alloc&) {
         QApplication::beep();
@@ -283,6 +349,7 @@ void TextView::UpdateMetrics() {
     MeasureFont(QLatin1Char('M'));
     rawFont_ = QRawFont::fromFont(font());
     glyphs_.fill(0);
+    wideGlyphs_.clear();
     if (rawFont_.isValid()) {
         QChar characters[256];
         for (int byte = 0; byte < 256; ++byte) {
@@ -336,16 +403,14 @@ void TextView::MoveToLine(int64_t line, bool keepAnchor) {
 }
 
 uint32_t TextView::WordStart(uint32_t position) const {
-    const std::string_view bytes = lines_.Bytes();
-    while (position > 0 && IsWordByte(bytes[position - 1])) {
+    while (position > 0 && IsWordAt(position - 1)) {
         --position;
     }
     return position;
 }
 
 uint32_t TextView::WordEnd(uint32_t position) const {
-    const std::string_view bytes = lines_.Bytes();
-    while (position < bytes.size() && IsWordByte(bytes[position])) {
+    while (position < lines_.Size() && IsWordAt(position)) {
         ++position;
     }
     return position;
@@ -381,14 +446,19 @@ void TextView::keyPressEvent(QKeyEvent* event) {
         break;
     case Move::NextChar:
         if (caret_ < lines_.LineEnd(line)) {
-            SetCaretPosition(caret_ + 1, select);
+            uint32_t next = caret_ + 1;
+            while (next < lines_.LineEnd(line) &&
+                   (lines_.Continues(next) || next < lines_.MarkSize())) {
+                ++next;
+            }
+            SetCaretPosition(next, select);
         } else if (line + 1 < LineCount()) {
             SetCaretPosition(lines_.LineStart(line + 1), select);
         }
         break;
     case Move::PreviousWord: {
         uint32_t position = caret_;
-        while (position > 0 && !IsWordByte(bytes[position - 1])) {
+        while (position > 0 && !IsWordAt(position - 1)) {
             --position;
         }
         SetCaretPosition(WordStart(position), select);
@@ -396,7 +466,7 @@ void TextView::keyPressEvent(QKeyEvent* event) {
     }
     case Move::NextWord: {
         uint32_t position = WordEnd(caret_);
-        while (position < bytes.size() && !IsWordByte(bytes[position])) {
+        while (position < bytes.size() && !IsWordAt(position)) {
             ++position;
         }
         SetCaretPosition(position, select);
@@ -500,9 +570,19 @@ void TextView::contextMenuEvent(QContextMenuEvent* event) {
     const QPoint at = event->reason() == QContextMenuEvent::Mouse
                           ? event->globalPos()
                           : viewport()->mapToGlobal(PointOf(caret_) + QPoint(0, LineHeight()));
-    CopyMenu::Popup(
-        *this, at,
-        {[this] { return HasSelection(); }, [this] { Copy(); }, [this] { SelectAll(); }});
+    const auto choose = [this](TextEncoding encoding) {
+        return [this, encoding] {
+            SetChosenEncoding(encoding);
+            SetEncoding(encoding);
+        };
+    };
+    const bool utf8 = Encoding() == TextEncoding::Utf8;
+    CopyMenu::Popup(*this, at,
+                    {[this] { return HasSelection(); },
+                     [this] { Copy(); },
+                     [this] { SelectAll(); },
+                     {{QStringLiteral("Windows-1252"), !utf8, choose(TextEncoding::Windows1252)},
+                      {QStringLiteral("UTF-8"), utf8, choose(TextEncoding::Utf8)}}});
     event->accept();
 }
 
@@ -605,6 +685,67 @@ void TextView::PaintText(QPainter& painter, const QRect& area) {
     }
 }
 
+char32_t TextView::CharacterAt(uint32_t position, uint32_t end) const {
+    const std::string_view bytes = lines_.Bytes();
+    const auto at = [&](uint32_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = at(position);
+    constexpr char32_t Replacement = 0xFFFD;
+    if (lead < 0x80) {
+        return lead;
+    }
+    int length = 0;
+    char32_t c = 0;
+    unsigned char low = 0x80; // the second byte's range, against overlong forms and surrogates
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        c = lead & 0x0F;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        c = lead & 0x07;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return Replacement;
+    }
+    if (position + static_cast<uint32_t>(length) > end) {
+        return Replacement;
+    }
+    for (int i = 1; i < length; ++i) {
+        const unsigned char next = at(position + static_cast<uint32_t>(i));
+        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) {
+            return Replacement;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    return c;
+}
+
+quint32 TextView::GlyphOf(char32_t character) const {
+    const auto found = wideGlyphs_.constFind(character);
+    if (found != wideGlyphs_.constEnd()) {
+        return found.value();
+    }
+    quint32 glyph = 0;
+    if (character >= 0xA0) { // C1 controls show as the box
+        const QString text = QString::fromUcs4(&character, 1);
+        quint32 glyphs[2] = {0, 0};
+        int count = 2;
+        if (rawFont_.glyphIndexesForChars(text.constData(), static_cast<int>(text.size()), glyphs,
+                                          &count) &&
+            count >= 1) {
+            glyph = glyphs[0];
+        }
+    }
+    wideGlyphs_.insert(character, glyph);
+    return glyph;
+}
+
 void TextView::PaintLine(QPainter& painter, int line, int y, qreal originX, int64_t firstColumn,
                          int64_t lastColumn) {
     const uint32_t start = lines_.LineStart(line);
@@ -638,22 +779,27 @@ void TextView::PaintLine(QPainter& painter, int line, int y, qreal originX, int6
     QList<quint32> selected;
     QList<QPointF> selectedAt;
     const std::string_view bytes = lines_.Bytes();
+    const bool utf8 = lines_.Utf8();
     for (; position < end && column <= lastColumn; ++position) {
         const unsigned char byte = static_cast<unsigned char>(bytes[position]);
         if (byte == '\t') {
             column = (column / TextLines::TabWidth + 1) * TextLines::TabWidth;
             continue;
         }
+        if (utf8 && (lines_.Continues(position) || position < lines_.MarkSize())) {
+            continue; // part of the character before, or the mark
+        }
         const QPointF at(originX + static_cast<qreal>(column) * CellWidth(), baseline);
         const bool inSelection = position >= selectionStart && position < selectionEnd;
+        const char32_t c = utf8 ? CharacterAt(position, end) : Cp1252ToUnicode[byte];
         if (rawFont_.isValid()) {
-            (inSelection ? selected : plain).append(glyphs_[byte]);
+            (inSelection ? selected : plain).append(utf8 && c >= 0x80 ? GlyphOf(c) : glyphs_[byte]);
             (inSelection ? selectedAt : plainAt).append(at);
         } else {
             painter.setPen(
                 palette().color(inSelection ? QPalette::HighlightedText : QPalette::Text));
-            const char16_t c = Cp1252ToUnicode[byte];
-            painter.drawText(at, IsControl(c) ? QString(QChar(0x25A1)) : QString(QChar(c)));
+            const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+            painter.drawText(at, control ? QString(QChar(0x25A1)) : QString::fromUcs4(&c, 1));
         }
         ++column;
     }

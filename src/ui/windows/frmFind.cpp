@@ -1,5 +1,7 @@
 #include "ui/windows/frmFind.h"
 
+#include "ui/accessibility/WindowAccessible.h"
+#include "ui/desktop/FrameWatcher.h"
 #include "ui/desktop/Placement.h"
 #include "ui/desktop/Twips.h"
 #include "ui/list/Icons.h"
@@ -9,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace korvex {
 
 const QString frmFind::NoMatch = QStringLiteral("No block matches");
@@ -17,10 +21,10 @@ frmFind::frmFind(QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint) {
+    WindowAccessible::Install();
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral("Find block"));
     setWindowIcon(Icons::Program());
-    setFixedSize(Twips::Size(4800, 1110));
 
     txtFind = new QLineEdit(this);
     txtFind->setObjectName(QStringLiteral("txtFind"));
@@ -35,8 +39,23 @@ frmFind::frmFind(QWidget* owner)
 
     labStatus = new QLabel(this);
     labStatus->setObjectName(QStringLiteral("labStatus"));
-    labStatus->setGeometry(Twips::Rect(75, 570, 4650, 345));
+    // One line of the outcome below the text box, as high as the font's line.
+    const QRect status = Twips::Rect(75, 480, 4650, 345);
+    labStatus->setGeometry(status.x(), status.y(), status.width(),
+                           std::min(status.height(), labStatus->fontMetrics().height() + 2));
     labStatus->setAccessibleName(QStringLiteral("Find outcome"));
+
+    // As high as its controls: the outcome's line and below it the margin
+    // the text box has above it.
+    setFixedSize(Twips::ToPixels(4800),
+                 labStatus->geometry().bottom() + 1 + txtFind->geometry().top());
+    new FrameWatcher(*this, [this](const QMargins& frame) {
+        // The first placement had to guess the frame from the owner's.
+        if (!placedWithFrame_ && !frame.isNull() && owner_ != nullptr) {
+            placedWithFrame_ = true;
+            Place();
+        }
+    });
 
     setTabOrder(txtFind, cmdFindNext);
     connect(cmdFindNext, &QPushButton::clicked, this,
@@ -50,10 +69,19 @@ QString frmFind::Text() const {
     return txtFind->text();
 }
 
-void frmFind::ShowOver(QWidget* owner) {
+void frmFind::Place() {
+    const QRect clear = keepClear_ != nullptr
+                            ? QRect(keepClear_->mapToGlobal(QPoint(0, 0)), keepClear_->size())
+                            : Placement::OuterRect(*owner_);
+    Placement::Beside(*this, *owner_, clear);
+}
+
+void frmFind::ShowOver(QWidget* owner, const QWidget* keepClear) {
     if (!placed_ && owner != nullptr) {
         placed_ = true;
-        Placement::CentreOn(*this, Placement::OuterRect(*owner), owner);
+        owner_ = owner;
+        keepClear_ = keepClear;
+        Place();
     }
     show();
     raise();

@@ -1,5 +1,6 @@
 #include "ui/windows/frmHex.h"
 
+#include "ui/accessibility/WindowAccessible.h"
 #include "ui/desktop/Twips.h"
 #include "ui/hex/HexView.h"
 #include "ui/widgets/Fonts.h"
@@ -15,6 +16,7 @@ namespace korvex {
 const QString frmHex::GoToTitle = QStringLiteral("Go to offset");
 
 frmHex::frmHex() : ViewerWindow(ScreenFit::WithinScreen) {
+    WindowAccessible::Install();
     setObjectName(QStringLiteral("frmHex"));
 
     txtHex = new HexView(this);

@@ -10,7 +10,8 @@ namespace korvex {
 class HexView;
 
 // The hex viewer: one block's bytes as `hexdump -C` lines in a read-only
-// view with both scroll bars that follows the window's size, with the text
+// view (a horizontal scroll bar only when narrower than a line) that
+// follows the window's size, with the text
 // viewer's margins (30 twips left and top, 15 right and bottom) and its
 // smallest outer size (5000 x 4000 twips, frame included). It starts as
 // high as the text viewer and wide enough for a whole line beside the

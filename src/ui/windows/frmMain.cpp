@@ -552,7 +552,7 @@ void frmMain::mnuViewHex_Click() {
 }
 
 void frmMain::ShowFind() {
-    Finder()->ShowOver(this);
+    Finder()->ShowOver(this, lstFiles);
 }
 
 bool frmMain::FindNext(const QString& text, bool backwards) {
@@ -587,7 +587,7 @@ void frmMain::FindAgain(bool backwards) {
     }
     if (!FindNext(lastFind_, backwards) && !session_->IsBusy()) {
         // The window says so.
-        Finder()->ShowOver(this);
+        Finder()->ShowOver(this, lstFiles);
     }
 }
 

@@ -21,7 +21,9 @@ frmText::frmText() : ViewerWindow(ScreenFit::Free) {
 }
 
 void frmText::SetText(const QString& caption, TextLines text) {
+    const TextEncoding encoding = TextView::OpeningEncoding(text.Bytes());
     txtText->SetText(std::move(text));
+    txtText->SetEncoding(encoding);
     setWindowTitle(caption);
 }
 

@@ -16,7 +16,8 @@ class frmText : public ViewerWindow {
 public:
     frmText();
 
-    // Replaces the text, shown from its beginning, and the caption.
+    // Replaces the text, shown from its beginning in TextView's opening
+    // encoding, and the caption.
     void SetText(const QString& caption, TextLines text);
 
     TextView* txtText;
