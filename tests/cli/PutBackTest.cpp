@@ -196,6 +196,64 @@ TEST_F(PutBackTest, AChangedFilePacksToTheBuildersArchiveWithTheOffsetsMoved) {
     ExpectRefused({"pack", manifest, "-o", target}, 1, "already exists");
 }
 
+// Every number of a manifest must be a whole number in its field's range:
+// one that would wrap, a fraction or one too large for any type is refused
+// naming the field, and a very long number is not repeated in full.
+TEST_F(PutBackTest, AManifestNumberOutsideItsFieldIsRefusedNamingTheField) {
+    Write(RandomArchive::Make(5, 3));
+    const std::string manifest = folder.File("archive.json");
+    const Outcome extract =
+        Cli({"extract", archive, "--all", "-o", folder.File("files"), "--manifest", manifest});
+    ASSERT_EQ(extract.status, 0) << extract.err;
+    const auto original = nlohmann::json::parse(ReadFile(manifest).value());
+    const int64_t size = original.at("blocks").at(1).at("size").get<int64_t>();
+    const int64_t offset = original.at("blocks").at(1).at("header_offset").get<int64_t>();
+    const std::string huge(100000, '7');
+
+    struct Case {
+        const char* block; // "" for the document's own field
+        const char* field;
+        std::string number; // as the manifest spells it
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"", "version", "4294967297", "its version 4294967297 is not 1"},
+        {"", "version", "1.7", "its version 1.7 is not 1"},
+        {"0", "block", "4294967297",
+         "\"block\" of block 1 is 4294967297, not a whole number from 1 to 2147483647"},
+        {"1", "size", std::to_string(size + (int64_t{1} << 32)),
+         "\"size\" of block 2 is " + std::to_string(size + (int64_t{1} << 32)) +
+             ", not a whole number from -2147483648 to 2147483647"},
+        {"1", "size", std::to_string(size) + ".9",
+         "\"size\" of block 2 is " + std::to_string(size) + ".9, not a whole number"},
+        {"1", "header_offset", std::to_string(offset + (int64_t{1} << 32)),
+         "\"header_offset\" of block 2 is " + std::to_string(offset + (int64_t{1} << 32))},
+        {"", "archive_size", "1e30", "\"archive_size\" is 1e+30, not a whole number"},
+        {"", "archive_size", "-1", "\"archive_size\" is -1, not a whole number from 0"},
+        {"", "archive_size", huge,
+         "\"archive_size\" is " + huge.substr(0, 24) +
+             "... (100000 characters), which is too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.number.substr(0, 30));
+        nlohmann::json changed = original;
+        nlohmann::json& holder =
+            std::string(c.block).empty() ? changed : changed["blocks"][std::stoi(c.block)];
+        holder[c.field] = "@number@";
+        std::string text = changed.dump(1);
+        text.replace(text.find("\"@number@\""), 10, c.number);
+        const std::string edited = folder.File("edited.json");
+        ASSERT_TRUE(WriteFile(edited, text));
+        ExpectRefused({"pack", edited, "-o", target}, 1, c.message);
+        const Outcome run = Cli({"pack", edited, "-o", target});
+        EXPECT_LT(run.err.size(), 400u) << "the number is cut";
+        EXPECT_EQ(run.err.rfind("korvex-cli: ", 0), 0u) << run.err;
+    }
+    // The manifest as written still packs.
+    const Outcome pack = Cli({"pack", manifest, "-o", target});
+    EXPECT_EQ(pack.status, 0) << pack.err;
+}
+
 TEST_F(PutBackTest, AManifestIsNotWrittenForAnIncompleteExtractionOrAnOddArchive) {
     Write(RandomArchive::Make(3, 4));
     const std::string out = folder.File("out");
