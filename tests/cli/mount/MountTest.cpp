@@ -317,6 +317,20 @@ TEST_F(MountTest, AnArchiveReplacedOrChangedAfterMountingGivesEIO) {
              ASSERT_TRUE(WriteFile(path, other));
              ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
          }},
+        {"rewritten in place with its size and modification time put back",
+         [this](const std::string& path) {
+             struct stat before {};
+             ASSERT_EQ(::stat(path.c_str(), &before), 0);
+             std::string other = bytes;
+             other[other.size() - 1] ^= 1;
+             ASSERT_TRUE(WriteFile(path, other));
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+             struct stat after {};
+             ASSERT_EQ(::stat(path.c_str(), &after), 0);
+             ASSERT_EQ(after.st_size, before.st_size);
+             ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+         }},
         {"removed", [](const std::string& path) { ASSERT_EQ(::unlink(path.c_str()), 0); }},
     };
     for (const Case& c : cases) {
@@ -337,6 +351,26 @@ TEST_F(MountTest, AnArchiveReplacedOrChangedAfterMountingGivesEIO) {
         EXPECT_EQ(Cli({"unmount", folder}).status, 0);
         EXPECT_TRUE(MountedFolder::WaitFor([&] { return changed.Servers().empty(); }));
     }
+}
+
+// The archive's own folder as the mount point: its path then leads into the
+// mount, and the blocks must still read from the archive beneath it.
+TEST_F(MountTest, AMountOnTheArchivesOwnFolderReadsTheBlocks) {
+    Write(ArchiveBuilder().Add("a.txt", "alpha").Add("b.txt", std::string(9000, 'b')));
+    MountedFolder own(dir.Path());
+    std::string err;
+    ASSERT_EQ(own.Mount(archive, {}, err), 0) << err;
+    ASSERT_TRUE(own.IsMounted());
+    EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"a.txt", "b.txt"}));
+    std::string content;
+    EXPECT_EQ(ReadWhole(own.File("a.txt"), content), 0);
+    EXPECT_EQ(content, "alpha");
+    EXPECT_EQ(ReadWhole(own.File("b.txt"), content), 0);
+    EXPECT_TRUE(content == std::string(9000, 'b'));
+    const Outcome unmounted = Cli({"unmount", dir.Path()});
+    EXPECT_EQ(unmounted.status, 0) << unmounted.err;
+    EXPECT_TRUE(MountedFolder::WaitFor([&] { return own.Servers().empty(); }));
+    EXPECT_TRUE(ReadFile(archive).value_or("") == bytes) << "the archive is there again";
 }
 
 TEST_F(MountTest, UnmountingLeavesNoProcessBehind) {
