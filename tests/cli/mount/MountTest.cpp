@@ -429,6 +429,60 @@ TEST_F(MountTest, ADamagedDirectoryOrAMissingFolderIsRefusedBeforeMounting) {
     EXPECT_TRUE(mount.Servers().empty());
 }
 
+// What stands at the folder is said as it is: an ordinary file, a mount
+// whose program was killed; a link is resolved alike by mount and unmount;
+// every message of unmount is the program's own.
+TEST_F(MountTest, MountAndUnmountSayWhatStandsAtTheFolder) {
+    Write(ArchiveBuilder().Add("a.txt", "alpha"));
+    const std::string file = dir.File("file");
+    ASSERT_TRUE(WriteFile(file, "not a folder"));
+    const Outcome onFile = Cli({"mount", archive, file});
+    EXPECT_EQ(onFile.status, 1);
+    EXPECT_EQ(onFile.err, "korvex-cli: \"" + file + "\" is an ordinary file, not a folder.\n");
+
+    const Outcome notMounted = Cli({"unmount", folder});
+    EXPECT_EQ(notMounted.status, 1);
+    EXPECT_EQ(notMounted.err,
+              "korvex-cli: Cannot unmount \"" + folder + "\": it is not mounted.\n");
+
+    // A link to the folder: mounted on its target, unmounted by the link.
+    const std::string link = dir.File("link");
+    ASSERT_EQ(::symlink(folder.c_str(), link.c_str()), 0);
+    const Outcome viaLink = Cli({"mount", archive, link});
+    ASSERT_EQ(viaLink.status, 0) << viaLink.err;
+    EXPECT_TRUE(mount.IsMounted());
+    std::string content;
+    EXPECT_EQ(ReadWhole(link + "/a.txt", content), 0);
+    EXPECT_EQ(content, "alpha");
+    const Outcome unlinked = Cli({"unmount", link});
+    EXPECT_EQ(unlinked.status, 0) << unlinked.err;
+    EXPECT_EQ(unlinked.err, "");
+    EXPECT_FALSE(mount.IsMounted());
+    EXPECT_TRUE(MountedFolder::WaitFor([&] { return mount.Servers().empty(); }));
+
+    // A server killed outright leaves a mount that cannot be read.
+    {
+        CliProcess server({"mount", archive, folder, "-f"});
+        ASSERT_TRUE(MountedFolder::WaitFor([&] { return mount.IsMounted(); }));
+        ASSERT_EQ(::kill(server.Pid(), SIGKILL), 0);
+        server.Wait();
+    }
+    ASSERT_LT(::open(folder.c_str(), O_RDONLY | O_DIRECTORY), 0);
+    ASSERT_EQ(errno, ENOTCONN) << "a dead mount";
+    const Outcome onDead = Cli({"mount", archive, folder});
+    EXPECT_EQ(onDead.status, 1);
+    EXPECT_EQ(onDead.err, "korvex-cli: \"" + folder +
+                              "\" is a mount whose program has ended: unmount it first with "
+                              "korvex-cli unmount.\n");
+    const Outcome cleared = Cli({"unmount", folder});
+    EXPECT_EQ(cleared.status, 0) << cleared.err;
+    EXPECT_FALSE(mount.IsMounted());
+    const Outcome again = Cli({"mount", archive, folder});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(ReadWhole(mount.File("a.txt"), content), 0);
+    EXPECT_EQ(Cli({"unmount", folder}).status, 0);
+}
+
 // Every seed of the archive fuzzer mounted in the foreground (so that a
 // sanitizer's report would reach standard error) and every file read to its
 // end: a file reads the bytes cat gives, or EIO where cat fails.
