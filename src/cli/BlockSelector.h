@@ -28,7 +28,11 @@ public:
     std::string NoMatch(const std::string& argument) const;
     static std::string NoName(const std::string& name);
 
+    // Digits only, of any length: a block number.
     static bool IsNumber(const std::string& argument);
+    // The value of such digits; INT64_MAX for more than ten digits after the
+    // leading zeros.
+    static int64_t NumberOf(const std::string& digits);
     // The text with the capitals of Windows-1252 (as UTF-8) made small.
     static std::string FoldCase(const std::string& utf8);
 
