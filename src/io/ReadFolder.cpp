@@ -113,7 +113,10 @@ ReadFolder::Result ReadFolder::OpenFile(const std::string& name, bool confined, 
             reason = LeadsOut;
             return Result::Outside;
         }
-        if (errno != ENOSYS && errno != EPERM) {
+        // A kernel without openat2 (ENOSYS), a filter that forbids it
+        // (EPERM) or one that knows fewer of its flags (EINVAL, E2BIG):
+        // part by part then.
+        if (errno != ENOSYS && errno != EPERM && errno != EINVAL && errno != E2BIG) {
             reason = PosixFile::SystemText(errno);
             return Result::Failed;
         }
