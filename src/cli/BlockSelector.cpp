@@ -3,14 +3,26 @@
 #include "operations/inspect/BlockFinder.h"
 #include "operations/inspect/NamePattern.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace korvex::cli {
 
 BlockSelector::BlockSelector(const BlockTables& tables, int32_t rows, bool ignoreCase)
     : tables_(tables), rows_(rows), ignoreCase_(ignoreCase) {}
 
 bool BlockSelector::IsNumber(const std::string& argument) {
-    return !argument.empty() && argument.size() <= 10 &&
-           argument.find_first_not_of("0123456789") == std::string::npos;
+    return !argument.empty() && argument.find_first_not_of("0123456789") == std::string::npos;
+}
+
+int64_t BlockSelector::NumberOf(const std::string& digits) {
+    // Beyond ten digits after the leading zeros the number is larger than
+    // any block count.
+    const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size());
+    if (digits.size() - first > 10) {
+        return std::numeric_limits<int64_t>::max();
+    }
+    return first == digits.size() ? 0 : std::stoll(digits.substr(first));
 }
 
 std::vector<int32_t> BlockSelector::Select(const std::string& argument) const {
@@ -18,7 +30,7 @@ std::vector<int32_t> BlockSelector::Select(const std::string& argument) const {
         return SelectName(argument);
     }
     std::vector<int32_t> blocks;
-    const long long number = std::stoll(argument);
+    const int64_t number = NumberOf(argument);
     if (number >= 1 && number <= rows_) {
         blocks.push_back(static_cast<int32_t>(number));
     }

@@ -29,7 +29,11 @@ public:
     std::string NoMatch(const std::string& argument) const;
     static std::string NoName(const std::string& name);
 
+    // Digits only, of any length: a block number.
     static bool IsNumber(const std::string& argument);
+    // The value of such digits; INT64_MAX for more than ten digits after the
+    // leading zeros.
+    static int64_t NumberOf(const std::string& digits);
 
 private:
     const BlockTables& tables_; // must outlive the selector

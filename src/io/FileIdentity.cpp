@@ -13,6 +13,7 @@ bool IsSameFile(const std::string& first, const std::string& second) {
 
 } // namespace korvex
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace korvex {
@@ -25,6 +26,8 @@ void FromStat(const struct stat& status, FileIdentity& identity) {
     identity.Size = static_cast<int64_t>(status.st_size);
     identity.ModifiedNs = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 +
                           static_cast<int64_t>(status.st_mtim.tv_nsec);
+    identity.ChangedNs = static_cast<int64_t>(status.st_ctim.tv_sec) * 1000000000 +
+                         static_cast<int64_t>(status.st_ctim.tv_nsec);
 }
 
 } // namespace
@@ -41,6 +44,15 @@ bool FileIdentity::OfPath(const std::string& path, FileIdentity& identity) {
 bool FileIdentity::OfDescriptor(int descriptor, FileIdentity& identity) {
     struct stat status {};
     if (::fstat(descriptor, &status) != 0) {
+        return false;
+    }
+    FromStat(status, identity);
+    return true;
+}
+
+bool FileIdentity::OfEntry(int folder, const std::string& name, FileIdentity& identity) {
+    struct stat status {};
+    if (::fstatat(folder, name.c_str(), &status, 0) != 0) {
         return false;
     }
     FromStat(status, identity);

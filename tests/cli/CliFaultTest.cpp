@@ -376,7 +376,12 @@ TEST_F(CliFaultTest, AnArchiveAskingForMoreThanTheDiskHoldsIsRefusedBeforeWritin
     EXPECT_NE(refused.err.find("has 4.0 MiB (4194304 bytes) free;"), std::string::npos)
         << refused.err;
     EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
-    EXPECT_TRUE(FolderNames(folder).empty()) << "nothing is written";
+    EXPECT_FALSE(fs::exists(folder)) << "nothing is written, not even the folder";
+    const std::string deeper = disk.Path() + "/a/b";
+    const CliProcess::Result nested = CliProcess::Run({"extract", archive, "--all", "-o", deeper});
+    EXPECT_EQ(nested.status, 1);
+    EXPECT_NE(nested.err.find("take 20.0 MiB (20971520 bytes)"), std::string::npos) << nested.err;
+    EXPECT_FALSE(fs::exists(disk.Path() + "/a")) << "nor the folders on the way";
 
     const CliProcess::Result forced =
         CliProcess::Run({"extract", archive, "--all", "-o", folder, "--force"});

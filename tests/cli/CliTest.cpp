@@ -242,6 +242,25 @@ TEST_F(CliTest, AFailedBlockGivesExitOneWithItsDescriptionAndTheOthersAreExtract
               std::string::npos)
         << run.err;
     EXPECT_EQ(FolderNames(dir.File("some")), (std::set<std::string>{"later.spr"}));
+
+    // Digits only are a number whatever their length: leading zeros are
+    // allowed, and a number past any block count is said as such.
+    run = Cli({"extract", archive, "-o", dir.File("long"), "00000000003", "12345678901",
+               std::string(40, '9')});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("korvex-cli: there is no block 12345678901 (the archive lists 3)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("korvex-cli: there is no block " + std::string(40, '9') +
+                           " (the archive lists 3)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(FolderNames(dir.File("long")), (std::set<std::string>{"later.spr"}));
+    const Outcome replaced =
+        Cli({"replace", archive, "-o", dir.File("r.cfs"), "12345678901234567890123=" + archive});
+    EXPECT_EQ(replaced.status, 1);
+    EXPECT_NE(replaced.err.find("there is no block 12345678901234567890123"), std::string::npos)
+        << replaced.err;
 }
 
 TEST_F(CliTest, AnArchiveThatCannotBeLoadedIsReportedWithTheLoadsDescription) {

@@ -1,3 +1,4 @@
+#include "CliChild.h"
 #include "CliProcess.h"
 #include "PseudoTerminal.h"
 
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -185,15 +187,163 @@ TEST_F(PutBackTest, AChangedFilePacksToTheBuildersArchiveWithTheOffsetsMoved) {
     RandomArchive changed = description;
     changed.blocks[2].data = std::string(4097, 'c');
     ASSERT_TRUE(WriteFile(folder.File("files/b2.spr"), changed.blocks[2].data));
-    const Outcome pack = Cli({"pack", manifest, "-o", target});
+    // The files lie outside the manifest's folder: read only when allowed.
+    ExpectRefused({"pack", manifest, "-o", target}, 1,
+                  "Cannot read \"../files/b0.spr\" (block 1): it lies outside the folder; the "
+                  "files of a manifest must lie in its folder (--allow-outside lifts that).");
+    const Outcome pack = Cli({"pack", manifest, "-o", target, "--allow-outside"});
     ASSERT_EQ(pack.status, 0) << pack.err;
     EXPECT_EQ(ReadFile(target).value(), changed.Bytes());
 
     // A missing file, and an existing target, are refused.
     fs::remove(folder.File("files/b0.spr"));
-    ExpectRefused({"pack", manifest, "-o", folder.File("other.cfs")}, 1, "b0.spr");
+    ExpectRefused({"pack", manifest, "-o", folder.File("other.cfs"), "--allow-outside"}, 1,
+                  "b0.spr");
     ASSERT_TRUE(WriteFile(folder.File("files/b0.spr"), changed.blocks[0].data));
-    ExpectRefused({"pack", manifest, "-o", target}, 1, "already exists");
+    ExpectRefused({"pack", manifest, "-o", target, "--allow-outside"}, 1, "already exists");
+}
+
+// A manifest names its files; pack reads only those inside the manifest's
+// folder: an absolute name, a ".." part or a link leading out is refused
+// naming the entry, before anything is written, unless --allow-outside.
+TEST_F(PutBackTest, PackReadsOnlyFilesInsideTheManifestsFolder) {
+    Write(RandomArchive::Make(9, 3));
+    const std::string manifest = folder.File("m/archive.json");
+    fs::create_directory(folder.File("m"));
+    const Outcome extract =
+        Cli({"extract", archive, "--all", "-o", folder.File("m/files"), "--manifest", manifest});
+    ASSERT_EQ(extract.status, 0) << extract.err;
+    const auto original = nlohmann::json::parse(ReadFile(manifest).value());
+    const std::string first = original.at("blocks").at(0).at("file").get<std::string>();
+    ASSERT_EQ(first.rfind("files/", 0), 0u) << first;
+    ASSERT_TRUE(WriteFile(folder.File("secret.txt"), "not for the archive"));
+    fs::create_directory(folder.File("elsewhere"));
+    ASSERT_TRUE(WriteFile(folder.File("elsewhere/x.bin"), "not for the archive either"));
+    ASSERT_EQ(::symlink("../../secret.txt", folder.File("m/files/out.bin").c_str()), 0);
+    ASSERT_EQ(::symlink(folder.File("elsewhere").c_str(), folder.File("m/outdir").c_str()), 0);
+
+    const std::vector<std::string> outside = {"/etc/hostname",
+                                              folder.File("secret.txt"),
+                                              "../secret.txt",
+                                              "../../../../etc/hostname",
+                                              "files/../../secret.txt",
+                                              "files/out.bin",
+                                              "outdir/x.bin"};
+    const std::string edited = folder.File("m/edited.json");
+    for (const std::string& name : outside) {
+        SCOPED_TRACE(name);
+        nlohmann::json changed = original;
+        changed["blocks"][0]["file"] = name;
+        ASSERT_TRUE(WriteFile(edited, changed.dump(1)));
+        ExpectRefused({"pack", edited, "-o", target}, 1,
+                      "korvex-cli: Cannot read \"" + name + "\" (block 1): ");
+        const Outcome refused = Cli({"pack", edited, "-o", target});
+        EXPECT_NE(refused.err.find("--allow-outside"), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.out, "");
+    }
+    // Allowed, the file outside is the block's data.
+    nlohmann::json changed = original;
+    changed["blocks"][0]["file"] = "../secret.txt";
+    ASSERT_TRUE(WriteFile(edited, changed.dump(1)));
+    const Outcome allowed = Cli({"pack", edited, "-o", target, "--allow-outside"});
+    ASSERT_EQ(allowed.status, 0) << allowed.err;
+    RandomArchive expected = description;
+    expected.blocks[0].data = "not for the archive";
+    EXPECT_EQ(ReadFile(target).value(), expected.Bytes());
+    // The manifest as written packs without it.
+    const Outcome plain = Cli({"pack", manifest, "-o", folder.File("plain.cfs")});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(ReadFile(folder.File("plain.cfs")).value(), bytes);
+}
+
+// pack holds one block's file open at a time: 100,000 blocks pack under an
+// open-file limit of 256, and the archive is the one extracted.
+TEST_F(PutBackTest, PackOfManyMoreBlocksThanTheOpenFileLimitSucceeds) {
+    const auto make = [](const std::string& changed) {
+        ArchiveBuilder builder;
+        for (int i = 0; i < 100000; ++i) {
+            builder.Add("f" + std::to_string(i) + ".txt",
+                        i == 50000 ? changed : std::to_string(i * 7));
+        }
+        return builder;
+    };
+    ASSERT_TRUE(make("350000").WriteTo(archive));
+    const std::string manifest = folder.File("archive.json");
+    const Outcome extract =
+        Cli({"extract", archive, "--all", "-o", folder.File("files"), "--manifest", manifest});
+    ASSERT_EQ(extract.status, 0) << extract.err;
+    // One file changed, so that the offsets after it move.
+    const std::string longer = "a longer block than before";
+    ASSERT_TRUE(WriteFile(folder.File("files/f50000.txt"), longer));
+
+    const CliChild::Result packed = CliChild::Run({"pack", manifest, "-o", target}, [] {
+        const rlimit limit{256, 256};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    ASSERT_TRUE(packed.exited);
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    EXPECT_NE(packed.out.find("100000 blocks"), std::string::npos) << packed.out;
+    ASSERT_TRUE(make(longer).WriteTo(folder.File("expected.cfs")));
+    EXPECT_TRUE(ReadFile(target).value() == ReadFile(folder.File("expected.cfs")).value())
+        << "the archive with the one block changed, byte for byte";
+}
+
+// Every number of a manifest must be a whole number in its field's range:
+// one that would wrap, a fraction or one too large for any type is refused
+// naming the field, and a very long number is not repeated in full.
+TEST_F(PutBackTest, AManifestNumberOutsideItsFieldIsRefusedNamingTheField) {
+    Write(RandomArchive::Make(5, 3));
+    const std::string manifest = folder.File("archive.json");
+    const Outcome extract =
+        Cli({"extract", archive, "--all", "-o", folder.File("files"), "--manifest", manifest});
+    ASSERT_EQ(extract.status, 0) << extract.err;
+    const auto original = nlohmann::json::parse(ReadFile(manifest).value());
+    const int64_t size = original.at("blocks").at(1).at("size").get<int64_t>();
+    const int64_t offset = original.at("blocks").at(1).at("header_offset").get<int64_t>();
+    const std::string huge(100000, '7');
+
+    struct Case {
+        const char* block; // "" for the document's own field
+        const char* field;
+        std::string number; // as the manifest spells it
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"", "version", "4294967297", "its version 4294967297 is not 1"},
+        {"", "version", "1.7", "its version 1.7 is not 1"},
+        {"0", "block", "4294967297",
+         "\"block\" of block 1 is 4294967297, not a whole number from 1 to 2147483647"},
+        {"1", "size", std::to_string(size + (int64_t{1} << 32)),
+         "\"size\" of block 2 is " + std::to_string(size + (int64_t{1} << 32)) +
+             ", not a whole number from -2147483648 to 2147483647"},
+        {"1", "size", std::to_string(size) + ".9",
+         "\"size\" of block 2 is " + std::to_string(size) + ".9, not a whole number"},
+        {"1", "header_offset", std::to_string(offset + (int64_t{1} << 32)),
+         "\"header_offset\" of block 2 is " + std::to_string(offset + (int64_t{1} << 32))},
+        {"", "archive_size", "1e30", "\"archive_size\" is 1e+30, not a whole number"},
+        {"", "archive_size", "-1", "\"archive_size\" is -1, not a whole number from 0"},
+        {"", "archive_size", huge,
+         "\"archive_size\" is " + huge.substr(0, 24) +
+             "... (100000 characters), which is too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.number.substr(0, 30));
+        nlohmann::json changed = original;
+        nlohmann::json& holder =
+            std::string(c.block).empty() ? changed : changed["blocks"][std::stoi(c.block)];
+        holder[c.field] = "@number@";
+        std::string text = changed.dump(1);
+        text.replace(text.find("\"@number@\""), 10, c.number);
+        const std::string edited = folder.File("edited.json");
+        ASSERT_TRUE(WriteFile(edited, text));
+        ExpectRefused({"pack", edited, "-o", target}, 1, c.message);
+        const Outcome run = Cli({"pack", edited, "-o", target});
+        EXPECT_LT(run.err.size(), 400u) << "the number is cut";
+        EXPECT_EQ(run.err.rfind("korvex-cli: ", 0), 0u) << run.err;
+    }
+    // The manifest as written still packs.
+    const Outcome pack = Cli({"pack", manifest, "-o", target});
+    EXPECT_EQ(pack.status, 0) << pack.err;
 }
 
 TEST_F(PutBackTest, AManifestIsNotWrittenForAnIncompleteExtractionOrAnOddArchive) {

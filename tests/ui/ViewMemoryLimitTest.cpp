@@ -16,7 +16,9 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QThreadPool>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,13 +98,57 @@ void ReportViewer(GuiFixture& f, const char* when) {
            viewer != nullptr ? Child<TextView>(*viewer, "txtText")->LineText(0) : QString());
 }
 
-int RunChild(int argc, char** argv, const std::string& archive, int64_t budget) {
+// Takes every byte of address space the limit leaves but room: mappings
+// that reserve it without using memory, kept until the end.
+void LeaveOnly(int64_t room) {
+    std::vector<std::pair<void*, std::size_t>> taken;
+    for (std::size_t size = std::size_t{1} << 34; size >= (std::size_t{1} << 16);) {
+        void* at =
+            ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (at == MAP_FAILED) {
+            size /= 2;
+            continue;
+        }
+        taken.emplace_back(at, size);
+    }
+    // Give room back from the largest mapping.
+    std::pair<void*, std::size_t> largest{nullptr, 0};
+    for (const auto& mapping : taken) {
+        if (mapping.second > largest.second) {
+            largest = mapping;
+        }
+    }
+    if (largest.second >= static_cast<std::size_t>(room)) {
+        ::munmap(largest.first, static_cast<std::size_t>(room));
+    }
+}
+
+// Lets the event loop run for ms milliseconds.
+void Idle(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+int RunChild(int argc, char** argv, const std::string& archive, int64_t budget, bool idle,
+             int64_t room) {
     QApplication application(argc, argv);
     GuiFixture f;
     f.OpenWindow({archive});
     f.ClickGo();
     View(f, 0);
     ReportViewer(f, "before");
+    if (idle) {
+        // The user looks at the first view a while: long enough for idle
+        // threads of Qt's global pool, which painting uses, to end.
+        const int expiry = QThreadPool::globalInstance()->expiryTimeout();
+        Report("pool_expiry", QString::number(expiry));
+        if (expiry >= 0) {
+            Idle(expiry + 1500);
+        }
+    }
 
     const int64_t used = AddressSpace();
     const int64_t limit = used + budget;
@@ -113,6 +159,9 @@ int RunChild(int argc, char** argv, const std::string& archive, int64_t budget) 
     }
     Report("start_address_space", QString::number(used));
     Report("limit", QString::number(limit));
+    if (room > 0) {
+        LeaveOnly(room);
+    }
 
     View(f, 1);
     ReportViewer(f, "after_big");
@@ -201,6 +250,8 @@ struct Case {
     const char* archive; // "text" or "breaks"
     int64_t budget;      // bytes of address space above what the child used before
     bool fails;          // whether the large view ends in the error entry
+    bool idle = false;   // whether the child waits for idle pool threads to end first
+    int64_t room = 0;    // when not 0, all of the budget is taken but this much
 };
 
 int RunParent(const std::string& self) {
@@ -245,12 +296,17 @@ int RunParent(const std::string& self) {
         {"256 MiB text within 128 MiB more", "text", 128 * MiB, true},
         // Room for a copy in UTF-16, not for a text document built from it.
         {"256 MiB text within 2 GiB more", "text", 2048 * MiB, false},
+        // Some time after the first view, with no room left for a thread's
+        // stack: the failed view and the window's painting after it must not
+        // wait for a thread that cannot be made.
+        {"256 MiB text with 6 MiB left after a pause", "text", 512 * MiB, true, true, 6 * MiB},
     };
     int failures = 0;
     for (const Case& c : cases) {
         const std::string archive = std::string(c.archive) == "text" ? text : breaks;
-        const Outcome outcome =
-            Spawn({self, "child", archive, std::to_string(c.budget)}, /*timeoutSeconds=*/300);
+        const Outcome outcome = Spawn({self, "child", archive, std::to_string(c.budget),
+                                       c.idle ? "1" : "0", std::to_string(c.room)},
+                                      /*timeoutSeconds=*/c.idle ? 120 : 300);
         std::vector<std::string> problems;
         if (!outcome.exited) {
             problems.push_back(outcome.signal != 0
@@ -312,8 +368,9 @@ int RunParent(const std::string& self) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "child") {
-        return RunChild(argc, argv, argv[2], std::atoll(argv[3]));
+    if (argc == 6 && std::string(argv[1]) == "child") {
+        return RunChild(argc, argv, argv[2], std::atoll(argv[3]), std::string(argv[4]) == "1",
+                        std::atoll(argv[5]));
     }
     return RunParent(argv[0]);
 }

@@ -32,6 +32,26 @@ namespace korvex::cli {
 
 namespace {
 
+// The nearest folder that exists on the way to path (path itself when it
+// is one); empty when none can be found.
+std::string NearestFolder(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path current = fs::absolute(path, ec);
+    if (ec) {
+        return {};
+    }
+    for (;;) {
+        if (fs::is_directory(current, ec)) {
+            return current.string();
+        }
+        if (!current.has_relative_path()) {
+            return {};
+        }
+        current = current.parent_path();
+    }
+}
+
 namespace fs = std::filesystem;
 
 // Prints what the extraction would do with each planned block, and a count;
@@ -209,9 +229,25 @@ int ExtractBlocksCommand::Run(const ExtractOptions& options) {
         return DryRun(archive.Tables(), blocks, options) && !missing ? ExitOk : ExitFailed;
     }
 
+    // A folder still to be made holds nothing yet: the room for every file
+    // is checked on the file system of the folder it will be made in,
+    // before it is made, so that a refusal leaves nothing behind.
+    std::error_code ec;
+    if (options.all && !options.force &&
+        !std::filesystem::exists(std::filesystem::symlink_status(options.folder, ec))) {
+        const std::string existing = NearestFolder(options.folder);
+        BatchPlan probe;
+        if (!existing.empty() &&
+            BatchPlan::Make(archive.Tables(), blocks, existing, probe, error) &&
+            !BatchRoom::Check(probe, OverwriteMode::Always, error)) {
+            Diagnostics::Error(error + " --force writes anyway.");
+            return ExitFailed;
+        }
+        error.clear();
+    }
+
     // The folder is made when missing; what stands there instead (a link
     // to nothing, a file, a FIFO) is named in the message.
-    std::error_code ec;
     std::filesystem::create_directories(options.folder, ec);
     OutputFolder folder;
     FileError folderError;

@@ -3,6 +3,7 @@
 #include "cli/ExitCode.h"
 #include "cli/LoadedArchive.h"
 #include "cli/mount/ArchiveFileSystem.h"
+#include "cli/mount/MountPoint.h"
 #include "cli/output/Diagnostics.h"
 
 #define FUSE_USE_VERSION 312
@@ -239,14 +240,12 @@ int MountCommand::Run(const Options& options) {
         Diagnostics::Error(error);
         return ExitFailed;
     }
-    // FUSE unmounts by this path at the end, from "/" in the background.
-    const std::string folder = std::filesystem::canonical(options.folder, ec).string();
-    if (ec && ec != std::errc::no_such_file_or_directory) {
-        Diagnostics::Error("Cannot mount on \"" + options.folder + "\": " + ec.message() + ".");
-        return ExitFailed;
-    }
-    if (ec || !std::filesystem::is_directory(folder, ec)) {
-        Diagnostics::Error("The folder \"" + options.folder + "\" does not exist.");
+    // FUSE unmounts by this path at the end, from "/" in the background;
+    // unmount resolves the folder the same way.
+    const std::string folder = MountPoint::Resolve(options.folder);
+    const std::string refusal = MountPoint::Refusal(options.folder, folder);
+    if (!refusal.empty()) {
+        Diagnostics::Error(refusal);
         return ExitFailed;
     }
     auto files = std::make_unique<ArchiveFileSystem>();

@@ -26,7 +26,7 @@ namespace {
 bool OneBlock(const BlockTables& tables, int32_t rows, const std::string& argument, int32_t& block,
               std::string& error) {
     if (BlockSelector::IsNumber(argument)) {
-        const long long number = std::stoll(argument);
+        const int64_t number = BlockSelector::NumberOf(argument);
         if (number < 1 || number > rows) {
             error = "there is no block " + argument + " (the archive lists " +
                     std::to_string(rows) + ")";

@@ -2,10 +2,12 @@
 
 #include "operations/batch/BatchPlan.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 namespace korvex::cli {
 
@@ -22,7 +24,15 @@ bool ArchiveFileSystem::Build(const std::string& archivePath, const BlockTables&
                 "\": " + PosixFile::SystemText(errno) + ".";
         return false;
     }
-    path_ = archivePath;
+    const std::filesystem::path path(archivePath);
+    const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+    folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) {
+        error = "Cannot open the folder of the archive \"" + archivePath +
+                "\": " + PosixFile::SystemText(errno) + ".";
+        return false;
+    }
+    name_ = path.filename().string();
 
     // The names of extract --all: the same plan, in a folder that exists.
     BatchPlan plan;
@@ -89,9 +99,17 @@ void ArchiveFileSystem::Totals(struct statvfs& totals) const {
     totals.f_flag = ST_RDONLY | ST_NOSUID | ST_NODEV;
 }
 
+ArchiveFileSystem::~ArchiveFileSystem() {
+    if (folder_ >= 0) {
+        ::close(folder_);
+    }
+}
+
 bool ArchiveFileSystem::ArchiveChanged() const {
-    FileIdentity now;
-    return !FileIdentity::OfPath(path_, now) || !now.Unchanged(mounted_);
+    FileIdentity open;
+    FileIdentity named;
+    return !FileIdentity::OfDescriptor(archive_.Descriptor(), open) || !open.Unchanged(mounted_) ||
+           !FileIdentity::OfEntry(folder_, name_, named) || !named.SameFile(mounted_);
 }
 
 int ArchiveFileSystem::Locate(std::size_t file, std::size_t size, int64_t offset, int64_t& position,

@@ -25,19 +25,25 @@ namespace korvex::cli {
 // Files have mode 0444 and the folder 0555, both owned by the mounting user,
 // with the archive's times. A block with a negative size is an empty file.
 // Reads go to the archive, kept open, with pread. A read gives EIO when the
-// block's range lies past the end the archive had at mount, or when the file
-// at the archive's path is no longer the one mounted or has changed (its
-// size or modification time).
+// block's range lies past the end the archive had at mount, or when the
+// archive has changed (its size, modification or change time, looked at
+// through the descriptor kept open) or the name in its folder no longer
+// names it. The folder is held open from before the mount, so that a mount
+// on the archive's own folder still finds the name beneath the mount.
 class ArchiveFileSystem {
 public:
     // The folder's inode number; block i (from 0) has i + 2.
     static constexpr uint64_t RootInode = 1;
 
-    // Opens the archive and takes the names and ranges from tables (loaded
-    // from archivePath, which should be absolute: the path is looked at again
-    // on every read). False with a description when the archive cannot be
-    // opened.
+    // Opens the archive and its folder and takes the names and ranges from
+    // tables (loaded from archivePath). False with a description when the
+    // archive cannot be opened.
     bool Build(const std::string& archivePath, const BlockTables& tables, std::string& error);
+
+    ArchiveFileSystem() = default;
+    ~ArchiveFileSystem();
+    ArchiveFileSystem(const ArchiveFileSystem&) = delete;
+    ArchiveFileSystem& operator=(const ArchiveFileSystem&) = delete;
 
     std::size_t Files() const { return files_.size(); }
     const std::string& NameOf(std::size_t file) const { return files_[file].name; }
@@ -69,7 +75,8 @@ private:
     void Common(struct stat& status) const;
 
     PosixFile archive_;
-    std::string path_;
+    int folder_ = -1;  // O_PATH, closed with the object
+    std::string name_; // the archive's name in folder_
     FileIdentity mounted_;
     struct stat archiveStatus_ {};
     std::vector<File> files_;

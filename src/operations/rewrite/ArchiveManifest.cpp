@@ -127,6 +127,16 @@ bool ArchiveManifest::Describe(const BlockTables& tables, PosixFile& archive,
 
 bool ArchiveManifest::Plan(const std::vector<PosixFile*>& files, RewritePlan& plan,
                            std::vector<std::string>& names, std::string& error) const {
+    std::vector<ArchivePiece> contents;
+    contents.reserve(files.size());
+    for (PosixFile* file : files) {
+        contents.push_back(ArchivePiece::FromFile(*file, 0, file->Size()));
+    }
+    return Plan(contents, plan, names, error);
+}
+
+bool ArchiveManifest::Plan(const std::vector<ArchivePiece>& files, RewritePlan& plan,
+                           std::vector<std::string>& names, std::string& error) const {
     const std::string refusal = "The manifest does not hold together: ";
     if (files.size() != Blocks.size()) {
         error = refusal + "a file is missing.";
@@ -199,9 +209,8 @@ bool ArchiveManifest::Plan(const std::vector<PosixFile*>& files, RewritePlan& pl
         if (block.Size >= 0) {
             content.push_back(ArchivePiece::MakeHole(block.Size));
             position += block.Size;
-            replacements.push_back(
-                {block.Number, ArchivePiece::FromFile(*files[index], 0, files[index]->Size())});
-        } else if (files[index]->Size() != 0) {
+            replacements.push_back({block.Number, files[index]});
+        } else if (files[index].length != 0) {
             error = BlockWord(block.Number) +
                     " has a negative size in the archive, so its file must stay empty.";
             return false;

@@ -50,6 +50,10 @@ struct ArchiveManifest {
     // the cut names the new archive must list.
     bool Plan(const std::vector<PosixFile*>& files, RewritePlan& plan,
               std::vector<std::string>& names, std::string& error) const;
+    // The same with each block's new data as a file piece (an open file or
+    // a source opened again when needed), its length the file's size.
+    bool Plan(const std::vector<ArchivePiece>& contents, RewritePlan& plan,
+              std::vector<std::string>& names, std::string& error) const;
 };
 
 } // namespace korvex

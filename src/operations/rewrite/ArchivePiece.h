@@ -1,5 +1,7 @@
 #pragma once
 
+#include "operations/rewrite/PieceSource.h"
+
 #include "io/PosixFile.h"
 
 #include <cstdint>
@@ -8,15 +10,17 @@
 namespace korvex {
 
 // One run of bytes of an archive being written: length bytes of an open file
-// from offset, or bytes held in memory. A hole stands for bytes that a
+// (or of a file opened again when it is needed, source) from offset, or bytes
+// held in memory. A hole stands for bytes that a
 // rewrite always replaces and never writes (the old data of a block whose
 // file was not kept).
 struct ArchivePiece {
     enum class Kind { File, Bytes, Hole };
 
     Kind kind = Kind::Bytes;
-    PosixFile* file = nullptr; // Kind::File
-    int64_t offset = 0;        // Kind::File: where the run starts in file
+    PosixFile* file = nullptr;           // Kind::File, open all along
+    const PieceSource* source = nullptr; // Kind::File, opened when needed
+    int64_t offset = 0;                  // Kind::File: where the run starts in file
     int64_t length = 0;
     std::string bytes; // Kind::Bytes: exactly length bytes
 
@@ -25,6 +29,13 @@ struct ArchivePiece {
         piece.kind = Kind::File;
         piece.file = &file;
         piece.offset = offset;
+        piece.length = length;
+        return piece;
+    }
+    static ArchivePiece FromSource(const PieceSource& source, int64_t length) {
+        ArchivePiece piece;
+        piece.kind = Kind::File;
+        piece.source = &source;
         piece.length = length;
         return piece;
     }
@@ -41,6 +52,28 @@ struct ArchivePiece {
         piece.length = length;
         return piece;
     }
+};
+
+// The open file of a file piece: the piece's own, or its source opened
+// again for as long as this object lives.
+class PieceFile {
+public:
+    // Null with a reason when the source cannot be opened again.
+    PosixFile* Open(const ArchivePiece& piece, std::string& reason) {
+        if (piece.file != nullptr) {
+            return piece.file;
+        }
+        if (piece.source == nullptr || !piece.source->Reopen(reopened_, reason)) {
+            if (piece.source == nullptr) {
+                reason = "the plan left a file piece without a file";
+            }
+            return nullptr;
+        }
+        return &reopened_;
+    }
+
+private:
+    PosixFile reopened_;
 };
 
 // A 32-bit little-endian value written over the four bytes at position of the

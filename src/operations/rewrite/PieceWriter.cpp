@@ -18,6 +18,13 @@ public:
           buffer_(std::make_unique<unsigned char[]>(PieceWriter::BufferSize)) {}
 
     bool Piece(const ArchivePiece& piece, std::string& error) {
+        // A file opened again is open only while its piece is written.
+        PieceFile opened;
+        PosixFile* file = nullptr;
+        if (piece.kind == ArchivePiece::Kind::File && piece.length > 0 &&
+            (file = opened.Open(piece, error)) == nullptr) {
+            return false;
+        }
         int64_t done = 0;
         while (done < piece.length) {
             const int64_t at = written_;
@@ -26,13 +33,12 @@ public:
                 const int64_t clear = ClearUntil(at) - at;
                 const int64_t run = std::min(piece.length - done, clear);
                 if (run >= PieceWriter::BufferSize &&
-                    PosixFile::KernelCopyPays(*piece.file, piece.offset + done, at)) {
+                    PosixFile::KernelCopyPays(*file, piece.offset + done, at)) {
                     bool unsupported = false;
                     const int64_t step = std::min(run, PieceWriter::KernelStep);
                     std::size_t copied = 0;
-                    if (output_.CopyFrom(*piece.file, piece.offset + done,
-                                         static_cast<std::size_t>(step), copied, unsupported,
-                                         error)) {
+                    if (output_.CopyFrom(*file, piece.offset + done, static_cast<std::size_t>(step),
+                                         copied, unsupported, error)) {
                         if (static_cast<int64_t>(copied) != step) {
                             error = "a file ended before its bytes were copied";
                             return false;
@@ -56,8 +62,8 @@ public:
                     }
                 }
                 std::size_t got = 0;
-                if (!piece.file->ReadAt(piece.offset + done, buffer_.get(),
-                                        static_cast<std::size_t>(length), got, error)) {
+                if (!file->ReadAt(piece.offset + done, buffer_.get(),
+                                  static_cast<std::size_t>(length), got, error)) {
                     return false;
                 }
                 if (static_cast<int64_t>(got) != length) {

@@ -81,19 +81,26 @@ bool RewriteCheck::Compare(const std::string& path, const RewritePlan& plan,
         int64_t position = tables.RangeOf(block).Start;
         for (const ArchivePiece& piece : wanted.Data) {
             int64_t offset = 0;
+            // A file opened again is open only while its piece is compared.
+            PieceFile opened;
+            PosixFile* source = nullptr;
+            if (piece.kind == ArchivePiece::Kind::File && piece.length > 0 &&
+                (source = opened.Open(piece, reason)) == nullptr) {
+                error = "The new archive does not read back as planned: " + reason + ".";
+                return false;
+            }
             if (position + piece.length > file.Size()) {
                 error = Mismatch(block, "cannot be read back");
                 return false;
             }
-            if (piece.kind == ArchivePiece::Kind::File) {
-                if (piece.offset + piece.length > piece.file->Size()) {
+            if (piece.kind == ArchivePiece::Kind::File && source != nullptr) {
+                if (piece.offset + piece.length > source->Size()) {
                     error = Mismatch(block, "has a source that changed while it was written");
                     return false;
                 }
                 bool stopped = false;
                 const auto result = FileCompare::Compare(
-                    file.Descriptor(), position, piece.file->Descriptor(), piece.offset,
-                    piece.length,
+                    file.Descriptor(), position, source->Descriptor(), piece.offset, piece.length,
                     [&](int64_t length) {
                         done += length;
                         return progress.Advance(done, total);
@@ -122,8 +129,7 @@ bool RewriteCheck::Compare(const std::string& path, const RewritePlan& plan,
                     return false;
                 }
                 if (piece.kind == ArchivePiece::Kind::File) {
-                    if (!piece.file->ReadAt(piece.offset + offset, theirs.get(), count, got,
-                                            reason) ||
+                    if (!source->ReadAt(piece.offset + offset, theirs.get(), count, got, reason) ||
                         got != count) {
                         error = Mismatch(block, "has a source that changed while it was written");
                         return false;

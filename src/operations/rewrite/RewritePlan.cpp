@@ -301,9 +301,11 @@ bool RewritePlan::ReadPlanned(int64_t position, std::size_t count, std::string& 
                 piece.bytes.copy(destination, length, static_cast<std::size_t>(from - start));
             } else if (piece.kind == ArchivePiece::Kind::File) {
                 std::size_t got = 0;
-                if (!piece.file->ReadAt(piece.offset + (from - start),
-                                        reinterpret_cast<unsigned char*>(destination), length, got,
-                                        error)) {
+                PieceFile opened;
+                PosixFile* file = opened.Open(piece, error);
+                if (file == nullptr || !file->ReadAt(piece.offset + (from - start),
+                                                     reinterpret_cast<unsigned char*>(destination),
+                                                     length, got, error)) {
                     return false;
                 }
             }
@@ -313,11 +315,19 @@ bool RewritePlan::ReadPlanned(int64_t position, std::size_t count, std::string& 
             break;
         }
     }
-    for (const FieldPatch& patch : patches_) {
+    // The patches are sorted by position: only those from the first that
+    // reaches position on can touch the bytes, so a read of each entry of a
+    // large directory does not go through all of them.
+    const auto first = std::lower_bound(
+        patches_.begin(), patches_.end(), position,
+        [](const FieldPatch& patch, int64_t at) { return patch.position + 4 <= at; });
+    for (auto patch = first;
+         patch != patches_.end() && patch->position < position + static_cast<int64_t>(count);
+         ++patch) {
         unsigned char value[4];
-        WriteInt32LE(value, patch.value);
+        WriteInt32LE(value, patch->value);
         for (int64_t b = 0; b < 4; ++b) {
-            const int64_t at = patch.position + b - position;
+            const int64_t at = patch->position + b - position;
             if (at >= 0 && at < static_cast<int64_t>(count)) {
                 bytes[static_cast<std::size_t>(at)] = static_cast<char>(value[b]);
             }

@@ -10,6 +10,7 @@
 #include "ui/desktop/ActiveWindowKeeper.h"
 #include "ui/desktop/FixedSize.h"
 #include "ui/desktop/FrameWatcher.h"
+#include "ui/desktop/PaintThreads.h"
 #include "ui/desktop/Placement.h"
 #include "ui/desktop/StartActivation.h"
 #include "ui/desktop/Twips.h"
@@ -79,6 +80,9 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
       settings_(settings), prompts_(prompts), session_(new Session(this)),
       model_(new BlockListModel(session_->Tables(), this)) {
     WindowAccessible::Install();
+    // Before anything is painted: painting must never wait for a thread of
+    // Qt's pool that cannot be made.
+    PaintThreads::KeepReady();
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(Icons::Program());
     setFixedSize(Twips::Size(6495, 4980));

@@ -317,6 +317,20 @@ TEST_F(MountTest, AnArchiveReplacedOrChangedAfterMountingGivesEIO) {
              ASSERT_TRUE(WriteFile(path, other));
              ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
          }},
+        {"rewritten in place with its size and modification time put back",
+         [this](const std::string& path) {
+             struct stat before {};
+             ASSERT_EQ(::stat(path.c_str(), &before), 0);
+             std::string other = bytes;
+             other[other.size() - 1] ^= 1;
+             ASSERT_TRUE(WriteFile(path, other));
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+             struct stat after {};
+             ASSERT_EQ(::stat(path.c_str(), &after), 0);
+             ASSERT_EQ(after.st_size, before.st_size);
+             ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+         }},
         {"removed", [](const std::string& path) { ASSERT_EQ(::unlink(path.c_str()), 0); }},
     };
     for (const Case& c : cases) {
@@ -337,6 +351,26 @@ TEST_F(MountTest, AnArchiveReplacedOrChangedAfterMountingGivesEIO) {
         EXPECT_EQ(Cli({"unmount", folder}).status, 0);
         EXPECT_TRUE(MountedFolder::WaitFor([&] { return changed.Servers().empty(); }));
     }
+}
+
+// The archive's own folder as the mount point: its path then leads into the
+// mount, and the blocks must still read from the archive beneath it.
+TEST_F(MountTest, AMountOnTheArchivesOwnFolderReadsTheBlocks) {
+    Write(ArchiveBuilder().Add("a.txt", "alpha").Add("b.txt", std::string(9000, 'b')));
+    MountedFolder own(dir.Path());
+    std::string err;
+    ASSERT_EQ(own.Mount(archive, {}, err), 0) << err;
+    ASSERT_TRUE(own.IsMounted());
+    EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"a.txt", "b.txt"}));
+    std::string content;
+    EXPECT_EQ(ReadWhole(own.File("a.txt"), content), 0);
+    EXPECT_EQ(content, "alpha");
+    EXPECT_EQ(ReadWhole(own.File("b.txt"), content), 0);
+    EXPECT_TRUE(content == std::string(9000, 'b'));
+    const Outcome unmounted = Cli({"unmount", dir.Path()});
+    EXPECT_EQ(unmounted.status, 0) << unmounted.err;
+    EXPECT_TRUE(MountedFolder::WaitFor([&] { return own.Servers().empty(); }));
+    EXPECT_TRUE(ReadFile(archive).value_or("") == bytes) << "the archive is there again";
 }
 
 TEST_F(MountTest, UnmountingLeavesNoProcessBehind) {
@@ -393,6 +427,60 @@ TEST_F(MountTest, ADamagedDirectoryOrAMissingFolderIsRefusedBeforeMounting) {
     EXPECT_EQ(mount.Mount(archive, {"-o", "no_such_option"}, err), 2);
     EXPECT_FALSE(mount.IsMounted());
     EXPECT_TRUE(mount.Servers().empty());
+}
+
+// What stands at the folder is said as it is: an ordinary file, a mount
+// whose program was killed; a link is resolved alike by mount and unmount;
+// every message of unmount is the program's own.
+TEST_F(MountTest, MountAndUnmountSayWhatStandsAtTheFolder) {
+    Write(ArchiveBuilder().Add("a.txt", "alpha"));
+    const std::string file = dir.File("file");
+    ASSERT_TRUE(WriteFile(file, "not a folder"));
+    const Outcome onFile = Cli({"mount", archive, file});
+    EXPECT_EQ(onFile.status, 1);
+    EXPECT_EQ(onFile.err, "korvex-cli: \"" + file + "\" is an ordinary file, not a folder.\n");
+
+    const Outcome notMounted = Cli({"unmount", folder});
+    EXPECT_EQ(notMounted.status, 1);
+    EXPECT_EQ(notMounted.err,
+              "korvex-cli: Cannot unmount \"" + folder + "\": it is not mounted.\n");
+
+    // A link to the folder: mounted on its target, unmounted by the link.
+    const std::string link = dir.File("link");
+    ASSERT_EQ(::symlink(folder.c_str(), link.c_str()), 0);
+    const Outcome viaLink = Cli({"mount", archive, link});
+    ASSERT_EQ(viaLink.status, 0) << viaLink.err;
+    EXPECT_TRUE(mount.IsMounted());
+    std::string content;
+    EXPECT_EQ(ReadWhole(link + "/a.txt", content), 0);
+    EXPECT_EQ(content, "alpha");
+    const Outcome unlinked = Cli({"unmount", link});
+    EXPECT_EQ(unlinked.status, 0) << unlinked.err;
+    EXPECT_EQ(unlinked.err, "");
+    EXPECT_FALSE(mount.IsMounted());
+    EXPECT_TRUE(MountedFolder::WaitFor([&] { return mount.Servers().empty(); }));
+
+    // A server killed outright leaves a mount that cannot be read.
+    {
+        CliProcess server({"mount", archive, folder, "-f"});
+        ASSERT_TRUE(MountedFolder::WaitFor([&] { return mount.IsMounted(); }));
+        ASSERT_EQ(::kill(server.Pid(), SIGKILL), 0);
+        server.Wait();
+    }
+    ASSERT_LT(::open(folder.c_str(), O_RDONLY | O_DIRECTORY), 0);
+    ASSERT_EQ(errno, ENOTCONN) << "a dead mount";
+    const Outcome onDead = Cli({"mount", archive, folder});
+    EXPECT_EQ(onDead.status, 1);
+    EXPECT_EQ(onDead.err, "korvex-cli: \"" + folder +
+                              "\" is a mount whose program has ended: unmount it first with "
+                              "korvex-cli unmount.\n");
+    const Outcome cleared = Cli({"unmount", folder});
+    EXPECT_EQ(cleared.status, 0) << cleared.err;
+    EXPECT_FALSE(mount.IsMounted());
+    const Outcome again = Cli({"mount", archive, folder});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(ReadWhole(mount.File("a.txt"), content), 0);
+    EXPECT_EQ(Cli({"unmount", folder}).status, 0);
 }
 
 // Every seed of the archive fuzzer mounted in the foreground (so that a

@@ -1,5 +1,6 @@
 #include "operations/load/QuietLoad.h"
 #include "operations/rewrite/ArchiveManifest.h"
+#include "operations/rewrite/PieceSource.h"
 #include "operations/rewrite/RewritePlan.h"
 #include "operations/rewrite/RewriteRun.h"
 
@@ -227,6 +228,73 @@ TEST_P(RewriteTest, AManifestPacksTheSameArchiveAndAChangedFileTheBuildersArchiv
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RewriteTest, ::testing::Range(1u, 13u));
+
+// A block's file opened again whenever the rewrite needs it, refusing the
+// open numbered failAt (from 1) as a file that has changed.
+class CountedSource : public PieceSource {
+public:
+    CountedSource(std::string path, int failAt) : path_(std::move(path)), failAt_(failAt) {}
+    bool Reopen(PosixFile& file, std::string& reason) const override {
+        if (++opens_ == failAt_) {
+            reason = "\"" + path_ + "\" has changed since the pack began";
+            return false;
+        }
+        return file.OpenForReading(path_, reason);
+    }
+    int Opens() const { return opens_; }
+
+private:
+    std::string path_;
+    int failAt_;
+    mutable int opens_ = 0;
+};
+
+// Files opened only while their blocks are written and read back: each once
+// for the writing and once for the check, and a failed open at either step
+// fails the rewrite with its reason and leaves no file.
+TEST_P(RewriteTest, FilesOpenedAgainWhenNeededPackTheSameArchive) {
+    const RandomArchive description = RandomArchive::Make(GetParam());
+    Write(description);
+    BlockTables tables;
+    std::string error;
+    ASSERT_TRUE(QuietLoad(archive, tables).IsDone());
+    PosixFile source;
+    ASSERT_TRUE(source.OpenForReading(archive, error));
+    ArchiveManifest manifest;
+    ASSERT_TRUE(ArchiveManifest::Describe(tables, source, manifest, error)) << error;
+    const std::size_t chosen = GetParam() % description.blocks.size();
+    for (const int failAt : {0, 1, 2}) {
+        SCOPED_TRACE(failAt);
+        std::vector<std::unique_ptr<CountedSource>> sources;
+        std::vector<ArchivePiece> contents;
+        for (std::size_t i = 0; i < description.blocks.size(); ++i) {
+            const std::string path = folder.File("block-" + std::to_string(i + 1));
+            ASSERT_TRUE(WriteFile(path, description.blocks[i].data));
+            sources.push_back(std::make_unique<CountedSource>(path, i == chosen ? failAt : 0));
+            contents.push_back(ArchivePiece::FromSource(
+                *sources.back(), static_cast<int64_t>(description.blocks[i].data.size())));
+        }
+        RewritePlan plan;
+        std::vector<std::string> names;
+        ASSERT_TRUE(manifest.Plan(contents, plan, names, error)) << error;
+        const std::set<std::string> before = Listing(folder.Path());
+        StopAt never;
+        const auto outcome = RewriteRun::Run(plan, names, target, true, {archive}, never);
+        if (failAt == 0 || description.blocks[chosen].data.empty()) {
+            ASSERT_EQ(outcome.State, OperationOutcome::Status::Done) << outcome.Description;
+            EXPECT_EQ(ReadFile(target).value(), bytes);
+            for (std::size_t i = 0; i < sources.size(); ++i) {
+                EXPECT_EQ(sources[i]->Opens(), description.blocks[i].data.empty() ? 0 : 2) << i;
+            }
+            fs::remove(target);
+            continue;
+        }
+        EXPECT_EQ(outcome.State, OperationOutcome::Status::Failed);
+        EXPECT_NE(outcome.Description.find("has changed since the pack began"), std::string::npos)
+            << outcome.Description;
+        EXPECT_EQ(Listing(folder.Path()), before) << "no file left";
+    }
+}
 
 // An archive that cannot be rewritten, or a target that may not be written.
 struct Refusal {
