@@ -1,14 +1,15 @@
 #include "operations/extract/ExtractBlock.h"
 
 #include "format/ArchiveFile.h"
-#include "format/BlockLocator.h"
+#include "format/BlockReader.h"
 #include "operations/Guarded.h"
 #include "operations/LogEntry.h"
 #include "operations/Percent.h"
 #include "operations/ProgressGuard.h"
 
+#include "io/FileCopyOutput.h"
 #include "io/FileIdentity.h"
-#include "io/PageBuffer.h"
+#include "io/Progress.h"
 #include "io/SafeOutputFile.h"
 
 #include <algorithm>
@@ -37,6 +38,23 @@ bool OpenOutput(ExtractTarget& target, SafeOutputFile& output, FileError& error)
     }
     return true;
 }
+
+// The screen's side of the copy: after every piece the bytes copied go to the
+// screen and the bar, its events run, and a click on Cancel stops the copy.
+class ScreenProgress : public Progress {
+public:
+    explicit ScreenProgress(OperationScreen& screen) : screen_(screen) {}
+    bool Advance(int64_t done, int64_t total) override {
+        screen_.PieceCopied(static_cast<int32_t>(done), static_cast<int32_t>(total));
+        screen_.SetBar(
+            RoundPercent(100.0 * static_cast<double>(done) / static_cast<double>(total)));
+        screen_.DoEvents();
+        return !screen_.Cancelled();
+    }
+
+private:
+    OperationScreen& screen_;
+};
 
 // Gives the complete file its name; a name taken meanwhile moves on to the
 // next one target offers, without copying again.
@@ -68,11 +86,11 @@ OperationOutcome Copy(int32_t blockNumber, ExtractTarget& target, const BlockTab
 
     // The block's range is checked before the output is opened, so a damaged
     // block or a wrong number never creates a file.
-    BlockRange range;
-    if (!BlockLocator::Locate(tables, blockNumber, range, error)) {
+    BlockReader reader;
+    if (!reader.Locate(tables, blockNumber, error)) {
         return OperationOutcome::Failed(Kind::Block, error);
     }
-    if (!BlockLocator::CheckInside(range, archive.Size(), error)) {
+    if (!reader.Attach(archive, error)) {
         OperationOutcome outside = OperationOutcome::Failed(Kind::Block, error);
         outside.Block = blockNumber;
         return outside;
@@ -92,71 +110,38 @@ OperationOutcome Copy(int32_t blockNumber, ExtractTarget& target, const BlockTab
     if (!OpenOutput(target, output, failure)) {
         return OutputFailure("create", pathOf(), failure);
     }
-    const auto writeFailure = [&](const PosixFile& file, const std::string& why) {
-        return OperationOutcome::Failed(
-            Kind::Output, "Cannot write the output file \"" + pathOf() + "\": " + why + ".",
-            file.LastError());
-    };
-
     ProgressGuard progress(screen);
     progress.Show();
 
-    const int32_t total = range.Size;
-    // Pieces are copied by the kernel where the file systems allow it and
-    // it is the faster way; the piece buffer is only made for reading and
-    // writing instead.
-    bool kernelCopy = archive.KernelCopyPays(range.Start, 0);
-    PageBuffer piece;
-    int32_t copied = 0;
-    std::string reason;
-    while (copied < total && !screen.Cancelled()) {
-        if (bufferSize < 1) {
+    if (!screen.Cancelled()) {
+        if (reader.Size() > 0 && bufferSize < 1) {
             return OperationOutcome::Failed(Kind::Buffer, "The buffer size " +
                                                               std::to_string(bufferSize) +
                                                               " cannot hold a piece of the "
                                                               "block; it must be at least 1.");
         }
-        const int32_t length = std::min(total - copied, bufferSize);
-        int32_t done = 0;
-        if (kernelCopy) {
-            bool unsupported = false;
-            if (!archive.CopyBytes(range.Start + copied, length, output.File(), done, unsupported,
-                                   reason)) {
-                if (!unsupported) {
-                    // The output's error is set only when the copy itself
-                    // failed; otherwise the archive ended early.
-                    if (output.File().LastError() != 0) {
-                        return writeFailure(output.File(), reason);
-                    }
-                    return OperationOutcome::Failed(Kind::Archive, reason);
-                }
-                kernelCopy = false;
-            }
+        // Pieces are copied by the kernel where the file systems allow it and
+        // it is the faster way; the piece buffer is only made for reading and
+        // writing instead.
+        FileCopyOutput into(output.File(), 0);
+        ScreenProgress pieces(screen);
+        const CopyResult copied =
+            reader.CopyTo(into, static_cast<std::size_t>(std::max(bufferSize, 1)), pieces);
+        switch (copied.Result) {
+        case CopyResult::Kind::Done:
+        case CopyResult::Kind::Stopped:
+            break;
+        case CopyResult::Kind::Source:
+            return OperationOutcome::Failed(Kind::Archive, copied.Description);
+        case CopyResult::Kind::Output:
+            return OperationOutcome::Failed(Kind::Output,
+                                            "Cannot write the output file \"" + pathOf() +
+                                                "\": " + copied.Description + ".",
+                                            copied.Code);
+        case CopyResult::Kind::Memory:
+            return OperationOutcome::Failed(Kind::Memory, copied.Description);
         }
-        if (done < length) {
-            if (!piece) {
-                const auto capacity = static_cast<std::size_t>(std::min(total, bufferSize));
-                if (!piece.Allocate(capacity)) {
-                    return OperationOutcome::Failed(Kind::Memory,
-                                                    "There is not enough memory for a piece "
-                                                    "buffer of " +
-                                                        std::to_string(capacity) + " bytes.");
-                }
-            }
-            const int32_t rest = length - done;
-            if (!archive.ReadBytes(range.Start + copied + done, rest, piece.Data(), error)) {
-                return OperationOutcome::Failed(Kind::Archive, error);
-            }
-            if (!output.File().Write(piece.Data(), static_cast<std::size_t>(rest), reason)) {
-                return writeFailure(output.File(), reason);
-            }
-        }
-        copied += length;
-        screen.PieceCopied(copied, total);
-        screen.SetBar(RoundPercent(100.0 * copied / total));
-        screen.DoEvents();
     }
-    piece.Release();
 
     progress.Hide();
     if (screen.Cancelled()) {
