@@ -26,12 +26,16 @@ ArchiveFile::~ArchiveFile() {
     Close();
 }
 
+std::string ArchiveFile::OpenFailure(const std::string& path, const std::string& reason) {
+    return "Cannot open the archive \"" + path + "\": " + reason + ".";
+}
+
 bool ArchiveFile::Open(const std::string& path, std::string& error) {
     Close();
     path_ = path;
     std::string reason;
     if (!file_.OpenForReading(path, reason)) {
-        error = "Cannot open the archive \"" + path + "\": " + reason + ".";
+        error = OpenFailure(path, reason);
         return false;
     }
     size_ = file_.Size();
@@ -40,7 +44,7 @@ bool ArchiveFile::Open(const std::string& path, std::string& error) {
     return true;
 }
 
-bool ArchiveFile::KernelCopyPays(int32_t offset, int64_t outputOffset) const {
+bool ArchiveFile::KernelCopyPays(int64_t offset, int64_t outputOffset) const {
     if (PosixFile::KernelCopyPays(false, offset, outputOffset) || !file_.IsOpen()) {
         return file_.IsOpen();
     }
@@ -69,7 +73,7 @@ std::string ArchiveFile::ReadFailure(const std::string& reason) const {
     return "Cannot read the archive \"" + path_ + "\": " + reason + ".";
 }
 
-std::string ArchiveFile::EndedEarly(int64_t offset) const {
+std::string ArchiveFile::EndedAt(int64_t offset) const {
     return "The archive \"" + path_ + "\" ended at offset " + std::to_string(offset) +
            " while it was being read; it may have been changed.";
 }
@@ -136,7 +140,7 @@ bool ArchiveFile::ReadDirectoryRecord(int32_t offset, std::size_t length,
         return false;
     }
     if (!FromWindow(offset, length, destination)) {
-        error = EndedEarly(windowStart_ + windowLength_);
+        error = EndedAt(windowStart_ + windowLength_);
         return false;
     }
     return true;
@@ -160,7 +164,7 @@ bool ArchiveFile::FillWindow(int64_t start, std::size_t length, std::string& err
         return false;
     }
     if (got == 0) {
-        error = EndedEarly(start);
+        error = EndedAt(start);
         return false;
     }
     windowStart_ = start;
@@ -188,7 +192,7 @@ bool ArchiveFile::ReadBlockHeader(int32_t offset, BlockHeader& header, std::stri
             mapped = mapping_.Copy(offset, available, bytes);
         }
         if (mapped == ReadMapping::Result::Gone) {
-            error = EndedEarly(offset);
+            error = EndedAt(offset);
             return false;
         }
         if (mapped == ReadMapping::Result::Copied) {
@@ -199,7 +203,7 @@ bool ArchiveFile::ReadBlockHeader(int32_t offset, BlockHeader& header, std::stri
                 return false;
             }
             if (got != available) {
-                error = EndedEarly(offset + static_cast<int64_t>(got));
+                error = EndedAt(offset + static_cast<int64_t>(got));
                 return false;
             }
         }
@@ -209,15 +213,15 @@ bool ArchiveFile::ReadBlockHeader(int32_t offset, BlockHeader& header, std::stri
     return true;
 }
 
-bool ArchiveFile::CheckRange(int32_t offset, int32_t count, std::string& error) const {
+bool ArchiveFile::CheckRange(int64_t offset, int64_t count, std::string& error) const {
     if (!file_.IsOpen()) {
         error = "The archive is not open.";
         return false;
     }
-    if (count < 0 || offset < 0 || static_cast<int64_t>(offset) + count > size_) {
+    if (count < 0 || offset < 0 || offset > INT32_MAX || offset + count > size_) {
         error = "The data from offset " + std::to_string(offset) + " to " +
-                std::to_string(static_cast<int64_t>(offset) + count) +
-                " lies outside the archive, which is " + std::to_string(size_) + " bytes long.";
+                std::to_string(offset + count) + " lies outside the archive, which is " +
+                std::to_string(size_) + " bytes long.";
         return false;
     }
     return true;
@@ -268,34 +272,20 @@ bool ArchiveFile::ReadBytes(int32_t offset, int32_t count, unsigned char* destin
         return false;
     }
     if (got != static_cast<std::size_t>(count)) {
-        error = EndedEarly(static_cast<int64_t>(offset) + static_cast<int64_t>(got));
+        error = EndedAt(static_cast<int64_t>(offset) + static_cast<int64_t>(got));
         return false;
     }
     return true;
 }
 
-bool ArchiveFile::CopyBytes(int32_t offset, int32_t count, PosixFile& output, int32_t& copied,
-                            bool& unsupported, std::string& error) {
-    copied = 0;
-    unsupported = false;
-    if (!CheckRange(offset, count, error)) {
+bool ArchiveFile::ReadExactly(int64_t offset, unsigned char* destination, std::size_t count,
+                              std::string& error) {
+    // A range inside the file lies within 32 bits: the archive's offsets do.
+    if (count > static_cast<std::size_t>(INT32_MAX) ||
+        !CheckRange(offset, static_cast<int64_t>(count), error)) {
         return false;
     }
-    std::size_t moved = 0;
-    std::string reason;
-    const bool copiedAll =
-        output.CopyFrom(file_, offset, static_cast<std::size_t>(count), moved, unsupported, reason);
-    copied = static_cast<int32_t>(moved);
-    Count(static_cast<int64_t>(moved));
-    if (!copiedAll) {
-        error = reason;
-        return false;
-    }
-    if (moved != static_cast<std::size_t>(count)) {
-        error = EndedEarly(static_cast<int64_t>(offset) + static_cast<int64_t>(moved));
-        return false;
-    }
-    return true;
+    return ReadBytes(static_cast<int32_t>(offset), static_cast<int32_t>(count), destination, error);
 }
 
 bool ArchiveFile::ReadAt(int64_t offset, std::size_t count, unsigned char* destination,

@@ -4,6 +4,7 @@
 #include "format/BlockHeader.h"
 #include "format/DirEntry.h"
 
+#include "io/CopySource.h"
 #include "io/PageBuffer.h"
 #include "io/PosixFile.h"
 #include "io/ReadMapping.h"
@@ -29,19 +30,22 @@ namespace korvex {
 // A record that starts inside the file but runs past its end gets zeros for
 // the missing bytes; a record that starts outside the file is a failure. Byte
 // ranges (block data) must lie wholly inside the file and are read straight
-// into the caller's buffer, or copied by the kernel to an output file.
+// into the caller's buffer, or copied by the kernel to an output: the archive
+// is the source of a range copy (see RangeCopy), which BlockReader makes.
 //
 // Opening never waits on a FIFO or a device: anything but an ordinary file
 // is refused. Every operation returns false on failure with a description in
 // error. The file is closed by Close() or the destructor.
-class ArchiveFile {
+class ArchiveFile : public CopySource {
 public:
     ArchiveFile();
-    ~ArchiveFile();
+    ~ArchiveFile() override;
     ArchiveFile(const ArchiveFile&) = delete;
     ArchiveFile& operator=(const ArchiveFile&) = delete;
 
     bool Open(const std::string& path, std::string& error);
+    // "Cannot open the archive "<path>": <reason>.", what Open fails with.
+    static std::string OpenFailure(const std::string& path, const std::string& reason);
     void Close();
     bool IsOpen() const { return file_.IsOpen(); }
 
@@ -65,20 +69,22 @@ public:
     static constexpr int32_t ReadAheadSize = 1024 * 1024;
     static constexpr int32_t ReadAheadLimit = 64 * 1024;
 
-    // Copies exactly count bytes at offset to the current position of output
-    // inside the kernel. When the file systems cannot do that, returns false
-    // with unsupported set and copied telling how far it got; the caller
-    // reads and writes the rest.
-    bool CopyBytes(int32_t offset, int32_t count, PosixFile& output, int32_t& copied,
-                   bool& unsupported, std::string& error);
+    // As the source of a range copy: ReadBytes, with a range that must lie
+    // inside the file; the kernel copies from File(), and the bytes it
+    // moves are counted with those read.
+    const PosixFile* KernelFile() const override { return &file_; }
+    bool ReadExactly(int64_t offset, unsigned char* destination, std::size_t count,
+                     std::string& error) override;
+    // Whether the kernel's copy from offset to an output at position
+    // outputOffset is the faster way (see PosixFile::KernelCopyPays). The
+    // archive's file system is asked once per Open, not per block.
+    bool KernelCopyPays(int64_t offset, int64_t outputOffset) const override;
+    // "The archive "<path>" ended at offset <offset> while it was being
+    // read; it may have been changed."
+    std::string EndedAt(int64_t offset) const override;
+    void KernelMoved(int64_t bytes) override { Count(bytes); }
 
-    // Whether CopyBytes from offset to output, at output's position
-    // outputOffset, is the faster way (see PosixFile::KernelCopyPays).
-    // The archive's file system is asked once per Open, not per block.
-    bool KernelCopyPays(int32_t offset, int64_t outputOffset) const;
-
-    // The open file itself, for moving checked ranges of it in the kernel
-    // to outputs other than a PosixFile (standard output).
+    // The open file itself.
     const PosixFile& File() const { return file_; }
 
     // How many read system calls have been made, and how many bytes have been
@@ -99,7 +105,7 @@ public:
 
 private:
     // Fails unless the file is open and [offset, offset + count) lies inside it.
-    bool CheckRange(int32_t offset, int32_t count, std::string& error) const;
+    bool CheckRange(int64_t offset, int64_t count, std::string& error) const;
     // A record of the archive header or the directory, through the window.
     bool ReadDirectoryRecord(int32_t offset, std::size_t length, unsigned char* destination,
                              const char* what, std::string& error);
@@ -113,7 +119,6 @@ private:
     void Count(int64_t bytes);
     // "Cannot read the archive "<path>": <reason>."
     std::string ReadFailure(const std::string& reason) const;
-    std::string EndedEarly(int64_t offset) const;
 
     PosixFile file_;
     ReadMapping mapping_;

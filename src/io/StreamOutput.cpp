@@ -71,7 +71,7 @@ bool StreamOutput::Write(const unsigned char* bytes, std::size_t count, std::str
     return true;
 }
 
-bool StreamOutput::KernelCopyPays(const PosixFile& source, int64_t sourceOffset) const {
+bool StreamOutput::KernelCopyPays(const CopySource& source, int64_t sourceOffset) const {
     switch (kind_) {
     case Kind::Pipe:
         return true;
@@ -80,7 +80,7 @@ bool StreamOutput::KernelCopyPays(const PosixFile& source, int64_t sourceOffset)
             return false;
         }
         const off_t position = ::lseek(descriptor_, 0, SEEK_CUR);
-        return position >= 0 && PosixFile::KernelCopyPays(source, sourceOffset, position);
+        return position >= 0 && source.KernelCopyPays(sourceOffset, position);
     }
     case Kind::Other:
         break;

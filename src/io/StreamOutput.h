@@ -1,5 +1,6 @@
 #pragma once
 
+#include "io/CopyOutput.h"
 #include "io/PosixFile.h"
 
 #include <cstddef>
@@ -18,7 +19,7 @@ namespace korvex {
 // appending, where the kernel refuses it), sendfile() into a pipe or a
 // socket, which hands the file's pages to the pipe instead of copying them
 // through a buffer twice.
-class StreamOutput {
+class StreamOutput : public CopyOutput {
 public:
     enum class Kind { File, Pipe, Other };
 
@@ -28,13 +29,13 @@ public:
     int Descriptor() const { return descriptor_; }
 
     // Writes all count bytes.
-    bool Write(const unsigned char* bytes, std::size_t count, std::string& reason);
+    bool Write(const unsigned char* bytes, std::size_t count, std::string& reason) override;
 
     // Whether moving bytes of source at sourceOffset in the kernel is the
     // faster way: always into a pipe or socket; into a file when the source
     // offset lies at the same place within a page as the file's position
-    // (see PosixFile::KernelCopyPays), never into anything else.
-    bool KernelCopyPays(const PosixFile& source, int64_t sourceOffset) const;
+    // (see CopySource::KernelCopyPays), never into anything else.
+    bool KernelCopyPays(const CopySource& source, int64_t sourceOffset) const override;
 
     // Moves up to count bytes of source from sourceOffset in the kernel.
     // copied tells how far it got, also on failure; unsupported is set when
@@ -42,7 +43,7 @@ public:
     // by the failing call), so the caller reads and writes instead. Fewer
     // than count bytes with true: the source ended.
     bool CopyFrom(const PosixFile& source, int64_t sourceOffset, std::size_t count,
-                  std::size_t& copied, bool& unsupported, std::string& reason);
+                  std::size_t& copied, bool& unsupported, std::string& reason) override;
 
 private:
     // Waits until the descriptor takes more; false with reason on failure.

@@ -1,6 +1,5 @@
 #include "viewing/HexSource.h"
 
-#include "format/BlockLocator.h"
 #include "viewing/HexLines.h"
 
 #include <algorithm>
@@ -8,27 +7,27 @@
 namespace korvex {
 
 bool HexSource::Open(const BlockTables& tables, int32_t blockNumber, std::string& error) {
-    BlockRange range;
-    if (!BlockLocator::Locate(tables, blockNumber, range, error)) {
-        return false;
-    }
-    block_ = blockNumber;
     archive_.reset();
     window_.reset();
     windowStart_ = -1;
     windowLength_ = 0;
-    start_ = range.Start;
-    size_ = std::max<int64_t>(0, range.Size);
-    if (size_ == 0) {
+    size_ = 0;
+    if (!reader_.Locate(tables, blockNumber, error)) {
+        return false;
+    }
+    if (reader_.Size() == 0) {
         return true;
     }
     auto archive = std::make_unique<ArchiveFile>();
-    if (!archive->Open(tables.ArchivePath, error) ||
-        !BlockLocator::CheckInside(blockNumber, range, archive->Size(), error)) {
-        size_ = 0;
+    if (!archive->Open(tables.ArchivePath, error)) {
+        return false;
+    }
+    if (!reader_.Attach(*archive, error)) {
+        error = BlockReader::Failure(blockNumber, error);
         return false;
     }
     archive_ = std::move(archive);
+    size_ = reader_.Size();
     window_ = std::make_unique<unsigned char[]>(WindowSize);
     const unsigned char* first = nullptr;
     if (!Bytes(0, static_cast<int32_t>(std::min<int64_t>(size_, HexLines::BytesPerLine)), first,
@@ -47,7 +46,7 @@ int64_t HexSource::LineCount() const {
 bool HexSource::Bytes(int64_t offset, int32_t count, const unsigned char*& bytes,
                       std::string& error) {
     if (offset < 0 || count < 0 || offset + count > size_ || !archive_) {
-        error = BlockLocator::Failure(block_, "The bytes asked for lie outside its data.");
+        error = BlockReader::Failure(BlockNumber(), "The bytes asked for lie outside its data.");
         return false;
     }
     if (windowStart_ < 0 || offset < windowStart_ ||
@@ -58,9 +57,9 @@ bool HexSource::Bytes(int64_t offset, int32_t count, const unsigned char*& bytes
         start -= start % HexLines::BytesPerLine;
         const auto length = static_cast<int32_t>(std::min<int64_t>(WindowSize, size_ - start));
         windowStart_ = -1;
-        if (!archive_->ReadBytes(static_cast<int32_t>(start_ + start), length, window_.get(),
-                                 error)) {
-            error = BlockLocator::Failure(block_, error);
+        std::size_t got = 0;
+        if (!reader_.ReadAt(start, window_.get(), static_cast<std::size_t>(length), got, error)) {
+            error = BlockReader::Failure(BlockNumber(), error);
             return false;
         }
         windowStart_ = start;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/ArchiveFile.h"
+#include "format/BlockReader.h"
 #include "format/BlockTables.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@ public:
     // Opens block blockNumber of the tables' archive and reads its first window.
     bool Open(const BlockTables& tables, int32_t blockNumber, std::string& error);
 
-    int32_t BlockNumber() const { return block_; }
+    int32_t BlockNumber() const { return reader_.BlockNumber(); }
     int64_t Size() const { return size_; }
     int64_t LineCount() const;
 
@@ -47,8 +48,7 @@ public:
 
 private:
     std::unique_ptr<ArchiveFile> archive_;
-    int32_t block_ = 0;
-    int32_t start_ = 0; // the data's offset in the archive
+    BlockReader reader_;
     int64_t size_ = 0;
     std::unique_ptr<unsigned char[]> window_;
     int64_t windowStart_ = -1; // offset in the block

@@ -1,7 +1,7 @@
 #include "viewing/ViewBlockText.h"
 
 #include "format/ArchiveFile.h"
-#include "format/BlockLocator.h"
+#include "format/BlockReader.h"
 #include "operations/Guarded.h"
 
 namespace korvex {
@@ -12,15 +12,13 @@ using Kind = OperationOutcome::Kind;
 
 OperationOutcome ReadBlock(int32_t blockNumber, const BlockTables& tables, std::string& bytes) {
     std::string error;
-    BlockRange range;
-    if (!BlockLocator::Locate(tables, blockNumber, range, error)) {
+    BlockReader reader;
+    if (!reader.Locate(tables, blockNumber, error)) {
         return OperationOutcome::Failed(Kind::Block, error);
     }
     OperationOutcome damaged = OperationOutcome::Failed(Kind::Block, {});
     damaged.Block = blockNumber;
-    if (range.Size < 0) {
-        damaged.Description =
-            "Its data size is negative (" + std::to_string(range.Size) + " bytes).";
+    if (!reader.CheckSize(damaged.Description)) {
         return damaged;
     }
 
@@ -28,14 +26,13 @@ OperationOutcome ReadBlock(int32_t blockNumber, const BlockTables& tables, std::
     if (!archive.Open(tables.ArchivePath, error)) {
         return OperationOutcome::Failed(Kind::Archive, error);
     }
-    if (!BlockLocator::CheckInside(range, archive.Size(), damaged.Description)) {
+    if (!reader.Attach(archive, damaged.Description)) {
         return damaged;
     }
     std::string data;
-    data.resize(static_cast<std::size_t>(range.Size));
-    if (range.Size > 0 &&
-        !archive.ReadBytes(range.Start, range.Size, reinterpret_cast<unsigned char*>(data.data()),
-                           error)) {
+    data.resize(static_cast<std::size_t>(reader.Size()));
+    std::size_t got = 0;
+    if (!reader.ReadAt(0, reinterpret_cast<unsigned char*>(data.data()), data.size(), got, error)) {
         return OperationOutcome::Failed(Kind::Archive, error);
     }
     archive.Close();

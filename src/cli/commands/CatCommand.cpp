@@ -7,20 +7,25 @@
 #include "cli/output/Diagnostics.h"
 
 #include "format/ArchiveFile.h"
-#include "format/BlockLocator.h"
+#include "format/BlockReader.h"
 
-#include "io/PageBuffer.h"
+#include "io/Progress.h"
 #include "io/StreamOutput.h"
 
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <memory>
 #include <unistd.h>
 
 namespace korvex::cli {
 
 namespace {
+
+// Goes on until an interrupt is asked for.
+class UntilInterrupted : public Progress {
+public:
+    bool Advance(int64_t, int64_t) override { return !Interrupt::Requested(); }
+};
 
 // Writes the block's bytes straight to the descriptor of standard output,
 // moved by the kernel where that is the faster way (a pipe, or a file at the
@@ -31,53 +36,34 @@ bool Copy(const BlockTables& tables, int32_t block, std::string& error) {
     if (!archive.Open(tables.ArchivePath, error)) {
         return false;
     }
-    BlockRange range;
-    if (!BlockLocator::Locate(tables, block, range, error) ||
-        !BlockLocator::CheckInside(block, range, archive.Size(), error)) {
+    BlockReader reader;
+    if (!reader.Locate(tables, block, error)) {
         return false;
     }
-    const auto writeFailure = [&error](const std::string& reason) {
-        error = "Cannot write to standard output: " + reason + ".";
+    if (!reader.Attach(archive, error)) {
+        error = BlockReader::Failure(block, error);
         return false;
-    };
+    }
+    if (Interrupt::Requested()) {
+        return true;
+    }
     StreamOutput output(STDOUT_FILENO);
-    bool kernelCopy = range.Size > 0 && output.KernelCopyPays(archive.File(), range.Start);
-    PageBuffer piece;
-    std::string reason;
-    for (int32_t copied = 0; copied < range.Size && !Interrupt::Requested();) {
-        const int32_t length = std::min(range.Size - copied, CatCommand::PieceSize);
-        int32_t done = 0;
-        if (kernelCopy) {
-            std::size_t moved = 0;
-            bool unsupported = false;
-            if (!output.CopyFrom(archive.File(), range.Start + copied,
-                                 static_cast<std::size_t>(length), moved, unsupported, reason) &&
-                !unsupported) {
-                return writeFailure(reason);
-            }
-            // Short of the piece: the kernel gave up, or the archive ended,
-            // which the read below reports.
-            kernelCopy = moved == static_cast<std::size_t>(length);
-            done = static_cast<int32_t>(moved);
-        }
-        if (done < length) {
-            if (!piece && !piece.Allocate(static_cast<std::size_t>(
-                              std::min(range.Size, CatCommand::PieceSize)))) {
-                error = "There is not enough memory for a piece buffer of " +
-                        std::to_string(std::min(range.Size, CatCommand::PieceSize)) + " bytes.";
-                return false;
-            }
-            const int32_t rest = length - done;
-            if (!archive.ReadBytes(range.Start + copied + done, rest, piece.Data(), error)) {
-                return false;
-            }
-            if (!output.Write(piece.Data(), static_cast<std::size_t>(rest), reason)) {
-                return writeFailure(reason);
-            }
-        }
-        copied += length;
+    UntilInterrupted progress;
+    const CopyResult copied =
+        reader.CopyTo(output, static_cast<std::size_t>(CatCommand::PieceSize), progress);
+    switch (copied.Result) {
+    case CopyResult::Kind::Done:
+    case CopyResult::Kind::Stopped:
+        return true;
+    case CopyResult::Kind::Output:
+        error = "Cannot write to standard output: " + copied.Description + ".";
+        return false;
+    case CopyResult::Kind::Source:
+    case CopyResult::Kind::Memory:
+        break;
     }
-    return true;
+    error = copied.Description;
+    return false;
 }
 
 } // namespace

@@ -15,7 +15,7 @@ bool ArchiveFileSystem::Build(const std::string& archivePath, const BlockTables&
                               std::string& error) {
     std::string reason;
     if (!archive_.OpenForReading(archivePath, reason)) {
-        error = "Cannot open the archive \"" + archivePath + "\": " + reason + ".";
+        error = ArchiveFile::OpenFailure(archivePath, reason);
         return false;
     }
     if (::fstat(archive_.Descriptor(), &archiveStatus_) != 0 ||
@@ -41,13 +41,13 @@ bool ArchiveFileSystem::Build(const std::string& archivePath, const BlockTables&
     }
     files_.reserve(plan.Items().size());
     for (BatchItem& item : plan.Items()) {
-        const BlockRange range = tables.RangeOf(item.BlockNumber);
         File file;
         file.name = std::move(item.FileName);
-        file.start = range.Start;
-        file.size = std::max(range.Size, 0);
-        file.inside =
-            file.size == 0 || (range.Start >= 0 && int64_t{range.End} <= int64_t{mounted_.Size});
+        if (!file.data.Locate(tables, item.BlockNumber, error)) {
+            return false;
+        }
+        std::string outside;
+        file.inside = file.data.CheckInside(mounted_.Size, outside);
         files_.push_back(std::move(file));
     }
     byName_.reserve(files_.size());
@@ -85,8 +85,8 @@ void ArchiveFileSystem::FileStatus(std::size_t file, struct stat& status) const 
     status.st_ino = file + 2;
     status.st_mode = S_IFREG | 0444;
     status.st_nlink = 1;
-    status.st_size = files_[file].size;
-    status.st_blocks = (files_[file].size + 511) / 512;
+    status.st_size = files_[file].data.Size();
+    status.st_blocks = (files_[file].data.Size() + 511) / 512;
 }
 
 void ArchiveFileSystem::Totals(struct statvfs& totals) const {
@@ -123,15 +123,13 @@ int ArchiveFileSystem::Locate(std::size_t file, std::size_t size, int64_t offset
     if (!block.inside) {
         return -EIO;
     }
-    if (offset >= block.size || size == 0) {
+    if (offset >= block.data.Size() || size == 0) {
         return 0;
     }
     if (ArchiveChanged()) {
         return -EIO;
     }
-    position = block.start + offset;
-    length = static_cast<std::size_t>(
-        std::min<int64_t>(static_cast<int64_t>(size), block.size - offset));
+    block.data.Span(offset, size, position, length);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "format/BlockReader.h"
 #include "format/BlockTables.h"
 
 #include "io/FileIdentity.h"
@@ -66,8 +67,7 @@ public:
 private:
     struct File {
         std::string name;
-        int32_t start = 0;
-        int32_t size = 0; // zero for a negative size
+        BlockReader data; // located, not attached: FUSE reads the descriptor
         bool inside = true;
     };
 

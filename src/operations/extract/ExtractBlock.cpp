@@ -1,11 +1,12 @@
 #include "operations/extract/ExtractBlock.h"
 
 #include "format/ArchiveFile.h"
-#include "format/BlockLocator.h"
+#include "format/BlockReader.h"
 #include "operations/Guarded.h"
 
+#include "io/FileCopyOutput.h"
 #include "io/FileIdentity.h"
-#include "io/PageBuffer.h"
+#include "io/Progress.h"
 #include "io/SafeOutputFile.h"
 
 #include <algorithm>
@@ -65,11 +66,11 @@ OperationOutcome Copy(int32_t blockNumber, ExtractTarget& target, const BlockTab
 
     // The block's range is checked before the output is opened, so a damaged
     // block or a wrong number never creates a file.
-    BlockRange range;
-    if (!BlockLocator::Locate(tables, blockNumber, range, error)) {
+    BlockReader reader;
+    if (!reader.Locate(tables, blockNumber, error)) {
         return OperationOutcome::Failed(Kind::Block, error);
     }
-    if (!BlockLocator::CheckInside(range, archive.Size(), error)) {
+    if (!reader.Attach(archive, error)) {
         OperationOutcome outside = OperationOutcome::Failed(Kind::Block, error);
         outside.Block = blockNumber;
         return outside;
@@ -89,70 +90,36 @@ OperationOutcome Copy(int32_t blockNumber, ExtractTarget& target, const BlockTab
     if (!OpenOutput(target, output, failure)) {
         return OutputFailure("create", pathOf(), failure);
     }
-    const auto writeFailure = [&](const PosixFile& file, const std::string& why) {
-        return OperationOutcome::Failed(
-            Kind::Output, "Cannot write the output file \"" + pathOf() + "\": " + why + ".",
-            file.LastError());
-    };
-
-    const int32_t total = range.Size;
+    const int32_t total = reader.Size();
     progress.Begin(total);
-    // Pieces are copied by the kernel where the file systems allow it and
-    // it is the faster way; the piece buffer is only made for reading and
-    // writing instead.
-    bool kernelCopy = archive.KernelCopyPays(range.Start, 0);
-    PageBuffer piece;
-    int32_t copied = 0;
-    std::string reason;
-    bool cancelled = false;
-    while (copied < total && !cancelled) {
-        if (bufferSize < 1) {
-            return OperationOutcome::Failed(Kind::Buffer, "The buffer size " +
-                                                              std::to_string(bufferSize) +
-                                                              " cannot hold a piece of the "
-                                                              "block; it must be at least 1.");
-        }
-        const int32_t length = std::min(total - copied, bufferSize);
-        int32_t done = 0;
-        if (kernelCopy) {
-            bool unsupported = false;
-            if (!archive.CopyBytes(range.Start + copied, length, output.File(), done, unsupported,
-                                   reason)) {
-                if (!unsupported) {
-                    // The output's error is set only when the copy itself
-                    // failed; otherwise the archive ended early.
-                    if (output.File().LastError() != 0) {
-                        return writeFailure(output.File(), reason);
-                    }
-                    return OperationOutcome::Failed(Kind::Archive, reason);
-                }
-                kernelCopy = false;
-            }
-        }
-        if (done < length) {
-            if (!piece) {
-                const auto capacity = static_cast<std::size_t>(std::min(total, bufferSize));
-                if (!piece.Allocate(capacity)) {
-                    return OperationOutcome::Failed(Kind::Memory,
-                                                    "There is not enough memory for a piece "
-                                                    "buffer of " +
-                                                        std::to_string(capacity) + " bytes.");
-                }
-            }
-            const int32_t rest = length - done;
-            if (!archive.ReadBytes(range.Start + copied + done, rest, piece.Data(), error)) {
-                return OperationOutcome::Failed(Kind::Archive, error);
-            }
-            if (!output.File().Write(piece.Data(), static_cast<std::size_t>(rest), reason)) {
-                return writeFailure(output.File(), reason);
-            }
-        }
-        copied += length;
-        cancelled = !progress.Advance(copied, total);
+    if (total > 0 && bufferSize < 1) {
+        return OperationOutcome::Failed(Kind::Buffer, "The buffer size " +
+                                                          std::to_string(bufferSize) +
+                                                          " cannot hold a piece of the "
+                                                          "block; it must be at least 1.");
     }
-    piece.Release();
+    // Pieces are copied by the kernel where the file systems allow it and it
+    // is the faster way; the piece buffer is only made for reading and
+    // writing instead.
+    FileCopyOutput into(output.File(), 0);
+    const CopyResult copied =
+        reader.CopyTo(into, static_cast<std::size_t>(std::max(bufferSize, 1)), progress);
+    switch (copied.Result) {
+    case CopyResult::Kind::Done:
+    case CopyResult::Kind::Stopped:
+        break;
+    case CopyResult::Kind::Source:
+        return OperationOutcome::Failed(Kind::Archive, copied.Description);
+    case CopyResult::Kind::Output:
+        return OperationOutcome::Failed(Kind::Output,
+                                        "Cannot write the output file \"" + pathOf() +
+                                            "\": " + copied.Description + ".",
+                                        copied.Code);
+    case CopyResult::Kind::Memory:
+        return OperationOutcome::Failed(Kind::Memory, copied.Description);
+    }
 
-    if (cancelled) {
+    if (copied.Result == CopyResult::Kind::Stopped) {
         output.Abandon();
         return OperationOutcome::Cancelled();
     }

@@ -1,7 +1,7 @@
 #include "operations/load/LoadDirectory.h"
 
 #include "format/ArchiveFile.h"
-#include "format/BlockLocator.h"
+#include "format/BlockReader.h"
 #include "format/Int32Math.h"
 #include "operations/Guarded.h"
 
@@ -37,20 +37,20 @@ bool WalkDirectory(const std::string& archivePath, BlockTables& tables, BlockRow
     for (int32_t block = 1; block <= count; ++block) {
         DirEntry entry;
         if (!archive.ReadDirEntry(position, entry, error)) {
-            error = BlockLocator::Failure(block, error);
+            error = BlockReader::Failure(block, error);
             return false;
         }
 
         BlockHeader blockHeader;
         if (!archive.ReadBlockHeader(entry.Offset, blockHeader, error)) {
-            error = BlockLocator::Failure(block, error);
+            error = BlockReader::Failure(block, error);
             return false;
         }
 
         int32_t step = 0;
         int32_t next = 0;
         if (!CheckedAdd(entry.Length, 4, step) || !CheckedAdd(position, step, next)) {
-            error = BlockLocator::Failure(
+            error = BlockReader::Failure(
                 block, "The next directory entry (after the entry at offset " +
                            std::to_string(position) + " with length " +
                            std::to_string(entry.Length) + ") lies outside the 32-bit range.");
@@ -59,16 +59,16 @@ bool WalkDirectory(const std::string& archivePath, BlockTables& tables, BlockRow
         // Only a following entry needs a step forward; the last entry's
         // length is never used.
         if (step <= 0 && block < count) {
-            error = BlockLocator::Failure(block, "The directory entry at offset " +
-                                                     std::to_string(position) + " has length " +
-                                                     std::to_string(entry.Length) +
-                                                     ", which does not lead on to a next entry.");
+            error = BlockReader::Failure(block, "The directory entry at offset " +
+                                                    std::to_string(position) + " has length " +
+                                                    std::to_string(entry.Length) +
+                                                    ", which does not lead on to a next entry.");
             return false;
         }
         position = next;
 
         if (!tables.Add(entry, blockHeader, error)) {
-            error = BlockLocator::Failure(block, error);
+            error = BlockReader::Failure(block, error);
             return false;
         }
 

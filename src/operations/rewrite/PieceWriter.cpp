@@ -2,95 +2,92 @@
 
 #include "format/ByteOrder.h"
 
+#include "io/BytesCopySource.h"
+#include "io/CopyOverlay.h"
+#include "io/FileCopyOutput.h"
+#include "io/FileCopySource.h"
+#include "io/PageBuffer.h"
+#include "io/RangeCopy.h"
+
 #include <algorithm>
-#include <cstring>
-#include <memory>
+#include <new>
 
 namespace korvex {
 
 namespace {
 
-class Run {
+// The writing of all pieces: each is one range copy from its source, with
+// the patches laid over it and its progress counted on from the bytes the
+// pieces before it wrote.
+class Run : public CopyOverlay, public Progress {
 public:
     Run(const std::vector<FieldPatch>& patches, PosixFile& output, Progress& progress,
         int64_t total)
-        : patches_(patches), output_(output), progress_(progress), total_(total),
-          buffer_(std::make_unique<unsigned char[]>(PieceWriter::BufferSize)) {}
+        : patches_(patches), output_(output), progress_(progress), total_(total) {
+        // One buffer for every piece, so memory use does not depend on the
+        // archive's size.
+        if (!buffer_.Allocate(static_cast<std::size_t>(PieceWriter::BufferSize))) {
+            throw std::bad_alloc();
+        }
+    }
 
     bool Piece(const ArchivePiece& piece, std::string& error) {
-        // A file opened again is open only while its piece is written.
-        PieceFile opened;
-        PosixFile* file = nullptr;
-        if (piece.kind == ArchivePiece::Kind::File && piece.length > 0 &&
-            (file = opened.Open(piece, error)) == nullptr) {
+        if (piece.length == 0) {
+            return true;
+        }
+        base_ = written_;
+        RangeCopy copy;
+        copy.PieceSize = static_cast<std::size_t>(PieceWriter::BufferSize);
+        copy.KernelStep = PieceWriter::KernelStep;
+        copy.KernelMinimum = PieceWriter::BufferSize;
+        copy.Overlay = this;
+        copy.Buffer = &buffer_;
+        FileCopyOutput into(output_, written_);
+        CopyResult result;
+        if (piece.kind == ArchivePiece::Kind::File) {
+            // A file opened again is open only while its piece is written.
+            PieceFile opened;
+            PosixFile* file = opened.Open(piece, error);
+            if (file == nullptr) {
+                return false;
+            }
+            FileCopySource source(*file);
+            result = copy.Run(source, piece.offset, piece.length, into, *this);
+        } else if (piece.kind == ArchivePiece::Kind::Bytes) {
+            BytesCopySource source(piece.bytes);
+            result = copy.Run(source, 0, piece.length, into, *this);
+        } else {
+            error = "the plan left bytes without a source";
             return false;
         }
-        int64_t done = 0;
-        while (done < piece.length) {
-            const int64_t at = written_;
-            int64_t length = std::min(piece.length - done, PieceWriter::BufferSize);
-            if (piece.kind == ArchivePiece::Kind::File) {
-                const int64_t clear = ClearUntil(at) - at;
-                const int64_t run = std::min(piece.length - done, clear);
-                if (run >= PieceWriter::BufferSize &&
-                    PosixFile::KernelCopyPays(*file, piece.offset + done, at)) {
-                    bool unsupported = false;
-                    const int64_t step = std::min(run, PieceWriter::KernelStep);
-                    std::size_t copied = 0;
-                    if (output_.CopyFrom(*file, piece.offset + done, static_cast<std::size_t>(step),
-                                         copied, unsupported, error)) {
-                        if (static_cast<int64_t>(copied) != step) {
-                            error = "a file ended before its bytes were copied";
-                            return false;
-                        }
-                        done += step;
-                        written_ += step;
-                        if (!Report()) {
-                            return false;
-                        }
-                        continue;
-                    }
-                    if (!unsupported) {
-                        return false;
-                    }
-                    // Partly copied: go on from there through the buffer.
-                    done += static_cast<int64_t>(copied);
-                    written_ += static_cast<int64_t>(copied);
-                    length = std::min(piece.length - done, PieceWriter::BufferSize);
-                    if (length == 0) {
-                        continue;
-                    }
-                }
-                std::size_t got = 0;
-                if (!file->ReadAt(piece.offset + done, buffer_.get(),
-                                  static_cast<std::size_t>(length), got, error)) {
-                    return false;
-                }
-                if (static_cast<int64_t>(got) != length) {
-                    error = "a file ended before its bytes were copied";
-                    return false;
-                }
-            } else if (piece.kind == ArchivePiece::Kind::Bytes) {
-                std::memcpy(buffer_.get(), piece.bytes.data() + done,
-                            static_cast<std::size_t>(length));
-            } else {
-                error = "the plan left bytes without a source";
-                return false;
-            }
-            Patch(at, length);
-            if (!output_.Write(buffer_.get(), static_cast<std::size_t>(length), error)) {
-                return false;
-            }
-            done += length;
-            written_ += length;
-            if (!Report()) {
-                return false;
-            }
+        written_ = base_ + result.Copied;
+        if (!result.IsDone()) {
+            error = result.Description;
+            return false;
         }
         return true;
     }
 
     bool Cancelled() const { return cancelled_; }
+
+    // The patches, at positions from the start of the piece being written.
+    int64_t ClearFrom(int64_t at) override {
+        const int64_t clear = ClearUntil(base_ + at);
+        return clear == INT64_MAX ? INT64_MAX : clear - (base_ + at);
+    }
+    void Lay(unsigned char* bytes, int64_t at, std::size_t count) override {
+        Patch(bytes, base_ + at, static_cast<int64_t>(count));
+    }
+
+    // The bytes of the piece being written, counted on from those before.
+    bool Advance(int64_t done, int64_t) override {
+        written_ = base_ + done;
+        if (!progress_.Advance(written_, total_)) {
+            cancelled_ = true;
+            return false;
+        }
+        return true;
+    }
 
 private:
     // The first position at or after at that a patch covers (INT64_MAX when
@@ -102,8 +99,8 @@ private:
         return next_ < patches_.size() ? std::max(at, patches_[next_].position) : INT64_MAX;
     }
 
-    // Lays the patches over the buffer holding [at, at + length).
-    void Patch(int64_t at, int64_t length) {
+    // Lays the patches over bytes, which hold [at, at + length).
+    void Patch(unsigned char* bytes, int64_t at, int64_t length) {
         ClearUntil(at);
         for (std::size_t i = next_; i < patches_.size() && patches_[i].position < at + length;
              ++i) {
@@ -112,25 +109,19 @@ private:
             for (int64_t b = 0; b < 4; ++b) {
                 const int64_t position = patches_[i].position + b;
                 if (position >= at && position < at + length) {
-                    buffer_[static_cast<std::size_t>(position - at)] = value[b];
+                    bytes[static_cast<std::size_t>(position - at)] = value[b];
                 }
             }
         }
-    }
-
-    bool Report() {
-        if (!progress_.Advance(written_, total_)) {
-            cancelled_ = true;
-            return false;
-        }
-        return true;
     }
 
     const std::vector<FieldPatch>& patches_;
     PosixFile& output_;
     Progress& progress_;
     int64_t total_;
-    std::unique_ptr<unsigned char[]> buffer_;
+    PageBuffer buffer_;
+    // The bytes written before the piece being written, and in all.
+    int64_t base_ = 0;
     int64_t written_ = 0;
     std::size_t next_ = 0;
     bool cancelled_ = false;

@@ -14,10 +14,11 @@ namespace korvex {
 // Writes pieces one after the other to an output file, from its current
 // position (expected at 0), with the patches laid over the bytes they cover.
 //
-// Long runs of a file that no patch touches are copied by the kernel when
-// that pays (see PosixFile::KernelCopyPays); everything else goes through one
-// buffer of BufferSize bytes, so memory use does not depend on the archive's
-// size. A file run that ends early is a failure (the file changed).
+// Every piece is one range copy (see RangeCopy): long runs of a file that no
+// patch touches are copied by the kernel when that pays (see
+// PosixFile::KernelCopyPays); everything else goes through one buffer of
+// BufferSize bytes, so memory use does not depend on the archive's size. A
+// file run that ends early is a failure (the file changed).
 class PieceWriter {
 public:
     static constexpr int64_t BufferSize = 1 << 20;

@@ -410,6 +410,19 @@ void BlockListView::paintEvent(QPaintEvent* event) {
     }
 }
 
+void BlockListView::mousePressEvent(QMouseEvent* event) {
+    // With Ctrl or Shift a press changes the selection at once, as it does
+    // in a list without dragging. A plain press on a selected row waits for
+    // the release, so that the selected rows can be dragged together.
+    if ((event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) != 0) {
+        setDragEnabled(false);
+        QAbstractItemView::mousePressEvent(event);
+        setDragEnabled(true);
+        return;
+    }
+    QAbstractItemView::mousePressEvent(event);
+}
+
 void BlockListView::mouseReleaseEvent(QMouseEvent* event) {
     QAbstractItemView::mouseReleaseEvent(event);
     emit MouseUp(event->button(), event->position().toPoint());
