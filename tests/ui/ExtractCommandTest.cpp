@@ -95,6 +95,7 @@ private slots:
     void extractionReadsTheLoadedArchive();
     void realDialogIsQtsOwnWithoutItsOwnOverwriteQuestion();
     void realQuestionHasYesAndNoWithYesDefault();
+    void keptDialogOpensAsANewOneWould();
     void presetNameIsAPlainFileName_data();
     void presetNameIsAPlainFileName();
     void wildcardTypeKeepsTheNameAsShown_data();
@@ -432,6 +433,84 @@ void ExtractCommandTest::realQuestionHasYesAndNoWithYesDefault() {
         QCOMPARE(buttons, 2);
         QVERIFY(yesDefault);
         QVERIFY(noIcon);
+    }
+}
+
+namespace {
+
+// What the user sees of the real save dialog when it opens.
+struct Opened {
+    QString directory;
+    QString name;
+    QString filter;
+    QString focus;
+    QSize size;
+    bool operator==(const Opened&) const = default;
+};
+
+Opened ShowAndLeave(SaveDialog& dialog, QFileDialog* qt, const QString& away) {
+    Opened opened;
+    QTimer::singleShot(0, qt, [&] {
+        QVERIFY(QTest::qWaitForWindowExposed(qt));
+        opened.directory = qt->directory().absolutePath();
+        opened.name = qt->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        opened.filter = qt->selectedNameFilter();
+        opened.focus = QApplication::focusWidget() != nullptr
+                           ? QApplication::focusWidget()->objectName()
+                           : QString();
+        opened.size = qt->size();
+        // The user goes elsewhere, types, picks a type and resizes it.
+        qt->setDirectory(away);
+        qt->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("x"));
+        qt->selectNameFilter(QStringLiteral("All Files (*.*)"));
+        qt->resize(qt->size() + QSize(150, 100));
+        qt->reject();
+    });
+    dialog.Show();
+    return opened;
+}
+
+} // namespace
+
+void ExtractCommandTest::keptDialogOpensAsANewOneWould() {
+    // One dialog serves every extract command; each opens as prepared.
+    test::TempDir dir;
+    const QString away = QString::fromStdString(dir.File("away"));
+    QVERIFY(QDir().mkpath(away));
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    SaveDialogSetup setup;
+    setup.title = ExtractCommand::Title;
+    setup.directory = QString::fromStdString(dir.Path());
+    setup.filters = ExtractCommand::FilterPairs();
+    setup.filterIndex = 6;
+    setup.fileName = QStringLiteral("hero.spr");
+
+    QtSaveDialog fresh(&owner);
+    fresh.Prepare(setup);
+    const Opened expected = ShowAndLeave(fresh, fresh.Dialog(), away);
+    QCOMPARE(expected.directory, setup.directory);
+    QCOMPARE(expected.name, setup.fileName);
+    QCOMPARE(expected.filter, QStringLiteral("Sprite (*.spr)"));
+    QCOMPARE(expected.focus, QStringLiteral("fileNameEdit"));
+
+    QtPrompts prompts;
+    QFileDialog* first = nullptr;
+    for (int command = 0; command < 3; ++command) {
+        const std::unique_ptr<SaveDialog> dialog = prompts.NewSaveDialog(&owner);
+        auto* qt = static_cast<QtSaveDialog*>(dialog.get())->Dialog();
+        if (command == 0) {
+            first = qt;
+        }
+        QCOMPARE(qt, first); // the same dialog
+        dialog->Prepare(setup);
+        const Opened opened = ShowAndLeave(*dialog, qt, away);
+        QCOMPARE(opened.directory, expected.directory);
+        QCOMPARE(opened.name, expected.name);
+        QCOMPARE(opened.filter, expected.filter);
+        QCOMPARE(opened.focus, expected.focus);
+        QCOMPARE(opened.size, expected.size);
     }
 }
 

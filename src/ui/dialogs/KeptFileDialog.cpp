@@ -52,6 +52,9 @@ KeptFileDialog::Lease KeptFileDialog::Take(QWidget* parent) {
     }
     if (!dialog_) {
         dialog_ = maker_(parent);
+        // Qt's dialog sizes itself as it is made; without that the size
+        // comes from its contents at the first showing.
+        madeSize_ = dialog_->testAttribute(Qt::WA_Resized) ? dialog_->size() : QSize();
         if (auto* details = dialog_->findChild<QTreeView*>(QStringLiteral("treeView"))) {
             auto* style = new SteadySpacerStyle;
             style->setParent(dialog_);
@@ -84,8 +87,12 @@ void KeptFileDialog::Reset() {
             view->clearSelection();
         }
     }
-    // Sized by its contents at the next showing, as a new dialog is.
-    dialog_->setAttribute(Qt::WA_Resized, false);
+    // The size a new dialog opens with.
+    if (madeSize_.isValid()) {
+        dialog_->resize(madeSize_);
+    } else {
+        dialog_->setAttribute(Qt::WA_Resized, false);
+    }
 }
 
 } // namespace korvex

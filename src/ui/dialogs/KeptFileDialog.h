@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QSize>
 
 #include <functional>
 
@@ -62,6 +63,7 @@ private:
 
     Maker maker_;
     QPointer<QFileDialog> dialog_;
+    QSize madeSize_;
     bool leased_ = false;
 };
 
