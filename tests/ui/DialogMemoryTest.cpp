@@ -5,10 +5,11 @@
 // hundred times after a warm-up and compares the resident size before and
 // after (what the allocator holds free given back first).
 //
-// Measured on the offscreen platform, 200 showings: a new file dialog at
-// every request grew the process by about 16 kB a showing (3.2 MB in all:
-// the style's icons of every dialog stayed in Qt's pixmap cache); kept
-// dialogs grow by well under 1 kB a showing, which is the allocator's noise.
+// Measured on the offscreen platform: a new file dialog at every request grew
+// the process by about 16 kB a showing (the style's icons of every dialog
+// stayed in Qt's pixmap cache); a kept one by about 2.5 kB as long as its
+// column header left a pixmap in that cache at every paint; now the growth
+// is the allocator's noise, about the same after 200 showings as after 1000.
 
 #include "Child.h"
 
@@ -46,9 +47,15 @@ namespace {
 
 constexpr int WarmUp = 20;
 constexpr int Rounds = 200;
-// Clearly below the 3.2 MB that new dialogs cost over Rounds showings,
-// clearly above the 100 to 150 kB the allocator's noise comes to.
-constexpr long Bound = 1024 * 1024;
+// The save dialog's case shows it more often: what a kept dialog left at
+// every showing before the header and focus fixes, about 2.5 kB, comes to
+// 1 MB over these.
+constexpr int SaveRounds = 400;
+// Clearly below what a showing cost (about 16 kB with a new dialog each
+// time, 2.5 kB with a kept one as Qt leaves it), clearly above the 100 to
+// 260 kB the allocator's noise came to, which does not grow with the number
+// of showings.
+constexpr long Bound = 512 * 1024;
 
 void Settle() {
     for (int i = 0; i < 3; ++i) {
@@ -74,22 +81,22 @@ long ResidentBytes() {
 
 // How much the resident size grows over Rounds runs of cycle, after WarmUp
 // runs that fill what is made once (the kept dialogs, caches, fonts).
-long Growth(const std::function<void()>& cycle) {
+long Growth(const std::function<void()>& cycle, int rounds = Rounds) {
     for (int i = 0; i < WarmUp; ++i) {
         cycle();
     }
     const long before = ResidentBytes();
-    for (int i = 0; i < Rounds; ++i) {
+    for (int i = 0; i < rounds; ++i) {
         cycle();
     }
     const long growth = ResidentBytes() - before;
-    qInfo("%d showings: %+ld bytes, %+ld a showing", Rounds, growth, growth / Rounds);
+    qInfo("%d showings: %+ld bytes, %+ld a showing", rounds, growth, growth / rounds);
     return growth;
 }
 
-QByteArray GrowthText(long growth) {
+QByteArray GrowthText(long growth, int rounds = Rounds) {
     return QByteArray::number(static_cast<qlonglong>(growth)) + " bytes over " +
-           QByteArray::number(Rounds) + " showings, more than " +
+           QByteArray::number(rounds) + " showings, more than " +
            QByteArray::number(static_cast<qlonglong>(Bound));
 }
 
@@ -176,11 +183,13 @@ private slots:
 
 void DialogMemoryTest::saveDialogCancelled() {
     RealWindow w;
-    const long growth = Growth([&] {
-        WhenModal<QFileDialog>(PressEscape);
-        w.window->mnuExtract_Click();
-    });
-    QVERIFY2(growth < Bound, GrowthText(growth));
+    const long growth = Growth(
+        [&] {
+            WhenModal<QFileDialog>(PressEscape);
+            w.window->mnuExtract_Click();
+        },
+        SaveRounds);
+    QVERIFY2(growth < Bound, GrowthText(growth, SaveRounds));
 }
 
 void DialogMemoryTest::replaceQuestionAnsweredNo() {
