@@ -5,6 +5,7 @@
 
 #include "operations/extract/SafeFileName.h"
 #include "ui/commands/ExtractCommand.h"
+#include "ui/dialogs/KeptFileDialog.h"
 #include "ui/dialogs/QtPrompts.h"
 #include "ui/dialogs/QtSaveDialog.h"
 #include "ui/dialogs/SaveNameKeeper.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -96,6 +98,7 @@ private slots:
     void realDialogIsQtsOwnWithoutItsOwnOverwriteQuestion();
     void realQuestionHasYesAndNoWithYesDefault();
     void keptDialogOpensAsANewOneWould();
+    void keptDialogServesOneRequestAtATime();
     void presetNameIsAPlainFileName_data();
     void presetNameIsAPlainFileName();
     void wildcardTypeKeepsTheNameAsShown_data();
@@ -512,6 +515,46 @@ void ExtractCommandTest::keptDialogOpensAsANewOneWould() {
         QCOMPARE(opened.focus, expected.focus);
         QCOMPARE(opened.size, expected.size);
     }
+}
+
+void ExtractCommandTest::keptDialogServesOneRequestAtATime() {
+    int made = 0;
+    KeptFileDialog keeper([&](QWidget* parent) {
+        ++made;
+        return new QFileDialog(parent);
+    });
+    QWidget owner;
+    QWidget other;
+    QPointer<QFileDialog> kept;
+    {
+        const KeptFileDialog::Lease first = keeper.Take(&owner);
+        kept = first.Dialog();
+        // A request while it is out gets one of its own, gone with its lease.
+        QPointer<QFileDialog> own;
+        {
+            const KeptFileDialog::Lease second = keeper.Take(&owner);
+            own = second.Dialog();
+            QVERIFY(own != kept);
+        }
+        QVERIFY(own.isNull());
+        QVERIFY(!kept.isNull());
+    }
+    QCOMPARE(keeper.Take(&owner).Dialog(), kept.data());
+    QCOMPARE(made, 2);
+    // Another owner: a new one kept instead.
+    QFileDialog* forOther = keeper.Take(&other).Dialog();
+    QVERIFY(kept.isNull());
+    QCOMPARE(forOther->parentWidget(), &other);
+    // Gone with its owner: made again at the next request.
+    QPointer<QFileDialog> watched = forOther;
+    {
+        QWidget shortLived;
+        QVERIFY(keeper.Take(&shortLived).Dialog() != nullptr);
+        watched = keeper.Take(&shortLived).Dialog();
+    }
+    QVERIFY(watched.isNull());
+    QVERIFY(keeper.Take(&owner).Dialog() != nullptr);
+    QCOMPARE(made, 5);
 }
 
 void ExtractCommandTest::presetNameIsAPlainFileName_data() {
