@@ -18,7 +18,7 @@ namespace korvex {
 // under keys of their own, up to the cache's limit of 10 MB.
 //
 // The kept dialog is a child of its owner and goes with it; the keeper
-// deletes it when it goes first.
+// deletes it when it goes first. The keeper outlives its leases.
 class KeptFileDialog {
 public:
     using Maker = std::function<QFileDialog*(QWidget* parent)>;
@@ -53,7 +53,8 @@ public:
     // The kept dialog for parent, made on first use or when parent is not
     // the one it was made for, and made ready to open as a new one would:
     // no text in its name box, the list's selection cleared, the keyboard
-    // in the name box and its size the one Qt gives a new dialog. While the
+    // in the name box, its size the one Qt gives a new dialog, and the focus
+    // connection Qt left behind at the last showing dropped. While the
     // kept one is leased (a request during another), a new one of the
     // lease's own.
     Lease Take(QWidget* parent);
