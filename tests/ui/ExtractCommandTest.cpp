@@ -5,6 +5,7 @@
 
 #include "operations/extract/SafeFileName.h"
 #include "ui/commands/ExtractCommand.h"
+#include "ui/dialogs/KeptFileDialog.h"
 #include "ui/dialogs/QtPrompts.h"
 #include "ui/dialogs/QtSaveDialog.h"
 #include "ui/dialogs/SaveNameKeeper.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -95,6 +97,8 @@ private slots:
     void extractionReadsTheLoadedArchive();
     void realDialogIsQtsOwnWithoutItsOwnOverwriteQuestion();
     void realQuestionHasYesAndNoWithYesDefault();
+    void keptDialogOpensAsANewOneWould();
+    void keptDialogServesOneRequestAtATime();
     void presetNameIsAPlainFileName_data();
     void presetNameIsAPlainFileName();
     void wildcardTypeKeepsTheNameAsShown_data();
@@ -433,6 +437,124 @@ void ExtractCommandTest::realQuestionHasYesAndNoWithYesDefault() {
         QVERIFY(yesDefault);
         QVERIFY(noIcon);
     }
+}
+
+namespace {
+
+// What the user sees of the real save dialog when it opens.
+struct Opened {
+    QString directory;
+    QString name;
+    QString filter;
+    QString focus;
+    QSize size;
+    bool operator==(const Opened&) const = default;
+};
+
+Opened ShowAndLeave(SaveDialog& dialog, QFileDialog* qt, const QString& away) {
+    Opened opened;
+    QTimer::singleShot(0, qt, [&] {
+        QVERIFY(QTest::qWaitForWindowExposed(qt));
+        opened.directory = qt->directory().absolutePath();
+        opened.name = qt->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        opened.filter = qt->selectedNameFilter();
+        opened.focus = QApplication::focusWidget() != nullptr
+                           ? QApplication::focusWidget()->objectName()
+                           : QString();
+        opened.size = qt->size();
+        // The user goes elsewhere, types, picks a type and resizes it.
+        qt->setDirectory(away);
+        qt->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("x"));
+        qt->selectNameFilter(QStringLiteral("All Files (*.*)"));
+        qt->resize(qt->size() + QSize(150, 100));
+        qt->reject();
+    });
+    dialog.Show();
+    return opened;
+}
+
+} // namespace
+
+void ExtractCommandTest::keptDialogOpensAsANewOneWould() {
+    // One dialog serves every extract command; each opens as prepared.
+    test::TempDir dir;
+    const QString away = QString::fromStdString(dir.File("away"));
+    QVERIFY(QDir().mkpath(away));
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    SaveDialogSetup setup;
+    setup.title = ExtractCommand::Title;
+    setup.directory = QString::fromStdString(dir.Path());
+    setup.filters = ExtractCommand::FilterPairs();
+    setup.filterIndex = 6;
+    setup.fileName = QStringLiteral("hero.spr");
+
+    QtSaveDialog fresh(&owner);
+    fresh.Prepare(setup);
+    const Opened expected = ShowAndLeave(fresh, fresh.Dialog(), away);
+    QCOMPARE(expected.directory, setup.directory);
+    QCOMPARE(expected.name, setup.fileName);
+    QCOMPARE(expected.filter, QStringLiteral("Sprite (*.spr)"));
+    QCOMPARE(expected.focus, QStringLiteral("fileNameEdit"));
+
+    QtPrompts prompts;
+    QFileDialog* first = nullptr;
+    for (int command = 0; command < 3; ++command) {
+        const std::unique_ptr<SaveDialog> dialog = prompts.NewSaveDialog(&owner);
+        auto* qt = static_cast<QtSaveDialog*>(dialog.get())->Dialog();
+        if (command == 0) {
+            first = qt;
+        }
+        QCOMPARE(qt, first); // the same dialog
+        dialog->Prepare(setup);
+        const Opened opened = ShowAndLeave(*dialog, qt, away);
+        QCOMPARE(opened.directory, expected.directory);
+        QCOMPARE(opened.name, expected.name);
+        QCOMPARE(opened.filter, expected.filter);
+        QCOMPARE(opened.focus, expected.focus);
+        QCOMPARE(opened.size, expected.size);
+    }
+}
+
+void ExtractCommandTest::keptDialogServesOneRequestAtATime() {
+    int made = 0;
+    KeptFileDialog keeper([&](QWidget* parent) {
+        ++made;
+        return new QFileDialog(parent);
+    });
+    QWidget owner;
+    QWidget other;
+    QPointer<QFileDialog> kept;
+    {
+        const KeptFileDialog::Lease first = keeper.Take(&owner);
+        kept = first.Dialog();
+        // A request while it is out gets one of its own, gone with its lease.
+        QPointer<QFileDialog> own;
+        {
+            const KeptFileDialog::Lease second = keeper.Take(&owner);
+            own = second.Dialog();
+            QVERIFY(own != kept);
+        }
+        QVERIFY(own.isNull());
+        QVERIFY(!kept.isNull());
+    }
+    QCOMPARE(keeper.Take(&owner).Dialog(), kept.data());
+    QCOMPARE(made, 2);
+    // Another owner: a new one kept instead.
+    QFileDialog* forOther = keeper.Take(&other).Dialog();
+    QVERIFY(kept.isNull());
+    QCOMPARE(forOther->parentWidget(), &other);
+    // Gone with its owner: made again at the next request.
+    QPointer<QFileDialog> watched = forOther;
+    {
+        QWidget shortLived;
+        QVERIFY(keeper.Take(&shortLived).Dialog() != nullptr);
+        watched = keeper.Take(&shortLived).Dialog();
+    }
+    QVERIFY(watched.isNull());
+    QVERIFY(keeper.Take(&owner).Dialog() != nullptr);
+    QCOMPARE(made, 5);
 }
 
 void ExtractCommandTest::presetNameIsAPlainFileName_data() {

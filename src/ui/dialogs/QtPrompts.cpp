@@ -10,8 +10,38 @@
 
 namespace korvex {
 
+namespace {
+
+// What QFileDialog::getExistingDirectory shows, centred by the frames.
+QFileDialog* MakeFolderDialog(QWidget* parent) {
+    auto* dialog = new QFileDialog(parent);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    new CentredOnOwner(*dialog);
+    new KeyboardReturn(*dialog);
+    return dialog;
+}
+
+QFileDialog* MakeArchiveDialog(QWidget* parent) {
+    auto* dialog = new QFileDialog(parent);
+    dialog->setObjectName(QStringLiteral("cdlOpen"));
+    new KeyboardReturn(*dialog);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters(
+        {QStringLiteral("Archives (*.cfs *.CFS)"), QStringLiteral("All files (*)")});
+    new CentredOnOwner(*dialog);
+    return dialog;
+}
+
+} // namespace
+
+QtPrompts::QtPrompts()
+    : saveDialog_(&QtSaveDialog::Make), folderDialog_(&MakeFolderDialog),
+      archiveDialog_(&MakeArchiveDialog) {}
+
 std::unique_ptr<SaveDialog> QtPrompts::NewSaveDialog(QWidget* parent) {
-    return std::make_unique<QtSaveDialog>(parent);
+    return std::make_unique<QtSaveDialog>(saveDialog_.Take(parent));
 }
 
 bool QtPrompts::AskYesNo(QWidget* parent, const QString& title, const QString& text) {
@@ -31,16 +61,15 @@ void QtPrompts::ShowCritical(const QString& title, const QString& text) {
 
 std::optional<QString> QtPrompts::ChooseFolder(QWidget* parent, const QString& title,
                                                const QString& startFolder) {
-    // What QFileDialog::getExistingDirectory shows, centred by the frames.
-    QFileDialog dialog(parent, title, startFolder);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    new CentredOnOwner(dialog);
-    new KeyboardReturn(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    const KeptFileDialog::Lease lease = folderDialog_.Take(parent);
+    QFileDialog* dialog = lease.Dialog();
+    dialog->setWindowTitle(title);
+    dialog->setDirectory(startFolder);
+    if (dialog->exec() != QDialog::Accepted || !lease.Dialog() ||
+        dialog->selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    const QString folder = dialog.selectedFiles().constFirst();
+    const QString folder = dialog->selectedFiles().constFirst();
     if (folder.isEmpty()) {
         return std::nullopt;
     }
@@ -49,18 +78,16 @@ std::optional<QString> QtPrompts::ChooseFolder(QWidget* parent, const QString& t
 
 std::optional<QString> QtPrompts::ChooseArchive(QWidget* parent, const QString& title,
                                                 const QString& startFolder) {
-    QFileDialog dialog(parent, title, startFolder);
-    dialog.setObjectName(QStringLiteral("cdlOpen"));
-    new KeyboardReturn(dialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(
-        {QStringLiteral("Archives (*.cfs *.CFS)"), QStringLiteral("All files (*)")});
-    new CentredOnOwner(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    const KeptFileDialog::Lease lease = archiveDialog_.Take(parent);
+    QFileDialog* dialog = lease.Dialog();
+    dialog->setWindowTitle(title);
+    dialog->setDirectory(startFolder);
+    dialog->selectNameFilter(dialog->nameFilters().constFirst());
+    if (dialog->exec() != QDialog::Accepted || !lease.Dialog() ||
+        dialog->selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return dialog.selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
 }
 
 int QtPrompts::AskChoice(QWidget* parent, const QString& title, const QString& text,

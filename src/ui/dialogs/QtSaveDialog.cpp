@@ -10,50 +10,57 @@
 
 namespace korvex {
 
-QtSaveDialog::QtSaveDialog(QWidget* parent) : dialog_(new QFileDialog(parent)) {
-    new CentredOnOwner(*dialog_);
-    new KeyboardReturn(*dialog_);
-    dialog_->setObjectName(QStringLiteral("cdlFile"));
-    dialog_->setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog_->setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog_->setAcceptMode(QFileDialog::AcceptSave);
-    dialog_->setFileMode(QFileDialog::AnyFile);
-    new SaveNameKeeper(*dialog_);
-}
+QtSaveDialog::QtSaveDialog(QWidget* parent) : lease_(KeptFileDialog::Lease::Own(Make(parent))) {}
 
-QtSaveDialog::~QtSaveDialog() {
-    delete dialog_;
+QtSaveDialog::QtSaveDialog(KeptFileDialog::Lease lease) : lease_(std::move(lease)) {}
+
+QFileDialog* QtSaveDialog::Make(QWidget* parent) {
+    auto* dialog = new QFileDialog(parent);
+    new CentredOnOwner(*dialog);
+    new KeyboardReturn(*dialog);
+    dialog->setObjectName(QStringLiteral("cdlFile"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    new SaveNameKeeper(*dialog);
+    return dialog;
 }
 
 void QtSaveDialog::Prepare(const SaveDialogSetup& setup) {
-    dialog_->setWindowTitle(setup.title);
-    dialog_->setDirectory(setup.directory);
+    path_ = QDir(setup.directory).filePath(setup.fileName);
+    QFileDialog* dialog = lease_.Dialog();
+    if (dialog == nullptr) {
+        return;
+    }
+    dialog->setWindowTitle(setup.title);
+    dialog->setDirectory(setup.directory);
     QStringList descriptions;
     for (const QString& pair : setup.filters) {
         descriptions << pair.section(QLatin1Char('|'), 0, 0);
     }
-    dialog_->setNameFilters(descriptions);
+    dialog->setNameFilters(descriptions);
     if (setup.filterIndex >= 1 && setup.filterIndex <= descriptions.size()) {
-        dialog_->selectNameFilter(descriptions.at(setup.filterIndex - 1));
+        dialog->selectNameFilter(descriptions.at(setup.filterIndex - 1));
     }
-    dialog_->selectFile(setup.fileName);
-    path_ = QDir(setup.directory).filePath(setup.fileName);
+    dialog->selectFile(setup.fileName);
 }
 
 SaveDialog::Outcome QtSaveDialog::Show() {
-    if (!dialog_) {
+    QFileDialog* dialog = lease_.Dialog();
+    if (dialog == nullptr) {
         return Outcome::Failed;
     }
-    if (dialog_->exec() != QDialog::Accepted) {
+    if (dialog->exec() != QDialog::Accepted) {
         return Outcome::Cancelled;
     }
-    const QStringList files = dialog_->selectedFiles();
+    const QStringList files = dialog->selectedFiles();
     if (files.isEmpty()) {
         return Outcome::Failed;
     }
     path_ = files.first();
     // A later showing opens with this path as its file name.
-    dialog_->selectFile(path_);
+    dialog->selectFile(path_);
     return Outcome::Chosen;
 }
 
@@ -62,7 +69,7 @@ QString QtSaveDialog::Path() const {
 }
 
 QFileDialog* QtSaveDialog::Dialog() const {
-    return dialog_.data();
+    return lease_.Dialog();
 }
 
 } // namespace korvex

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "ui/dialogs/KeptFileDialog.h"
 #include "ui/dialogs/SaveDialog.h"
-
-#include <QPointer>
 
 class QFileDialog;
 class QWidget;
@@ -13,8 +12,15 @@ namespace korvex {
 // the extract command asks that question itself, once.
 class QtSaveDialog : public SaveDialog {
 public:
+    // On a dialog of its own.
     explicit QtSaveDialog(QWidget* parent);
-    ~QtSaveDialog() override;
+    // On a leased one (QtPrompts keeps one for all extract commands).
+    explicit QtSaveDialog(KeptFileDialog::Lease lease);
+
+    // Qt's dialog as the save dialog has it: no native dialog, no overwrite
+    // question, the program's placement and keyboard return, and the name
+    // kept for a wildcard type.
+    static QFileDialog* Make(QWidget* parent);
 
     void Prepare(const SaveDialogSetup& setup) override;
     Outcome Show() override;
@@ -23,7 +29,7 @@ public:
     QFileDialog* Dialog() const;
 
 private:
-    QPointer<QFileDialog> dialog_;
+    KeptFileDialog::Lease lease_;
     QString path_;
 };
 
