@@ -7,6 +7,8 @@ packages=(cmake make g++ qt6-base-dev libgtest-dev fonts-liberation
     libcli11-dev nlohmann-json3-dev
     # korvex-cli mount: libfuse 3 to build, fusermount3 at run time.
     pkg-config fuse3 libfuse3-dev
+    # korvex-cli grep's regular expressions (PCRE2) and diff's hash (XXH3).
+    libpcre2-dev libxxhash-dev
     scdoc dpkg-dev file desktop-file-utils appstream lintian librsvg2-bin
     # The file type: update-mime-database and xdg-mime for the install tests;
     # bash-completion for the completion file's folder and its test.

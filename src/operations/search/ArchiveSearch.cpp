@@ -1,0 +1,131 @@
+#include "operations/search/ArchiveSearch.h"
+
+#include "operations/search/BlockSearch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace korvex {
+
+namespace {
+
+// One thread's archive and search; the archive is opened on first use.
+struct Worker {
+    explicit Worker(const SearchPattern& pattern) : search(pattern) {}
+
+    BlockMatches Search(const BlockTables& tables, int32_t block,
+                        const ArchiveSearch::Settings& s) {
+        if (!archive.IsOpen() && !archive.Open(tables.ArchivePath, openError)) {
+            BlockMatches failed;
+            failed.Block = block;
+            failed.Error = openError;
+            return failed;
+        }
+        return search.Run(archive, tables, block, s.perBlockLimit, s.context);
+    }
+
+    ArchiveFile archive;
+    std::string openError;
+    BlockSearch search;
+};
+
+int ThreadsFor(const BlockTables& tables, const std::vector<int32_t>& blocks,
+               const ArchiveSearch::Settings& settings) {
+    if (settings.threads > 0) {
+        return settings.threads;
+    }
+    int64_t bytes = 0;
+    for (const int32_t block : blocks) {
+        if (tables.HasBlock(block)) {
+            bytes += std::max<int32_t>(tables.RangeOf(block).Size, 0);
+        }
+    }
+    if (bytes < ArchiveSearch::ThreadedBytes || blocks.size() < 2) {
+        return 1;
+    }
+    const int processors = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    return std::min({processors, ArchiveSearch::MaxThreads, static_cast<int>(blocks.size())});
+}
+
+} // namespace
+
+void ArchiveSearch::Run(const BlockTables& tables, const std::vector<int32_t>& blocks,
+                        const SearchPattern& pattern, const Settings& settings,
+                        const std::function<bool(BlockMatches&)>& each) {
+    const int threads = ThreadsFor(tables, blocks, settings);
+    const auto stopped = [&settings] { return settings.stop && settings.stop(); };
+    if (threads == 1) {
+        Worker worker(pattern);
+        for (const int32_t block : blocks) {
+            if (stopped()) {
+                return;
+            }
+            BlockMatches matches = worker.Search(tables, block, settings);
+            if (!each(matches)) {
+                return;
+            }
+        }
+        return;
+    }
+
+    // The results of the blocks from handed (the next to hand over) on, in
+    // a ring of window slots; a thread takes the next block only while it
+    // lies inside the window.
+    const std::size_t window = static_cast<std::size_t>(threads) * 8;
+    std::vector<std::optional<BlockMatches>> slots(window);
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t next = 0;   // the next block to take
+    std::size_t handed = 0; // the next block to hand over
+    bool finished = false;  // stop taking blocks
+
+    auto work = [&] {
+        Worker worker(pattern);
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            changed.wait(
+                held, [&] { return finished || next >= blocks.size() || next < handed + window; });
+            if (finished || next >= blocks.size()) {
+                return;
+            }
+            const std::size_t index = next++;
+            held.unlock();
+            BlockMatches matches = worker.Search(tables, blocks[index], settings);
+            held.lock();
+            slots[index % window] = std::move(matches);
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<std::size_t>(threads));
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back(work);
+    }
+    {
+        std::unique_lock<std::mutex> held(lock);
+        while (handed < blocks.size()) {
+            changed.wait(held, [&] { return slots[handed % window].has_value(); });
+            BlockMatches matches = std::move(*slots[handed % window]);
+            slots[handed % window].reset();
+            ++handed;
+            changed.notify_all();
+            held.unlock();
+            const bool more = each(matches) && !stopped();
+            held.lock();
+            if (!more) {
+                break;
+            }
+        }
+        finished = true;
+        changed.notify_all();
+    }
+    for (std::thread& thread : pool) {
+        thread.join();
+    }
+}
+
+} // namespace korvex
