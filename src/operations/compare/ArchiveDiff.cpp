@@ -1,6 +1,7 @@
 #include "operations/compare/ArchiveDiff.h"
 
 #include "operations/compare/EntryReader.h"
+#include "operations/search/ArchiveSearch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -30,8 +31,8 @@ void HashPairs(const DiffSide& oldSide, const DiffSide& newSide, std::vector<Pai
     }
     int threads = 1;
     if (bytes >= ArchiveDiff::ThreadedBytes && pairs.size() > 1) {
-        threads = std::min({static_cast<int>(std::max(1U, std::thread::hardware_concurrency())),
-                            ArchiveDiff::MaxThreads, static_cast<int>(pairs.size())});
+        threads = std::min({ArchiveSearch::Processors(), ArchiveDiff::MaxThreads,
+                            static_cast<int>(pairs.size())});
     }
     std::atomic<std::size_t> next{0};
     auto work = [&] {

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <sched.h>
 #include <thread>
 
 namespace korvex {
@@ -47,11 +48,20 @@ int ThreadsFor(const BlockTables& tables, const std::vector<int32_t>& blocks,
     if (bytes < ArchiveSearch::ThreadedBytes || blocks.size() < 2) {
         return 1;
     }
-    const int processors = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-    return std::min({processors, ArchiveSearch::MaxThreads, static_cast<int>(blocks.size())});
+    return std::min({ArchiveSearch::Processors(), ArchiveSearch::MaxThreads,
+                     static_cast<int>(blocks.size())});
 }
 
 } // namespace
+
+int ArchiveSearch::Processors() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        return std::max(1, CPU_COUNT(&allowed));
+    }
+    return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+}
 
 void ArchiveSearch::Run(const BlockTables& tables, const std::vector<int32_t>& blocks,
                         const SearchPattern& pattern, const Settings& settings,
@@ -78,7 +88,13 @@ void ArchiveSearch::Run(const BlockTables& tables, const std::vector<int32_t>& b
     const std::size_t window = static_cast<std::size_t>(threads) * 8;
     std::vector<std::optional<BlockMatches>> slots(window);
     std::mutex lock;
-    std::condition_variable changed;
+    // Wakes the handing thread when the block it waits for is done, and
+    // the searching threads when the window moves on or the search ends;
+    // each is signalled only when someone waits on it.
+    std::condition_variable done;
+    std::condition_variable room;
+    bool handerWaits = false;
+    int searchersWaiting = 0;
     std::size_t next = 0;   // the next block to take
     std::size_t handed = 0; // the next block to hand over
     bool finished = false;  // stop taking blocks
@@ -87,8 +103,11 @@ void ArchiveSearch::Run(const BlockTables& tables, const std::vector<int32_t>& b
         Worker worker(pattern);
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
-            changed.wait(
-                held, [&] { return finished || next >= blocks.size() || next < handed + window; });
+            while (!finished && next < blocks.size() && next >= handed + window) {
+                ++searchersWaiting;
+                room.wait(held);
+                --searchersWaiting;
+            }
             if (finished || next >= blocks.size()) {
                 return;
             }
@@ -97,7 +116,9 @@ void ArchiveSearch::Run(const BlockTables& tables, const std::vector<int32_t>& b
             BlockMatches matches = worker.Search(tables, blocks[index], settings);
             held.lock();
             slots[index % window] = std::move(matches);
-            changed.notify_all();
+            if (handerWaits && index == handed) {
+                done.notify_one();
+            }
         }
     };
     std::vector<std::thread> pool;
@@ -108,11 +129,17 @@ void ArchiveSearch::Run(const BlockTables& tables, const std::vector<int32_t>& b
     {
         std::unique_lock<std::mutex> held(lock);
         while (handed < blocks.size()) {
-            changed.wait(held, [&] { return slots[handed % window].has_value(); });
+            while (!slots[handed % window].has_value()) {
+                handerWaits = true;
+                done.wait(held);
+                handerWaits = false;
+            }
             BlockMatches matches = std::move(*slots[handed % window]);
             slots[handed % window].reset();
             ++handed;
-            changed.notify_all();
+            if (searchersWaiting > 0) {
+                room.notify_all();
+            }
             held.unlock();
             const bool more = each(matches) && !stopped();
             held.lock();
@@ -121,7 +148,7 @@ void ArchiveSearch::Run(const BlockTables& tables, const std::vector<int32_t>& b
             }
         }
         finished = true;
-        changed.notify_all();
+        room.notify_all();
     }
     for (std::thread& thread : pool) {
         thread.join();

@@ -30,6 +30,9 @@ public:
 
     static constexpr int64_t ThreadedBytes = 8 * 1024 * 1024;
     static constexpr int MaxThreads = 8;
+    // The processors this process may run on (its affinity, as taskset
+    // sets it), so that no more threads are started than can run.
+    static int Processors();
 
     // Calls each with every block's matches, in the order of blocks; each
     // returns false to stop the search.
