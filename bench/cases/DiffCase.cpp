@@ -21,9 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// diff's and cmp's exit status 1 (different) is what is expected.
-std::vector<std::string> DifferentIsFine(const std::vector<std::string>& command) {
-    std::vector<std::string> wrapped = {"sh", "-c", "\"$@\" >/dev/null; [ $? -eq 1 ]", "sh"};
+// diff's and cmp's exit status 1 (different) is what is expected. The
+// output goes to a file, as a program may do less for /dev/null.
+std::vector<std::string> DifferentIsFine(const std::string& output,
+                                         const std::vector<std::string>& command) {
+    std::vector<std::string> wrapped = {"sh", "-c", "\"$@\" >'" + output + "'; [ $? -eq 1 ]", "sh"};
     wrapped.insert(wrapped.end(), command.begin(), command.end());
     return wrapped;
 }
@@ -54,6 +56,7 @@ void DriveDiff(const BenchOptions& options, Report& report) {
     const auto cleanUp = [&] {
         fs::remove(oldArchive);
         fs::remove(newArchive);
+        fs::remove(options.folder + "/diff-output");
     };
     if (!written) {
         report.Failed("writing the two archives to compare");
@@ -70,7 +73,8 @@ void DriveDiff(const BenchOptions& options, Report& report) {
     for (int run = 0; run < options.runs && !failed; ++run) {
         for (int side = 0; side < 2 && !failed; ++side) {
             const bool mine = (run + side) % 2 == 0;
-            const auto took = ChildRun::Command(DifferentIsFine(mine ? korvex : cmp), true);
+            const auto took = ChildRun::Command(
+                DifferentIsFine(options.folder + "/diff-output", mine ? korvex : cmp), true);
             failed = !took;
             if (took) {
                 (mine ? ours : theirs).Add(*took);

@@ -23,9 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// grep's exit status 1 (nothing found) is a run like any other.
-std::vector<std::string> NoMatchIsFine(const std::vector<std::string>& command) {
-    std::vector<std::string> wrapped = {"sh", "-c", "\"$@\" >/dev/null; [ $? -le 1 ]", "sh"};
+// grep's exit status 1 (nothing found) is a run like any other. The output
+// goes to a file: GNU grep writing to /dev/null stops at the first match.
+std::vector<std::string> NoMatchIsFine(const std::string& output,
+                                       const std::vector<std::string>& command) {
+    std::vector<std::string> wrapped = {"sh", "-c", "\"$@\" >'" + output + "'; [ $? -le 1 ]", "sh"};
     wrapped.insert(wrapped.end(), command.begin(), command.end());
     return wrapped;
 }
@@ -97,6 +99,7 @@ void DriveGrep(const BenchOptions& options, Report& report) {
     const auto cleanUp = [&] {
         fs::remove(archive);
         fs::remove_all(folder);
+        fs::remove(options.folder + "/grep-output");
     };
     if (!builder.WriteTo(archive) ||
         !ChildRun::Command({cli, "extract", archive, "--all", "-o", folder}, true)) {
@@ -112,7 +115,7 @@ void DriveGrep(const BenchOptions& options, Report& report) {
 
     for (const std::string& needle : {absent, found}) {
         const bool present = needle == found;
-        const std::vector<std::string> korvex = {cli, "grep", "-c", "-F", "--encoding=cp1252",
+        const std::vector<std::string> korvex = {cli,    "grep", "-c", "-F", "--encoding=cp1252",
                                                  needle, archive};
         const std::vector<std::string> every = {cli, "grep", "-c", "-F", needle, archive};
         const std::vector<std::string> grep = {"grep", "-c", "-a", "-F", needle, archive};
@@ -139,7 +142,8 @@ void DriveGrep(const BenchOptions& options, Report& report) {
                 for (int side = 0; side < 3 && !failed; ++side) {
                     const int which = (run + side) % 3;
                     const auto took = ChildRun::Command(
-                        NoMatchIsFine(which == 0   ? korvex
+                        NoMatchIsFine(options.folder + "/grep-output",
+                                      which == 0   ? korvex
                                       : which == 1 ? (baseline == 0 ? grep : ripgrep)
                                                    : every),
                         true);

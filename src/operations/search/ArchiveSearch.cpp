@@ -85,7 +85,7 @@ void ArchiveSearch::Run(const BlockTables& tables, const std::vector<int32_t>& b
     // The results of the blocks from handed (the next to hand over) on, in
     // a ring of window slots; a thread takes the next block only while it
     // lies inside the window.
-    const std::size_t window = static_cast<std::size_t>(threads) * 8;
+    const std::size_t window = static_cast<std::size_t>(threads) * WindowPerThread;
     std::vector<std::optional<BlockMatches>> slots(window);
     std::mutex lock;
     // Wakes the handing thread when the block it waits for is done, and

@@ -30,6 +30,10 @@ public:
 
     static constexpr int64_t ThreadedBytes = 8 * 1024 * 1024;
     static constexpr int MaxThreads = 8;
+    // Blocks a thread may run ahead of the one handed over last: enough
+    // that the threads never wait for the handing thread while it waits
+    // for a processor.
+    static constexpr std::size_t WindowPerThread = 64;
     // The processors this process may run on (its affinity, as taskset
     // sets it), so that no more threads are started than can run.
     static int Processors();
