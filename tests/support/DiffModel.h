@@ -13,8 +13,8 @@ namespace korvex::test {
 // through both lists, and the bytes of each pair compared one by one. No
 // hash, no file, no map.
 struct DiffModel {
-    std::vector<int32_t> added;   // NEW's block numbers
-    std::vector<int32_t> removed; // OLD's block numbers
+    std::vector<int32_t> added;                       // NEW's block numbers
+    std::vector<int32_t> removed;                     // OLD's block numbers
     std::vector<std::pair<int32_t, int32_t>> changed; // (OLD, NEW)
     std::vector<std::pair<int32_t, int32_t>> moved;   // same bytes, other number
     int64_t same = 0;                                 // moved ones included

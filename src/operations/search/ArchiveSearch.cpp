@@ -48,8 +48,8 @@ int ThreadsFor(const BlockTables& tables, const std::vector<int32_t>& blocks,
     if (bytes < ArchiveSearch::ThreadedBytes || blocks.size() < 2) {
         return 1;
     }
-    return std::min({ArchiveSearch::Processors(), ArchiveSearch::MaxThreads,
-                     static_cast<int>(blocks.size())});
+    return std::min(
+        {ArchiveSearch::Processors(), ArchiveSearch::MaxThreads, static_cast<int>(blocks.size())});
 }
 
 } // namespace

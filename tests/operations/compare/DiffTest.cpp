@@ -163,8 +163,8 @@ TEST(ArchiveDiffTest, ABlockThatCannotBeReadIsTroubleAndTheOthersCompared) {
 std::string GnuDiff(const TempDir& folder, const std::string& a, const std::string& b) {
     WriteFile(folder.File("a"), a);
     WriteFile(folder.File("b"), b);
-    const std::string command = "diff -u --label A --label B '" + folder.File("a") + "' '" +
-                                folder.File("b") + "'";
+    const std::string command =
+        "diff -u --label A --label B '" + folder.File("a") + "' '" + folder.File("b") + "'";
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[4096];

@@ -180,15 +180,10 @@ TEST_F(SearchTest, EveryEncodingFindsItsOwnFormAndAllNamesWhich) {
         std::vector<SearchEncoding> encodings;
         std::vector<std::pair<int64_t, std::string>> expected;
     };
-    const auto at = [&](const std::string& form) {
-        return static_cast<int64_t>(data.find(form));
-    };
+    const auto at = [&](const std::string& form) { return static_cast<int64_t>(data.find(form)); };
     const Case cases[] = {
         {SearchEncodings::All(),
-         {{at(cp1252), "cp1252"},
-          {at(utf8), "utf-8"},
-          {at(le), "utf-16le"},
-          {at(be) , "utf-16be"}}},
+         {{at(cp1252), "cp1252"}, {at(utf8), "utf-8"}, {at(le), "utf-16le"}, {at(be), "utf-16be"}}},
         {{SearchEncoding::Cp1252}, {{at(cp1252), "cp1252"}}},
         {{SearchEncoding::Utf8}, {{at(utf8), "utf-8"}}},
         {{SearchEncoding::Utf16Le}, {{at(le), "utf-16le"}}},
@@ -222,8 +217,15 @@ TEST_F(SearchTest, AnyCaseTakesTheLettersOfWindows1252AndNothingElse) {
     SearchPattern::Options options;
     options.ignoreCase = true;
     options.encodings = {SearchEncoding::Cp1252};
-    EXPECT_EQ(Offsets(SearchAll(Pattern("œUVRE", options))[0]), (std::vector<int64_t>{0, 6}));
-    EXPECT_EQ(Offsets(SearchAll(Pattern("ÿ", options))[0]), (std::vector<int64_t>{12, 14}));
+    // Each letter of a pair finds both, whichever case the pattern has.
+    for (const char* pattern : {"œUVRE", "ŒUVRE", "Œuvre"}) {
+        EXPECT_EQ(Offsets(SearchAll(Pattern(pattern, options))[0]), (std::vector<int64_t>{0, 6}))
+            << pattern;
+    }
+    for (const char* pattern : {"ÿ", "Ÿ"}) {
+        EXPECT_EQ(Offsets(SearchAll(Pattern(pattern, options))[0]), (std::vector<int64_t>{12, 14}))
+            << pattern;
+    }
     EXPECT_EQ(Offsets(SearchAll(Pattern("×", options))[0]), (std::vector<int64_t>{16}));
 }
 
@@ -260,8 +262,8 @@ TEST(SearchPatternTest, RefusesWhatCannotBeSearched) {
     };
     const Case cases[] = {
         {"", SearchPattern::Kind::Fixed, SearchEncodings::All(), false},
-        {"de a", SearchPattern::Kind::Hex, {}, false},    // half a byte
-        {"d ead", SearchPattern::Kind::Hex, {}, false},   // a space inside a byte
+        {"de a", SearchPattern::Kind::Hex, {}, false},  // half a byte
+        {"d ead", SearchPattern::Kind::Hex, {}, false}, // a space inside a byte
         {"zz", SearchPattern::Kind::Hex, {}, false},
         {"a(", SearchPattern::Kind::Regex, SearchEncodings::All(), false},
         {"\xFF", SearchPattern::Kind::Fixed, SearchEncodings::All(), false}, // not UTF-8
