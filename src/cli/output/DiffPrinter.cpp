@@ -139,7 +139,8 @@ bool DiffPrinter::Json(const DiffResult& result, const DiffCommand::Options& opt
     if (options.moved) {
         object["moved"] = moved;
     }
-    const std::string text = object.dump(2) + "\n";
+    // A folder's file names need not be UTF-8: a byte that is not comes out as U+FFFD.
+    const std::string text = object.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }

@@ -86,9 +86,18 @@ std::unique_ptr<RegexFinder> RegexFinder::Compile(const std::string& pattern, Mo
 
 RegexFinder::Scratch::Scratch(const RegexFinder& finder) {
     data_ = pcre2_match_data_create_from_pattern(static_cast<pcre2_code*>(finder.code_), nullptr);
+    pcre2_jit_stack* stack = pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr);
+    pcre2_match_context* context = pcre2_match_context_create(nullptr);
+    if (stack != nullptr && context != nullptr) {
+        pcre2_jit_stack_assign(context, nullptr, stack);
+    }
+    stack_ = stack;
+    context_ = context;
 }
 
 RegexFinder::Scratch::~Scratch() {
+    pcre2_match_context_free(static_cast<pcre2_match_context*>(context_));
+    pcre2_jit_stack_free(static_cast<pcre2_jit_stack*>(stack_));
     pcre2_match_data_free(static_cast<pcre2_match_data*>(data_));
 }
 
@@ -101,8 +110,9 @@ RegexFinder::Result RegexFinder::Find(Scratch& scratch, const unsigned char* dat
     auto* match = static_cast<pcre2_match_data*>(scratch.data_);
     // An empty subject still needs a valid pointer.
     static const unsigned char nothing = 0;
-    const int rc = pcre2_match(static_cast<pcre2_code*>(code_), size == 0 ? &nothing : data, size,
-                               from, PCRE2_NOTEMPTY, match, nullptr);
+    const int rc =
+        pcre2_match(static_cast<pcre2_code*>(code_), size == 0 ? &nothing : data, size, from,
+                    PCRE2_NOTEMPTY, match, static_cast<pcre2_match_context*>(scratch.context_));
     if (rc == PCRE2_ERROR_NOMATCH) {
         return Result::None;
     }

@@ -37,6 +37,10 @@ public:
     private:
         friend class RegexFinder;
         void* data_ = nullptr;
+        // The JIT's stack, larger than its default 32 KiB so that a
+        // backtracking pattern over a large block does not run out of it.
+        void* stack_ = nullptr;
+        void* context_ = nullptr;
     };
 
     enum class Result { Found, None, Failed };
