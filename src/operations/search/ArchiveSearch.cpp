@@ -84,19 +84,18 @@ void ArchiveSearch::Run(const BlockTables& tables, const std::vector<int32_t>& b
 
     // The results of the blocks from handed (the next to hand over) on, in
     // a ring of window slots; a thread takes the next block only while it
-    // lies inside the window.
+    // lies inside the window. The thread that finishes the block to hand
+    // over next, when no other is handing over, hands over every result
+    // that is ready in order, then searches on: no thread waits to be woken
+    // for each block.
     const std::size_t window = static_cast<std::size_t>(threads) * WindowPerThread;
     std::vector<std::optional<BlockMatches>> slots(window);
     std::mutex lock;
-    // Wakes the handing thread when the block it waits for is done, and
-    // the searching threads when the window moves on or the search ends;
-    // each is signalled only when someone waits on it.
-    std::condition_variable done;
-    std::condition_variable room;
-    bool handerWaits = false;
+    std::condition_variable room; // the window moved on, or the search ended
     int searchersWaiting = 0;
     std::size_t next = 0;   // the next block to take
     std::size_t handed = 0; // the next block to hand over
+    bool handing = false;   // a thread is handing over
     bool finished = false;  // stop taking blocks
 
     auto work = [&] {
@@ -116,8 +115,29 @@ void ArchiveSearch::Run(const BlockTables& tables, const std::vector<int32_t>& b
             BlockMatches matches = worker.Search(tables, blocks[index], settings);
             held.lock();
             slots[index % window] = std::move(matches);
-            if (handerWaits && index == handed) {
-                done.notify_one();
+            if (handing) {
+                continue; // the thread handing over takes it in turn
+            }
+            handing = true;
+            while (!finished && handed < blocks.size() && slots[handed % window].has_value()) {
+                BlockMatches ready = std::move(*slots[handed % window]);
+                slots[handed % window].reset();
+                ++handed;
+                if (searchersWaiting > 0) {
+                    room.notify_all();
+                }
+                held.unlock();
+                const bool more = each(ready) && !stopped();
+                held.lock();
+                if (!more) {
+                    finished = true;
+                    room.notify_all();
+                }
+            }
+            handing = false;
+            if (handed == blocks.size()) {
+                finished = true;
+                room.notify_all();
             }
         }
     };
@@ -125,30 +145,6 @@ void ArchiveSearch::Run(const BlockTables& tables, const std::vector<int32_t>& b
     pool.reserve(static_cast<std::size_t>(threads));
     for (int t = 0; t < threads; ++t) {
         pool.emplace_back(work);
-    }
-    {
-        std::unique_lock<std::mutex> held(lock);
-        while (handed < blocks.size()) {
-            while (!slots[handed % window].has_value()) {
-                handerWaits = true;
-                done.wait(held);
-                handerWaits = false;
-            }
-            BlockMatches matches = std::move(*slots[handed % window]);
-            slots[handed % window].reset();
-            ++handed;
-            if (searchersWaiting > 0) {
-                room.notify_all();
-            }
-            held.unlock();
-            const bool more = each(matches) && !stopped();
-            held.lock();
-            if (!more) {
-                break;
-            }
-        }
-        finished = true;
-        room.notify_all();
     }
     for (std::thread& thread : pool) {
         thread.join();

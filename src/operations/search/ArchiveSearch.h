@@ -38,8 +38,9 @@ public:
     // sets it), so that no more threads are started than can run.
     static int Processors();
 
-    // Calls each with every block's matches, in the order of blocks; each
-    // returns false to stop the search.
+    // Calls each with every block's matches, in the order of blocks, one
+    // call at a time (from whichever searching thread is handing over);
+    // each returns false to stop the search.
     static void Run(const BlockTables& tables, const std::vector<int32_t>& blocks,
                     const SearchPattern& pattern, const Settings& settings,
                     const std::function<bool(BlockMatches&)>& each);
