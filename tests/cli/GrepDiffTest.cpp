@@ -244,6 +244,22 @@ TEST_F(DiffTest, Json) {
     EXPECT_EQ(json["changed"][1]["new_size"], 5);
 }
 
+TEST_F(DiffTest, ABlockThatCannotBeReadIsTroubleTheOthersStillCompared) {
+    // NEW ends inside the data of its last block, which has OLD's size.
+    ArchiveBuilder builder;
+    builder.Add("readme.txt", "one\ntwo\nthree\n").Add("hero.spr", "HERO");
+    ArchiveBuilder::Layout layout;
+    std::string bytes = builder.Build(&layout);
+    bytes.resize(static_cast<std::size_t>(layout.dataStarts[1]) + 2);
+    ASSERT_TRUE(WriteFile(folder.File("cut.cfs"), bytes));
+    const std::string old =
+        Archive(folder, "two.cfs", {{"readme.txt", "one\ntwo\nthree\n"}, {"hero.spr", "HERO"}});
+    const auto result = Cli({"diff", old, folder.File("cut.cfs")});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "0 added, 0 removed, 0 changed, 1 same\n");
+    EXPECT_EQ(result.err.rfind("korvex-cli: Block 2: ", 0), 0U) << result.err;
+}
+
 TEST_F(DiffTest, AgainstTheFolderExtractAllWrote) {
     const std::string files = folder.File("files");
     // Two blocks of one name: the folder has "x.dat" and "x (2).dat".

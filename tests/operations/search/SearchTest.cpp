@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <random>
 #include <string>
 #include <utility>
@@ -131,27 +133,44 @@ TEST_F(SearchTest, NeedlesAtTheEdgesOfBlocksAndAcrossEveryPieceBoundary) {
     builder.Add("right.dat", needle.substr(6) + "yyyy");
     Write(builder);
 
-    for (const int threads : {1, 3}) {
-        const auto all = SearchAll(Pattern(needle), threads);
-        ASSERT_EQ(all.size(), split.size() + 3);
-        EXPECT_EQ(Offsets(all[0]), (std::vector<int64_t>{0, 1000 - L}));
-        // The context: up to 16 bytes each side, cut at the block's ends.
-        EXPECT_EQ(all[0].Matches[0].Context, edges.substr(0, needle.size() + 16));
-        EXPECT_EQ(all[0].Matches[0].Before, 0);
-        EXPECT_EQ(all[0].Matches[1].Context, edges.substr(edges.size() - needle.size() - 16));
-        EXPECT_EQ(all[0].Matches[1].Before, 16);
-        for (std::size_t i = 0; i < split.size(); ++i) {
-            const int64_t cut = static_cast<int64_t>(i) + 1;
-            const BlockMatches& found = all[i + 1];
-            EXPECT_EQ(Offsets(found), (std::vector<int64_t>{piece - cut, 2 * piece - cut}))
-                << "split after " << cut;
-            ASSERT_EQ(found.Matches.size(), 2U);
-            EXPECT_EQ(found.Matches[1].Context,
-                      split[i].substr(static_cast<std::size_t>(2 * piece - cut - 16),
-                                      needle.size() + 32));
+    // Every kind of form: fixed strings (each encoding), any case (an
+    // expression of a known length), hex bytes.
+    SearchPattern::Options anyCase;
+    anyCase.ignoreCase = true;
+    SearchPattern::Options hex;
+    hex.kind = SearchPattern::Kind::Hex;
+    std::string digits;
+    for (const char c : needle) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, "%02x ", static_cast<unsigned char>(c));
+        digits += byte;
+    }
+    const std::vector<std::pair<std::string, SearchPattern::Options>> patterns = {
+        {needle, {}}, {"needle-0123456789", anyCase}, {digits, hex}};
+    for (const auto& [text, options] : patterns) {
+        for (const int threads : {1, 3}) {
+            SCOPED_TRACE(text + " in " + std::to_string(threads) + " threads");
+            const auto all = SearchAll(Pattern(text, options), threads);
+            ASSERT_EQ(all.size(), split.size() + 3);
+            EXPECT_EQ(Offsets(all[0]), (std::vector<int64_t>{0, 1000 - L}));
+            // The context: up to 16 bytes each side, cut at the block's ends.
+            EXPECT_EQ(all[0].Matches[0].Context, edges.substr(0, needle.size() + 16));
+            EXPECT_EQ(all[0].Matches[0].Before, 0);
+            EXPECT_EQ(all[0].Matches[1].Context, edges.substr(edges.size() - needle.size() - 16));
+            EXPECT_EQ(all[0].Matches[1].Before, 16);
+            for (std::size_t i = 0; i < split.size(); ++i) {
+                const int64_t cut = static_cast<int64_t>(i) + 1;
+                const BlockMatches& found = all[i + 1];
+                EXPECT_EQ(Offsets(found), (std::vector<int64_t>{piece - cut, 2 * piece - cut}))
+                    << "split after " << cut;
+                ASSERT_EQ(found.Matches.size(), 2U);
+                EXPECT_EQ(found.Matches[1].Context,
+                          split[i].substr(static_cast<std::size_t>(2 * piece - cut - 16),
+                                          needle.size() + 32));
+            }
+            EXPECT_TRUE(all[split.size() + 1].Matches.empty());
+            EXPECT_TRUE(all[split.size() + 2].Matches.empty());
         }
-        EXPECT_TRUE(all[split.size() + 1].Matches.empty());
-        EXPECT_TRUE(all[split.size() + 2].Matches.empty());
     }
 }
 
