@@ -3,7 +3,6 @@
 #include "operations/search/BlockSearch.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
