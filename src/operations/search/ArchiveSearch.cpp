@@ -96,12 +96,17 @@ void ArchiveSearch::Run(const BlockTables& tables, const std::vector<int32_t>& b
     std::size_t handed = 0; // the next block to hand over
     bool handing = false;   // a thread is handing over
     bool finished = false;  // stop taking blocks
+    // Matches held in the slots: past MaxHeldMatches no new block is taken
+    // while one taken before is still to be handed over, so blocks of
+    // very many matches do not pile up.
+    std::size_t heldMatches = 0;
 
     auto work = [&] {
         Worker worker(pattern);
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
-            while (!finished && next < blocks.size() && next >= handed + window) {
+            while (!finished && next < blocks.size() &&
+                   (next >= handed + window || (heldMatches > MaxHeldMatches && next > handed))) {
                 ++searchersWaiting;
                 room.wait(held);
                 --searchersWaiting;
@@ -113,6 +118,7 @@ void ArchiveSearch::Run(const BlockTables& tables, const std::vector<int32_t>& b
             held.unlock();
             BlockMatches matches = worker.Search(tables, blocks[index], settings);
             held.lock();
+            heldMatches += matches.Matches.size();
             slots[index % window] = std::move(matches);
             if (handing) {
                 continue; // the thread handing over takes it in turn
@@ -121,6 +127,7 @@ void ArchiveSearch::Run(const BlockTables& tables, const std::vector<int32_t>& b
             while (!finished && handed < blocks.size() && slots[handed % window].has_value()) {
                 BlockMatches ready = std::move(*slots[handed % window]);
                 slots[handed % window].reset();
+                heldMatches -= ready.Matches.size();
                 ++handed;
                 if (searchersWaiting > 0) {
                     room.notify_all();

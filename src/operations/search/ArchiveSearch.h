@@ -34,6 +34,9 @@ public:
     // that the threads never wait for the handing thread while it waits
     // for a processor.
     static constexpr std::size_t WindowPerThread = 64;
+    // Matches the finished blocks may hold before the threads wait for
+    // them to be handed over.
+    static constexpr std::size_t MaxHeldMatches = 1 << 20;
     // The processors this process may run on (its affinity, as taskset
     // sets it), so that no more threads are started than can run.
     static int Processors();
