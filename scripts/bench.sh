@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 
 # Build messages go to the error stream: with --json, standard output is
 # the JSON lines alone.
-bash scripts/setup.sh test >&2
+# ripgrep: the baseline of grep_vs_grep over the extracted blocks.
+bash scripts/setup.sh test ripgrep >&2
 bash scripts/build.sh normal >&2
 exec build/bench/korvex_bench "$@"

@@ -23,6 +23,8 @@ run_packages=(cmake make g++ qt6-base-dev fonts-liberation
     pkg-config fuse3 libfuse3-dev
     # The manual pages, written at every build.
     scdoc
+    # korvex-cli grep's regular expressions (PCRE2) and diff's hash (XXH3).
+    libpcre2-dev libxxhash-dev
     # X11 calls of the windows (the progress window's task-bar state).
     libxcb1-dev
 )

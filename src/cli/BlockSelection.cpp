@@ -9,7 +9,7 @@
 
 namespace korvex::cli {
 
-CLI::Option* BlockSelection::AddTo(CLI::App& command) {
+CLI::Option* BlockSelection::AddTo(CLI::App& command, const std::string& ignoreCaseFlag) {
     CLI::Option* blocks = command.add_option(
         "BLOCK", arguments,
         "Block numbers, names or shell patterns of names (quote them: \"*.spr\"); an argument "
@@ -18,7 +18,7 @@ CLI::Option* BlockSelection::AddTo(CLI::App& command) {
         .add_option("--name", names,
                     "A block name or pattern, also one of digits only (--name 1997)")
         ->allow_extra_args(false);
-    command.add_flag("-i,--ignore-case", ignoreCase,
+    command.add_flag(ignoreCaseFlag, ignoreCase,
                      "Match names and patterns without regard to case ('*.aud' finds MUSIC.AUD)");
     return blocks;
 }

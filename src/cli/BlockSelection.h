@@ -22,8 +22,9 @@ struct BlockSelection {
     bool ignoreCase = false;
 
     // Puts the arguments on command; returns the BLOCK option. The object
-    // must outlive the parse.
-    CLI::Option* AddTo(CLI::App& command);
+    // must outlive the parse. ignoreCaseFlag names the flag of ignoreCase
+    // (grep keeps -i for its pattern).
+    CLI::Option* AddTo(CLI::App& command, const std::string& ignoreCaseFlag = "-i,--ignore-case");
 
     bool Empty() const { return arguments.empty() && names.empty(); }
 

@@ -2,7 +2,9 @@
 
 #include "cli/ExitCode.h"
 #include "cli/commands/CatCommand.h"
+#include "cli/commands/DiffCommand.h"
 #include "cli/commands/ExtractBlocksCommand.h"
+#include "cli/commands/GrepCommand.h"
 #include "cli/commands/InfoCommand.h"
 #include "cli/commands/ListCommand.h"
 #include "cli/commands/MountCommand.h"
@@ -62,8 +64,8 @@ void Generate(const CLI::App& app, const std::string& what) {
 
 int CliApp::Run(int argc, char** argv) {
     CLI::App app{"Lists the blocks of a game data archive, extracts them to files, prints one "
-                 "to standard output, tells what is wrong with it, or mounts it as a read-only "
-                 "folder. The archive is only read.",
+                 "to standard output, tells what is wrong with it, searches its blocks, compares "
+                 "it with another, or mounts it as a read-only folder. The archive is only read.",
                  "korvex-cli"};
     app.set_version_flag("--version", std::string("korvex-cli ") + KORVEX_VERSION_STRING);
     app.require_subcommand(1, 1);
@@ -71,13 +73,15 @@ int CliApp::Run(int argc, char** argv) {
     app.footer(
         "Exit status: 0 all done, 1 a block or the archive failed (the other blocks are "
         "still extracted) or a message could not be written, 2 usage error, 130 interrupted by "
-        "Ctrl-C, 143 by SIGTERM, 129 by SIGHUP.");
+        "Ctrl-C, 143 by SIGTERM, 129 by SIGHUP. grep and diff exit as grep and diff do: 0 a "
+        "match (the same), 1 none (different), 2 trouble.");
 
     // The commands in the order --help lists them.
     const std::vector<Subcommand> commands = {
         ListCommand::Add(app),    ExtractBlocksCommand::Add(app), CatCommand::Add(app),
         ReplaceCommand::Add(app), PackCommand::Add(app),          InfoCommand::Add(app),
-        MountCommand::Add(app),   UnmountCommand::Add(app),
+        GrepCommand::Add(app),    DiffCommand::Add(app),          MountCommand::Add(app),
+        UnmountCommand::Add(app),
     };
 
     // For the build alone, so in no group --help shows.

@@ -91,9 +91,11 @@ TEST(CliDocs, TheManualPageHasEveryCommandAndOptionOfHelp) {
         ASSERT_EQ(help.status, 0);
         const std::set<std::string> terms = Terms(help.out);
         // Every command reads an archive or a manifest, but unmount, which
-        // takes the mounted folder alone.
+        // takes the mounted folder alone, and diff, which compares OLD with
+        // NEW (archives or folders).
         EXPECT_TRUE(terms.count("ARCHIVE") || terms.count("MANIFEST") ||
-                    (command == "unmount" && terms.count("DIR")))
+                    (command == "unmount" && terms.count("DIR")) ||
+                    (command == "diff" && terms.count("OLD") && terms.count("NEW")))
             << help.out;
         for (const std::string& term : terms) {
             if (term == "-h" || term == "--help") {
@@ -188,6 +190,9 @@ TEST(CliDocs, BashCompletesCommandsOptionsChoicesArchivesAndBlockNames) {
         {{cli, "mount", "game.cfs", ""}, {"out"}},
         {{cli, "unmount", ""}, {"out"}},
         {{cli, "cat", "game.cfs", "readme.txt", ""}, {}},
+        // grep's blocks are those of the archive after its pattern.
+        {{cli, "grep", "key", "game.cfs", "re"}, {"readme.txt", "remix.aud"}},
+        {{cli, "grep", "--encoding", ""}, {"cp1252", "utf-8", "utf-16le", "utf-16be", "all"}},
     };
     // Every command of --help is offered.
     for (const std::string& command : Commands()) {

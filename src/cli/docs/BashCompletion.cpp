@@ -87,9 +87,16 @@ _korvex_cli() {
         [[ -n $repeats ]] || return
         index=$((${#names[@]} - 1))
     fi
+    # The archive a BLOCK belongs to: the positional named ARCHIVE (grep's
+    # comes after its PATTERN).
+    local archive=0
+    while ((archive < ${#names[@]})) && [[ ${names[archive]} != ARCHIVE ]]; do
+        ((archive++))
+    done
     case ${names[index]} in
     ARCHIVE) _filedir '@(cfs|CFS)' ;;
-    BLOCK) _korvex_cli_blocks "${words[0]}" "${given[0]}" ;;
+    BLOCK) _korvex_cli_blocks "${words[0]}" "${given[archive]-}" ;;
+    PATTERN) ;;
     DIR) _filedir -d ;;
     *) _filedir ;;
     esac
