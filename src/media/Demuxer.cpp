@@ -146,17 +146,17 @@ MediaOutcome Demuxer::Open(const BlockBytes& bytes, MediaFormat format,
     context->interrupt_callback.opaque = opened.get();
 
     AVDictionary* options = nullptr;
+    if (MediaType::KindOf(format) == MediaKind::Picture && format != MediaFormat::Gif &&
+        bytes.Size() > MediaLimits::MaxDecodedBytes) {
+        // The image pipes read the whole block as the one picture's packet.
+        avformat_free_context(context);
+        return MediaOutcome::Failed(MediaOutcome::Kind::Limit, "The picture's " +
+                                                                   std::to_string(bytes.Size()) +
+                                                                   " bytes are more than 256 MiB.");
+    }
     if (format == MediaFormat::Tga) {
-        // The image pipe has no parser for TGA: the whole block is the one
-        // picture, so its size is bounded like decoded data.
-        if (bytes.Size() > MediaLimits::MaxDecodedBytes) {
-            avformat_free_context(context);
-            return MediaOutcome::Failed(MediaOutcome::Kind::Limit,
-                                        "The picture's " + std::to_string(bytes.Size()) +
-                                            " bytes are more than 256 MiB.");
-        }
+        // TGA has no probe of its own in the image pipe: the codec is named.
         context->video_codec_id = AV_CODEC_ID_TARGA;
-        av_dict_set_int(&options, "frame_size", bytes.Size(), 0);
     }
     int result = avformat_open_input(&context, nullptr, input, &options);
     av_dict_free(&options);

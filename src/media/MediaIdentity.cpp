@@ -10,6 +10,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -180,6 +181,40 @@ bool MpegFrame(const unsigned char* head, std::size_t length) {
     return version != 1 && layer != 0 && bitRate != 0 && bitRate != 15 && rate != 3;
 }
 
+void CheckSamples(int64_t size, MediaIdentity& identity) {
+    if (identity.DeclaredSamples > size * MediaLimits::MaxSamplesPerByte) {
+        identity.Refused = Refuse(
+            "The sound claims " +
+            std::to_string(identity.SampleRate > 0 ? identity.DeclaredSamples / identity.SampleRate
+                                                   : identity.DeclaredSamples) +
+            " seconds, more than its " + std::to_string(size) + " bytes can hold.");
+    }
+}
+
+// The data chunk of a WAV's PCM: its size over the bytes of a sample frame.
+void WavSamples(const unsigned char* head, std::size_t length, int64_t size,
+                MediaIdentity& identity) {
+    std::size_t at = 12;
+    uint32_t blockAlign = 0;
+    uint32_t format = 0;
+    while (at + 8 <= length) {
+        const uint32_t chunk = Le32(head + at + 4);
+        if (std::memcmp(head + at, "fmt ", 4) == 0 && at + 24 <= length) {
+            format = Le16(head + at + 8);
+            identity.SampleRate = static_cast<int>(Le32(head + at + 12));
+            blockAlign = Le16(head + at + 20);
+        } else if (std::memcmp(head + at, "data", 4) == 0) {
+            // Only PCM: the sample count of a compressed WAV is in its own chunk.
+            if ((format == 1 || format == 3 || format == 0xFFFE) && blockAlign > 0) {
+                identity.DeclaredSamples = chunk / blockAlign;
+                CheckSamples(size, identity);
+            }
+            return;
+        }
+        at += 8 + static_cast<std::size_t>(chunk) + (chunk & 1);
+    }
+}
+
 bool Signature(const unsigned char* head, std::size_t length, int64_t size,
                MediaIdentity& identity) {
     auto is = [&](const char* signature, std::size_t n, MediaFormat format) {
@@ -195,6 +230,7 @@ bool Signature(const unsigned char* head, std::size_t length, int64_t size,
     if (length >= 12 && std::memcmp(head, "RIFF", 4) == 0) {
         if (std::memcmp(head + 8, "WAVE", 4) == 0) {
             identity.Format = MediaFormat::Wav;
+            WavSamples(head, length, size, identity);
             return true;
         }
         if (std::memcmp(head + 8, "PAL ", 4) == 0) {
@@ -223,6 +259,12 @@ bool Signature(const unsigned char* head, std::size_t length, int64_t size,
     }
     if (WestwoodAud(head, length, size)) {
         identity.Format = MediaFormat::WestwoodAud;
+        // The output size is of 16-bit samples when bit 1 of the flags is set.
+        const unsigned channels = (head[10] & 1) != 0 ? 2 : 1;
+        const unsigned sampleBytes = (head[10] & 2) != 0 ? 2 : 1;
+        identity.SampleRate = static_cast<int>(Le16(head));
+        identity.DeclaredSamples = Le32(head + 6) / (channels * sampleBytes);
+        CheckSamples(size, identity);
         return true;
     }
     if (MpegFrame(head, length)) {
@@ -309,6 +351,61 @@ MediaFormat ByExtension(std::string_view name, const unsigned char* head, std::s
     return MediaFormat::Unknown;
 }
 
+MediaOutcome RunsPast() {
+    return MediaOutcome::Failed(MediaOutcome::Kind::Damaged,
+                                "The sound's data runs past the block's end.");
+}
+
+// A VOC's blocks, each a type byte and a 24-bit size, up to the terminator.
+void CheckVocBlocks(const BlockBytes& bytes, MediaIdentity& identity) {
+    unsigned char field[4];
+    if (bytes.ReadAt(20, field, 2) != 2) {
+        return;
+    }
+    int64_t at = Le16(field);
+    for (int blocks = 0; blocks < 1000000 && at < bytes.Size(); ++blocks) {
+        if (bytes.ReadAt(at, field, 1) != 1 || field[0] == 0) {
+            return; // the terminator
+        }
+        if (bytes.ReadAt(at, field, 4) != 4) {
+            identity.Refused = RunsPast();
+            return;
+        }
+        at += 4 + (field[1] | field[2] << 8 | field[3] << 16);
+        if (at > bytes.Size()) {
+            identity.Refused = RunsPast();
+            return;
+        }
+    }
+}
+
+// A Smacker block must hold the frames its table of frame sizes lists.
+void CheckSmackerFrames(const BlockBytes& bytes, MediaIdentity& identity) {
+    unsigned char header[104];
+    if (bytes.ReadAt(0, header, sizeof header) != static_cast<int64_t>(sizeof header)) {
+        return;
+    }
+    const int64_t frames = identity.Frames + ((Le32(header + 20) & 1) != 0 ? 1 : 0);
+    int64_t needed = 104 + frames * 5 + Le32(header + 52);
+    std::vector<unsigned char> sizes(4096);
+    for (int64_t done = 0; done < frames;) {
+        const int64_t count = std::min<int64_t>(frames - done, 1024);
+        if (bytes.ReadAt(104 + done * 4, sizes.data(), count * 4) != count * 4) {
+            return; // checked above: the table fits
+        }
+        for (int64_t i = 0; i < count; ++i) {
+            needed += Le32(sizes.data() + 4 * i) & ~3u;
+        }
+        done += count;
+    }
+    if (needed > bytes.Size()) {
+        identity.Refused = MediaOutcome::Failed(
+            MediaOutcome::Kind::Damaged, "The video's frames need " + std::to_string(needed) +
+                                             " bytes; the block holds " +
+                                             std::to_string(bytes.Size()) + ".");
+    }
+}
+
 } // namespace
 
 MediaIdentity MediaIdentity::OfHead(const unsigned char* head, std::size_t length,
@@ -343,7 +440,17 @@ MediaIdentity MediaIdentity::Of(const BlockBytes& bytes, std::string_view name) 
             "Cannot read the block: " + std::string(std::strerror(static_cast<int>(-got))) + ".");
         return identity;
     }
-    return OfHead(head, static_cast<std::size_t>(got), bytes.Size(), name);
+    MediaIdentity identity = OfHead(head, static_cast<std::size_t>(got), bytes.Size(), name);
+    if (identity.Format == MediaFormat::Smacker && !identity.ByName && identity.Refused.IsDone()) {
+        CheckSmackerFrames(bytes, identity);
+    } else if (identity.Format == MediaFormat::Voc && identity.Refused.IsDone()) {
+        CheckVocBlocks(bytes, identity);
+    } else if (identity.Format == MediaFormat::WestwoodAud && identity.Refused.IsDone() &&
+               12 + static_cast<int64_t>(Le32(head + 2)) > bytes.Size()) {
+        // The header's size of the compressed data.
+        identity.Refused = RunsPast();
+    }
+    return identity;
 }
 
 } // namespace korvex::media

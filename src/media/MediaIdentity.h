@@ -24,6 +24,10 @@ struct MediaIdentity {
     int64_t Width = 0;
     int64_t Height = 0;
     int64_t Frames = 0;
+    // The sample frames a sound's header declares (WAV's data size, a
+    // Westwood AUD's output size), so a sound cut short is told.
+    int64_t DeclaredSamples = 0;
+    int SampleRate = 0;
     // A header that claims what the block cannot hold: the block is of
     // Format, but is refused with this outcome.
     MediaOutcome Refused;

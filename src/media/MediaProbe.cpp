@@ -13,7 +13,7 @@ namespace korvex::media {
 namespace {
 
 // A sound's samples counted, against what its container declares.
-MediaOutcome CountSound(SoundDecoder& decoder, MediaFacts& facts) {
+MediaOutcome CountSound(SoundDecoder& decoder, int64_t declared, MediaFacts& facts) {
     int64_t frames = 0;
     for (;;) {
         SoundChunk chunk;
@@ -28,6 +28,12 @@ MediaOutcome CountSound(SoundDecoder& decoder, MediaFacts& facts) {
     }
     const SoundDecoder::Info& info = decoder.Facts();
     const double counted = static_cast<double>(frames) / info.SampleRate;
+    if (frames < declared) {
+        facts.Duration = counted;
+        return MediaOutcome::Failed(MediaOutcome::Kind::Damaged,
+                                    "The sound ends after " + std::to_string(frames) +
+                                        " samples, short of its declared length.");
+    }
     // A declared length more than a twentieth of a second beyond the
     // samples there are: the block was cut short.
     if (info.Duration > 0 && info.Duration - counted > 0.05) {
@@ -43,7 +49,8 @@ MediaOutcome CountSound(SoundDecoder& decoder, MediaFacts& facts) {
     return MediaOutcome::Done();
 }
 
-MediaOutcome ProbeSound(const BlockBytes& bytes, MediaFormat format, MediaFacts& facts) {
+MediaOutcome ProbeSound(const BlockBytes& bytes, MediaFormat format, int64_t declared,
+                        MediaFacts& facts) {
     std::unique_ptr<SoundDecoder> decoder;
     const MediaOutcome opened = SoundDecoder::Open(bytes, format, 0, decoder);
     if (!opened.IsDone()) {
@@ -51,7 +58,7 @@ MediaOutcome ProbeSound(const BlockBytes& bytes, MediaFormat format, MediaFacts&
     }
     facts.SampleRate = decoder->Facts().SampleRate;
     facts.Channels = decoder->Facts().Channels;
-    return CountSound(*decoder, facts);
+    return CountSound(*decoder, declared, facts);
 }
 
 MediaOutcome ProbeVideo(const BlockBytes& bytes, MediaFormat format, MediaFacts& facts) {
@@ -115,7 +122,7 @@ MediaFacts MediaProbe::Of(const BlockBytes& bytes, std::string_view name) {
     MediaOutcome outcome = MediaOutcome::Done();
     switch (identity.Kind) {
     case MediaKind::Audio:
-        outcome = ProbeSound(bytes, identity.Format, facts);
+        outcome = ProbeSound(bytes, identity.Format, identity.DeclaredSamples, facts);
         break;
     case MediaKind::Video:
     case MediaKind::Picture:

@@ -217,7 +217,10 @@ MediaOutcome SoundDecoder::Next(SoundChunk& chunk) {
             return MediaOutcome::Ended();
         }
         result = av_read_frame(context, packet_);
-        if (result == AVERROR_EOF) {
+        // Some demuxers fail with an input/output error where the data ends
+        // between two chunks: that is the end, as for ffmpeg itself.
+        if (result == AVERROR_EOF ||
+            (result == AVERROR(EIO) && context->pb != nullptr && avio_feof(context->pb))) {
             draining_ = true;
             result = avcodec_send_packet(codec_, nullptr);
             if (result < 0 && result != AVERROR_EOF) {

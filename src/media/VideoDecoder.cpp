@@ -78,18 +78,23 @@ MediaOutcome VideoDecoder::Start() {
         static_cast<int64_t>(parameters->width) * parameters->height > MediaLimits::MaxPixels) {
         return TooManyPixels(parameters->width, parameters->height);
     }
-    if (stream->nb_frames > bytes_.Size()) {
+    const AVRational rate =
+        stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    int64_t frames = stream->nb_frames;
+    if (frames <= 0 && stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && rate.num > 0 &&
+        rate.den > 0) {
+        frames = av_rescale_q(stream->duration, stream->time_base, av_inv_q(rate));
+    }
+    if (frames > bytes_.Size()) {
         return MediaOutcome::Failed(MediaOutcome::Kind::Limit,
-                                    "The video claims " + std::to_string(stream->nb_frames) +
+                                    "The video claims " + std::to_string(frames) +
                                         " frames, more than its " + std::to_string(bytes_.Size()) +
                                         " bytes can hold.");
     }
     info_ = {};
     info_.Width = parameters->width;
     info_.Height = parameters->height;
-    info_.Frames = stream->nb_frames > 0 ? stream->nb_frames : 0;
-    const AVRational rate =
-        stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    info_.Frames = frames > 0 ? frames : 0;
     if (MediaType::KindOf(format_) == MediaKind::Picture && format_ != MediaFormat::Gif) {
         info_.Frames = 1;
     } else if (rate.num > 0 && rate.den > 0) {
@@ -160,7 +165,10 @@ MediaOutcome VideoDecoder::Decode(VideoFrame& frame) {
             return MediaOutcome::Ended();
         }
         result = av_read_frame(context, packet_);
-        if (result == AVERROR_EOF) {
+        // Some demuxers fail with an input/output error where the data ends
+        // between two chunks: that is the end, as for ffmpeg itself.
+        if (result == AVERROR_EOF ||
+            (result == AVERROR(EIO) && context->pb != nullptr && avio_feof(context->pb))) {
             draining_ = true;
             result = avcodec_send_packet(codec_, nullptr);
             if (result < 0 && result != AVERROR_EOF) {
