@@ -108,6 +108,13 @@ MediaOutcome DecodeJasc(const unsigned char* data, std::size_t size, Palette& pa
 
 MediaFormat Palette::RawFormat(const unsigned char* data, std::size_t size) {
     if (size == 1024) {
+        // The fourth byte of the entries is a flag or an alpha, the same in
+        // every entry; a block of other 1024 bytes is no palette.
+        for (std::size_t i = 7; i < size; i += 4) {
+            if (data[i] != data[3]) {
+                return MediaFormat::Unknown;
+            }
+        }
         return MediaFormat::PaletteRgba;
     }
     if (size != 768) {

@@ -13,7 +13,8 @@ namespace korvex::media {
 //
 // 768 bytes of red, green, blue: 8-bit values, or 6-bit VGA values when
 // every byte is at most 63, widened as (v << 2) | (v >> 4) so 63 gives 255;
-// 1024 bytes of red, green, blue and a fourth byte left out; a RIFF PAL
+// 1024 bytes of red, green, blue and a fourth byte left out (told by that
+// byte being the same in every entry); a RIFF PAL
 // file; a JASC-PAL text.
 struct Palette {
     std::vector<uint32_t> Colours;

@@ -102,6 +102,8 @@ TEST(MediaIdentity, TellsEachFormatByItsBytesFirstAndItsNameSecond) {
         {"random bytes named .txt", noise, "notes.TXT", MediaFormat::Text, true},
         {"random bytes named .smk", noise, "intro.smk", MediaFormat::Smacker, true},
         {"769 bytes are no palette", rgb + "x", "x", MediaFormat::Unknown, false},
+        {"1024 bytes whose fourth bytes differ", noise.substr(0, 1024), "x", MediaFormat::Unknown,
+         false},
         {"a TGA header whose pixels do not fit", Tga(8, 4).substr(0, 60), "x", MediaFormat::Unknown,
          false},
         {"empty", "", "x", MediaFormat::Unknown, false},
