@@ -24,6 +24,10 @@ packages=(cmake make g++ qt6-base-dev libgtest-dev fonts-liberation
     # X11 window manager).
     mutter xfwm4 icewm metacity at-spi2-core procps libx11-dev libxtst-dev
     python3 python3-xlib python3-gi gir1.2-atspi-2.0
+    # The media room (src/media): FFmpeg's libraries decode the blocks'
+    # videos, sound and pictures; ffmpeg itself makes the tests' fixtures
+    # and is the model their decoding is compared with.
+    libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev ffmpeg
     "$@")
 
 missing=()
