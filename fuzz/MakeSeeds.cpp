@@ -104,8 +104,7 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    return WriteAll(argv[1], korvex::test::ArchiveSeeds()) &&
-                   WriteAll(argv[2], SettingsSeeds()) &&
+    return WriteAll(argv[1], korvex::test::ArchiveSeeds()) && WriteAll(argv[2], SettingsSeeds()) &&
                    (argc == 3 || WriteAll(argv[3], MediaSeeds()))
                ? 0
                : 1;

@@ -49,7 +49,8 @@ void Decode(const BlockBytes& bytes, MediaFormat format) {
                 break;
             }
             const std::size_t each = frame.PixelLayout == VideoFrame::Layout::Indexed8 ? 1 : 4;
-            if (frame.Pixels.size() != static_cast<std::size_t>(frame.Width) * frame.Height * each) {
+            if (frame.Pixels.size() !=
+                static_cast<std::size_t>(frame.Width) * frame.Height * each) {
                 Fail("a frame's pixels are not its size");
             }
         }
@@ -70,8 +71,8 @@ void Decode(const BlockBytes& bytes, MediaFormat format) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    static const char* const names[] = {"block.bin", "intro.smk", "title.pcx", "face.tga",
-                                        "speech.aud", "game.pal", "notes.txt", "song.ogg"};
+    static const char* const names[] = {"block.bin",  "intro.smk", "title.pcx", "face.tga",
+                                        "speech.aud", "game.pal",  "notes.txt", "song.ogg"};
     const char* name = size > 0 ? names[data[size - 1] % 8] : names[0];
     const int descriptor = ::memfd_create("media", MFD_CLOEXEC);
     if (descriptor < 0 ||

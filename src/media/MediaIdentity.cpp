@@ -39,7 +39,10 @@ MediaOutcome Refuse(const std::string& what) {
 }
 
 void CheckPixels(MediaIdentity& identity) {
-    if (identity.Width * identity.Height > MediaLimits::MaxPixels) {
+    // Each side up to 2^32: neither alone may pass the limit before the
+    // product is taken.
+    if (identity.Width > MediaLimits::MaxPixels || identity.Height > MediaLimits::MaxPixels ||
+        identity.Width * identity.Height > MediaLimits::MaxPixels) {
         identity.Refused =
             Refuse("The picture is " + std::to_string(identity.Width) + " x " +
                    std::to_string(identity.Height) + " pixels, more than 64 megapixels.");

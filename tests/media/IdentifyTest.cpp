@@ -133,6 +133,11 @@ TEST(MediaIdentity, RefusesHeadersThatClaimMoreThanTheLimits) {
          "The picture is 100000 x 100000 pixels, more than 64 megapixels."},
         {"a PCX size", Pcx(65535, 2000),
          "The picture is 65535 x 2000 pixels, more than 64 megapixels."},
+        // Sides whose product leaves 64 bits.
+        {"a PNG size",
+         std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 24) +
+             std::string(100, '\0'),
+         "The picture is 4294967295 x 4294967295 pixels, more than 64 megapixels."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
