@@ -12,7 +12,9 @@ namespace korvex::media {
 
 namespace {
 
-// A sound's samples counted, against what its container declares.
+// A sound's samples counted, against what its header declares where the
+// identity read it (a container's own duration is an estimate for the
+// compressed formats, so it is no measure of a cut).
 MediaOutcome CountSound(SoundDecoder& decoder, int64_t declared, MediaFacts& facts) {
     int64_t frames = 0;
     for (;;) {
@@ -29,14 +31,6 @@ MediaOutcome CountSound(SoundDecoder& decoder, int64_t declared, MediaFacts& fac
     const SoundDecoder::Info& info = decoder.Facts();
     const double counted = static_cast<double>(frames) / info.SampleRate;
     if (frames < declared) {
-        facts.Duration = counted;
-        return MediaOutcome::Failed(MediaOutcome::Kind::Damaged,
-                                    "The sound ends after " + std::to_string(frames) +
-                                        " samples, short of its declared length.");
-    }
-    // A declared length more than a twentieth of a second beyond the
-    // samples there are: the block was cut short.
-    if (info.Duration > 0 && info.Duration - counted > 0.05) {
         facts.Duration = counted;
         return MediaOutcome::Failed(MediaOutcome::Kind::Damaged,
                                     "The sound ends after " + std::to_string(frames) +

@@ -216,6 +216,7 @@ TEST(PictureDecoding, PixelsAreFfmpegsForEachFormat) {
         {"BMP, paletted", "-c:v bmp -pix_fmt pal8", "g.bmp", MediaFormat::Bmp},
         {"PNG", "-c:v png -pix_fmt rgba", "h.png", MediaFormat::Png},
         {"GIF", "-c:v gif", "i.gif", MediaFormat::Gif},
+        {"JPEG", "-c:v mjpeg -pix_fmt yuvj444p", "j.jpg", MediaFormat::Jpeg},
     };
     TempDir folder;
     for (const Made& c : cases) {
@@ -284,6 +285,8 @@ TEST(SoundDecoding, SamplesAreFfmpegsForEachFormat) {
         {"Westwood AUD", "-c:a adpcm_ima_ws -f wsaud", "c.aud", MediaFormat::WestwoodAud, 1},
         {"VOC", "-c:a pcm_u8 -f voc", "d.voc", MediaFormat::Voc, 1},
         {"FLAC", "-c:a flac", "e.flac", MediaFormat::Flac, 1},
+        {"Ogg Vorbis", "-c:a libvorbis", "f.ogg", MediaFormat::Ogg, 1},
+        {"MP3", "-c:a libmp3lame", "g.mp3", MediaFormat::Mp3, 1},
     };
     TempDir folder;
     for (const auto& c : cases) {
