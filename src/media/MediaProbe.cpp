@@ -15,9 +15,13 @@ namespace {
 // A sound's samples counted, against what its header declares where the
 // identity read it (a container's own duration is an estimate for the
 // compressed formats, so it is no measure of a cut).
-MediaOutcome CountSound(SoundDecoder& decoder, int64_t declared, MediaFacts& facts) {
+MediaOutcome CountSound(SoundDecoder& decoder, int64_t declared, MediaFacts& facts,
+                        const std::function<bool()>& stop) {
     int64_t frames = 0;
     for (;;) {
+        if (stop && stop()) {
+            return MediaOutcome::Cancelled();
+        }
         SoundChunk chunk;
         const MediaOutcome next = decoder.Next(chunk);
         if (next.IsEnd()) {
@@ -44,7 +48,7 @@ MediaOutcome CountSound(SoundDecoder& decoder, int64_t declared, MediaFacts& fac
 }
 
 MediaOutcome ProbeSound(const BlockBytes& bytes, MediaFormat format, int64_t declared,
-                        MediaFacts& facts) {
+                        MediaFacts& facts, const std::function<bool()>& stop) {
     std::unique_ptr<SoundDecoder> decoder;
     const MediaOutcome opened = SoundDecoder::Open(bytes, format, 0, decoder);
     if (!opened.IsDone()) {
@@ -52,7 +56,7 @@ MediaOutcome ProbeSound(const BlockBytes& bytes, MediaFormat format, int64_t dec
     }
     facts.SampleRate = decoder->Facts().SampleRate;
     facts.Channels = decoder->Facts().Channels;
-    return CountSound(*decoder, declared, facts);
+    return CountSound(*decoder, declared, facts, stop);
 }
 
 MediaOutcome ProbeVideo(const BlockBytes& bytes, MediaFormat format, MediaFacts& facts) {
@@ -100,7 +104,8 @@ MediaOutcome ProbeVideo(const BlockBytes& bytes, MediaFormat format, MediaFacts&
 
 } // namespace
 
-MediaFacts MediaProbe::Of(const BlockBytes& bytes, std::string_view name) {
+MediaFacts MediaProbe::Of(const BlockBytes& bytes, std::string_view name,
+                          const std::function<bool()>& stop) {
     const MediaIdentity identity = MediaIdentity::Of(bytes, name);
     MediaFacts facts;
     facts.Kind = identity.Kind;
@@ -116,7 +121,7 @@ MediaFacts MediaProbe::Of(const BlockBytes& bytes, std::string_view name) {
     MediaOutcome outcome = MediaOutcome::Done();
     switch (identity.Kind) {
     case MediaKind::Audio:
-        outcome = ProbeSound(bytes, identity.Format, identity.DeclaredSamples, facts);
+        outcome = ProbeSound(bytes, identity.Format, identity.DeclaredSamples, facts, stop);
         break;
     case MediaKind::Video:
     case MediaKind::Picture:

@@ -3,6 +3,7 @@
 #include "media/BlockBytes.h"
 #include "media/MediaFacts.h"
 
+#include <functional>
 #include <string_view>
 
 namespace korvex::media {
@@ -12,7 +13,10 @@ namespace korvex::media {
 // all of a sound (so its duration is the samples counted, and a sound cut
 // short of what its header declares is an error), all of a palette.
 struct MediaProbe {
-    static MediaFacts Of(const BlockBytes& bytes, std::string_view name);
+    // stop, when given, is asked between the chunks of a sound: once it
+    // says so, the probe ends with the error "Cancelled.".
+    static MediaFacts Of(const BlockBytes& bytes, std::string_view name,
+                         const std::function<bool()>& stop = {});
 };
 
 } // namespace korvex::media

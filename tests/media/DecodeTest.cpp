@@ -151,6 +151,14 @@ TEST(Decoding, CancelFromAnotherThreadStopsTheNextCallAtOnce) {
     VideoFrame frame;
     EXPECT_EQ(frames->Next(frame).Failure, MediaOutcome::Kind::Cancelled);
     EXPECT_EQ(frames->SeekFrame(2).Failure, MediaOutcome::Kind::Cancelled);
+
+    // The probe asks its stop between the chunks of a sound.
+    int asked = 0;
+    const media::MediaFacts stopped =
+        media::MediaProbe::Of(block->bytes, "long.wav", [&asked] { return ++asked == 3; });
+    EXPECT_EQ(asked, 3);
+    ASSERT_TRUE(stopped.Error.has_value());
+    EXPECT_EQ(*stopped.Error, "Cancelled.");
 }
 
 TEST(Decoding, ReadsNothingPastTheBlocksEnd) {

@@ -35,7 +35,8 @@ MediaFacts Probe(const ArchiveFile& archive, const BlockTables& tables, int32_t 
         facts.Error = opened.Description;
         return facts;
     }
-    return media::MediaProbe::Of(bytes, tables.NameOf(block));
+    // Ctrl-C stops a long sound at its next chunk.
+    return media::MediaProbe::Of(bytes, tables.NameOf(block), &Interrupt::Requested);
 }
 
 std::string Number(double value) {
