@@ -218,6 +218,40 @@ void WavSamples(const unsigned char* head, std::size_t length, int64_t size,
     }
 }
 
+// FFmpeg's probe, for the formats above that it tells surely.
+MediaFormat Probed(const unsigned char* head, std::size_t length) {
+    std::vector<unsigned char> padded(length + AVPROBE_PADDING_SIZE, 0);
+    std::memcpy(padded.data(), head, length);
+    AVProbeData probe{};
+    probe.filename = "";
+    probe.buf = padded.data();
+    probe.buf_size = static_cast<int>(length);
+    int score = 0;
+    const AVInputFormat* found = av_probe_input_format3(&probe, 1, &score);
+    if (found == nullptr || score < AVPROBE_SCORE_EXTENSION) {
+        return MediaFormat::Unknown;
+    }
+    const std::string name = found->name;
+    const struct {
+        const char* name;
+        MediaFormat format;
+    } known[] = {
+        {"smk", MediaFormat::Smacker},       {"wav", MediaFormat::Wav},
+        {"voc", MediaFormat::Voc},           {"ogg", MediaFormat::Ogg},
+        {"wsaud", MediaFormat::WestwoodAud}, {"mp3", MediaFormat::Mp3},
+        {"flac", MediaFormat::Flac},         {"png_pipe", MediaFormat::Png},
+        {"bmp_pipe", MediaFormat::Bmp},      {"gif", MediaFormat::Gif},
+        {"gif_pipe", MediaFormat::Gif},      {"jpeg_pipe", MediaFormat::Jpeg},
+        {"pcx_pipe", MediaFormat::Pcx},
+    };
+    for (const auto& each : known) {
+        if (name == each.name) {
+            return each.format;
+        }
+    }
+    return MediaFormat::Unknown;
+}
+
 bool Signature(const unsigned char* head, std::size_t length, int64_t size,
                MediaIdentity& identity) {
     auto is = [&](const char* signature, std::size_t n, MediaFormat format) {
@@ -270,7 +304,9 @@ bool Signature(const unsigned char* head, std::size_t length, int64_t size,
         CheckSamples(size, identity);
         return true;
     }
-    if (MpegFrame(head, length)) {
+    // A frame header alone is four bytes any data may hold: FFmpeg's probe
+    // must find the frames that follow it too.
+    if (MpegFrame(head, length) && Probed(head, length) == MediaFormat::Mp3) {
         identity.Format = MediaFormat::Mp3;
         return true;
     }
@@ -291,40 +327,6 @@ bool LooksLikeText(const unsigned char* head, std::size_t length) {
         }
     }
     return true;
-}
-
-// FFmpeg's probe, for the formats above that it tells surely.
-MediaFormat Probed(const unsigned char* head, std::size_t length) {
-    std::vector<unsigned char> padded(length + AVPROBE_PADDING_SIZE, 0);
-    std::memcpy(padded.data(), head, length);
-    AVProbeData probe{};
-    probe.filename = "";
-    probe.buf = padded.data();
-    probe.buf_size = static_cast<int>(length);
-    int score = 0;
-    const AVInputFormat* found = av_probe_input_format3(&probe, 1, &score);
-    if (found == nullptr || score < AVPROBE_SCORE_EXTENSION) {
-        return MediaFormat::Unknown;
-    }
-    const std::string name = found->name;
-    const struct {
-        const char* name;
-        MediaFormat format;
-    } known[] = {
-        {"smk", MediaFormat::Smacker},       {"wav", MediaFormat::Wav},
-        {"voc", MediaFormat::Voc},           {"ogg", MediaFormat::Ogg},
-        {"wsaud", MediaFormat::WestwoodAud}, {"mp3", MediaFormat::Mp3},
-        {"flac", MediaFormat::Flac},         {"png_pipe", MediaFormat::Png},
-        {"bmp_pipe", MediaFormat::Bmp},      {"gif", MediaFormat::Gif},
-        {"gif_pipe", MediaFormat::Gif},      {"jpeg_pipe", MediaFormat::Jpeg},
-        {"pcx_pipe", MediaFormat::Pcx},
-    };
-    for (const auto& each : known) {
-        if (name == each.name) {
-            return each.format;
-        }
-    }
-    return MediaFormat::Unknown;
 }
 
 MediaFormat ByExtension(std::string_view name, const unsigned char* head, std::size_t length,

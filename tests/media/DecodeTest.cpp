@@ -295,6 +295,8 @@ TEST(SoundDecoding, SamplesAreFfmpegsForEachFormat) {
         {"FLAC", "-c:a flac", "e.flac", MediaFormat::Flac, 1},
         {"Ogg Vorbis", "-c:a libvorbis", "f.ogg", MediaFormat::Ogg, 1},
         {"MP3", "-c:a libmp3lame", "g.mp3", MediaFormat::Mp3, 1},
+        {"MP3 without tags, from its first frame", "-c:a libmp3lame -id3v2_version 0 -write_xing 0",
+         "h.mp3", MediaFormat::Mp3, 1},
     };
     TempDir folder;
     for (const auto& c : cases) {
@@ -319,7 +321,9 @@ TEST(SoundDecoding, SamplesAreFfmpegsForEachFormat) {
         const media::MediaFacts facts = media::MediaProbe::Of(block->bytes, "block.bin");
         EXPECT_FALSE(facts.Error.has_value()) << *facts.Error;
         ASSERT_TRUE(facts.Duration.has_value());
-        EXPECT_NEAR(*facts.Duration, 0.7, 0.03);
+        // The samples counted, as many as ffmpeg gives (0.7 s of sine, and
+        // an MP3 without its frame count has the encoder's padding too).
+        EXPECT_NEAR(*facts.Duration, count / c.channels / 8000.0, 1e-9);
     }
 }
 
