@@ -82,6 +82,7 @@ TEST(SmackerDecoding, FramesAreTheWritersAndFfmpegsInBothVersions) {
         }
         const std::string path = block->folder.File("intro.smk");
         WriteFile(path, bytes);
+        EXPECT_EQ(Ffmpeg::Streams(path), "smackvideo,40,24\npcm_s16le,11025\n");
         const std::vector<std::string> sums = Ffmpeg::FrameMd5s(path);
         ASSERT_EQ(sums.size(), frames.size());
         for (std::size_t f = 0; f < frames.size(); ++f) {

@@ -52,6 +52,12 @@ std::string Ffmpeg::Make(const TempDir& folder, const std::string& arguments,
     return bytes.str();
 }
 
+std::string Ffmpeg::Streams(const std::string& path) {
+    return Output("ffprobe -v error -show_entries stream=codec_name,width,height,sample_rate "
+                  "-of csv=p=0 " +
+                  Quoted(path) + " 2>&1");
+}
+
 std::vector<std::string> Ffmpeg::FrameMd5s(const std::string& path) {
     const std::string out = Output("ffmpeg -nostdin -v error -i " + Quoted(path) +
                                    " -map 0:v:0 -f framemd5 -pix_fmt rgb24 - 2>/dev/null");

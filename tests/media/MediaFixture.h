@@ -20,6 +20,8 @@ struct Ffmpeg {
     // bytes of the file it wrote (empty when it failed).
     static std::string Make(const TempDir& folder, const std::string& arguments,
                             const std::string& file);
+    // What ffprobe finds in file: a line a stream, "codec,width,height,rate".
+    static std::string Streams(const std::string& path);
     // The md5 of each video frame of file as rgb24 (ffmpeg -f framemd5).
     static std::vector<std::string> FrameMd5s(const std::string& path);
     // The md5 of all of file's sound as 16-bit samples (ffmpeg -f s16le).
