@@ -446,11 +446,16 @@ MediaIdentity MediaIdentity::Of(const BlockBytes& bytes, std::string_view name) 
         return identity;
     }
     MediaIdentity identity = OfHead(head, static_cast<std::size_t>(got), bytes.Size(), name);
-    if (identity.Format == MediaFormat::Smacker && !identity.ByName && identity.Refused.IsDone()) {
+    // The header checks read fields only the bytes' own signature vouches
+    // for; a block taken by its name alone is left to the decoder.
+    if (identity.ByName || !identity.Refused.IsDone()) {
+        return identity;
+    }
+    if (identity.Format == MediaFormat::Smacker) {
         CheckSmackerFrames(bytes, identity);
-    } else if (identity.Format == MediaFormat::Voc && identity.Refused.IsDone()) {
+    } else if (identity.Format == MediaFormat::Voc) {
         CheckVocBlocks(bytes, identity);
-    } else if (identity.Format == MediaFormat::WestwoodAud && identity.Refused.IsDone() &&
+    } else if (identity.Format == MediaFormat::WestwoodAud &&
                12 + static_cast<int64_t>(Le32(head + 2)) > bytes.Size()) {
         // The header's size of the compressed data.
         identity.Refused = RunsPast();
