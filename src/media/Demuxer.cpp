@@ -1,6 +1,7 @@
 #include "media/Demuxer.h"
 
 #include "media/AvError.h"
+#include "media/MediaIdentity.h"
 #include "media/MediaLimits.h"
 
 extern "C" {
@@ -119,6 +120,18 @@ MediaOutcome Demuxer::Open(const BlockBytes& bytes, MediaFormat format,
     if (input == nullptr) {
         return MediaOutcome::Failed(MediaOutcome::Kind::Unsupported,
                                     "The block's format cannot be decoded.");
+    }
+    // What the header claims is checked before FFmpeg allocates for it (its
+    // Smacker demuxer takes a table of every frame the header counts).
+    unsigned char head[MediaIdentity::HeadSize];
+    const int64_t got = bytes.ReadAt(0, head, sizeof head);
+    if (got < 0) {
+        return AvError::Outcome(AVERROR(static_cast<int>(-got)));
+    }
+    const MediaIdentity identity =
+        MediaIdentity::OfHead(head, static_cast<std::size_t>(got), bytes.Size(), "");
+    if (identity.Format == format && !identity.Refused.IsDone()) {
+        return identity.Refused;
     }
     std::unique_ptr<Demuxer> opened(new Demuxer());
     opened->bytes_ = bytes;

@@ -51,11 +51,15 @@ void CheckPixels(MediaIdentity& identity) {
 
 // Smacker: the 104-byte header, then a size and a type byte for each frame.
 bool Smacker(const unsigned char* head, std::size_t length, int64_t size, MediaIdentity& identity) {
-    if (!(StartsWith(head, length, "SMK2", 4) || StartsWith(head, length, "SMK4", 4)) ||
-        length < 104) {
+    if (!(StartsWith(head, length, "SMK2", 4) || StartsWith(head, length, "SMK4", 4))) {
         return false;
     }
     identity.Format = MediaFormat::Smacker;
+    if (length < 104) {
+        identity.Refused =
+            MediaOutcome::Failed(MediaOutcome::Kind::Damaged, "The Smacker header is cut short.");
+        return true;
+    }
     identity.Width = Le32(head + 4);
     identity.Height = Le32(head + 8);
     identity.Frames = Le32(head + 12);

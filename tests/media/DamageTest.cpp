@@ -167,6 +167,39 @@ TEST(DamagedMedia, AbsurdSizesAreRefusedBeforeDecoding) {
     }
 }
 
+TEST(DamagedMedia, TheDecodersRefuseWhatTheHeaderCannotHoldBeforeFfmpegAllocates) {
+    // FFmpeg's Smacker demuxer takes a table of every frame a header counts:
+    // a cut header of 13.6 million frames, taken for a video by its name,
+    // and a whole header of a million frames are refused before it runs.
+    std::string full = SmackerWriter::Write(SmackerWriter::Sample(16, 16, 2, 0));
+    full.replace(12, 4, Le32(1000000));
+    std::string cut = full.substr(0, 78);
+    cut.replace(12, 4, Le32(0xCFFE0D));
+    const struct {
+        const char* what;
+        std::string bytes;
+        MediaOutcome::Kind kind;
+        const char* description;
+    } cases[] = {
+        {"a cut header", cut, MediaOutcome::Kind::Damaged, "The Smacker header is cut short."},
+        {"a frame count", full, MediaOutcome::Kind::Limit,
+         "The video claims 1000000 frames, more than its "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto block = EmbeddedBlock::Of(c.bytes, "intro.smk");
+        std::unique_ptr<media::VideoDecoder> video;
+        const MediaOutcome opened =
+            media::VideoDecoder::Open(block->bytes, media::MediaFormat::Smacker, video);
+        EXPECT_EQ(opened.Failure, c.kind);
+        EXPECT_EQ(opened.Description.rfind(c.description, 0), 0u) << opened.Description;
+        std::unique_ptr<media::SoundDecoder> sound;
+        EXPECT_EQ(
+            media::SoundDecoder::Open(block->bytes, media::MediaFormat::Smacker, 0, sound).Failure,
+            c.kind);
+    }
+}
+
 TEST(DamagedMedia, TheDecodersOwnMessageIsGivenAsItIs) {
     // A WAV of 16-bit stereo cut inside a sample frame: the PCM decoder's
     // own failure comes through unchanged.
