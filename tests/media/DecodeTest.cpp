@@ -162,6 +162,31 @@ TEST(Decoding, CancelFromAnotherThreadStopsTheNextCallAtOnce) {
     EXPECT_EQ(*stopped.Error, "Cancelled.");
 }
 
+TEST(Decoding, DecodersOutliveTheArchiveAndLeaveNoDescriptorOpen) {
+    const SmackerWriter::Video video = SmackerWriter::Sample(16, 16, 3, 8000);
+    auto block = EmbeddedBlock::Of(SmackerWriter::Write(video), "intro.smk");
+    const int before = OpenDescriptorCount();
+    {
+        std::unique_ptr<VideoDecoder> frames;
+        std::unique_ptr<SoundDecoder> sound;
+        ASSERT_TRUE(VideoDecoder::Open(block->bytes, MediaFormat::Smacker, frames).IsDone());
+        ASSERT_TRUE(SoundDecoder::Open(block->bytes, MediaFormat::Smacker, 0, sound).IsDone());
+        // The window closes the archive: the decoders read on.
+        block->archive.Close();
+        block->bytes = media::BlockBytes();
+        ASSERT_TRUE(frames->SeekFrame(2).IsDone());
+        VideoFrame frame;
+        ASSERT_TRUE(frames->Next(frame).IsDone());
+        EXPECT_EQ(frame.Pixels, SmackerWriter::Indices(video, 2));
+        SoundChunk all;
+        ASSERT_TRUE(sound->ReadAll(all).IsDone());
+        EXPECT_EQ(all.Frames(), 3 * 800);
+    }
+    // The archive's own descriptor and the block's copy are closed, and
+    // nothing the decoders opened is left.
+    EXPECT_EQ(OpenDescriptorCount(), before - 2);
+}
+
 TEST(Decoding, ReadsNothingPastTheBlocksEnd) {
     // The block holds the first part of a WAV; the rest of it lies right
     // behind the block in the archive. Only the samples inside the block
