@@ -422,10 +422,15 @@ MediaIdentity MediaIdentity::OfHead(const unsigned char* head, std::size_t lengt
     MediaIdentity identity;
     if (!Signature(head, length, blockSize, identity)) {
         const bool whole = static_cast<int64_t>(length) == blockSize;
-        if (LooksLikeText(head, length)) {
+        const MediaFormat raw = whole ? Palette::RawFormat(head, length) : MediaFormat::Unknown;
+        // 768 bytes of 6-bit values are a VGA palette even when they are all
+        // printable (a palette of light colours, none below 32).
+        if (raw == MediaFormat::PaletteVga) {
+            identity.Format = raw;
+        } else if (LooksLikeText(head, length)) {
             identity.Format = MediaFormat::Text;
-        } else if (whole && Palette::RawFormat(head, length) != MediaFormat::Unknown) {
-            identity.Format = Palette::RawFormat(head, length);
+        } else if (raw != MediaFormat::Unknown) {
+            identity.Format = raw;
         } else if (length > 0) {
             identity.Format = Probed(head, length);
         }

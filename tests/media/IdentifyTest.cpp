@@ -95,6 +95,8 @@ TEST(MediaIdentity, TellsEachFormatByItsBytesFirstAndItsNameSecond) {
         {"RIFF palette", MediaWriters::RiffPalette(grey), "x", MediaFormat::PaletteRiff, false},
         {"JASC palette", MediaWriters::JascPalette(grey), "x", MediaFormat::PaletteJasc, false},
         {"768 bytes of at most 63", vga, "x", MediaFormat::PaletteVga, false},
+        {"768 printable bytes of at most 63", std::string(768, '?'), "x", MediaFormat::PaletteVga,
+         false},
         {"768 bytes of 8-bit values", rgb, "x", MediaFormat::PaletteRgb, false},
         {"1024 bytes", MediaWriters::RgbaPalette(grey), "x", MediaFormat::PaletteRgba, false},
         {"text", "Level 1\r\nThe gate opens.\r\n", "x", MediaFormat::Text, false},
