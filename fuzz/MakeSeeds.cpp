@@ -1,11 +1,15 @@
 // Writes the starting corpora of the fuzz targets, made by ArchiveBuilder and
 // by hand, so no archive or settings file from elsewhere is ever needed.
-// Usage: korvex_fuzz_seeds <archive folder> <settings folder>
+// Usage: korvex_fuzz_seeds <archive folder> <settings folder> [<media folder>]
 
 #include "ArchiveSeeds.h"
 #include "FileBytes.h"
+#include "MediaWriters.h"
+#include "SmackerWriter.h"
 
+#include <array>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -53,6 +57,32 @@ std::vector<std::pair<std::string, std::string>> SettingsSeeds() {
     };
 }
 
+// One block's data each, written by the test kit's media writers.
+std::vector<std::pair<std::string, std::string>> MediaSeeds() {
+    std::array<uint8_t, 768> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        colours[i] = static_cast<uint8_t>(i * 7);
+    }
+    std::vector<uint8_t> indices(24 * 16);
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        indices[i] = static_cast<uint8_t>(i / 5);
+    }
+    std::vector<int16_t> samples(800);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<int16_t>(i * 311);
+    }
+    using korvex::MediaWriters;
+    using korvex::SmackerWriter;
+    return {
+        {"smacker", SmackerWriter::Write(SmackerWriter::Sample(32, 16, 4, 8000))},
+        {"pcx", MediaWriters::Pcx(24, 16, indices, colours)},
+        {"wav", MediaWriters::Wav(8000, 2, samples)},
+        {"riff-palette", MediaWriters::RiffPalette(colours)},
+        {"jasc-palette", MediaWriters::JascPalette(colours)},
+        {"vga-palette", MediaWriters::VgaPalette(colours)},
+    };
+}
+
 bool WriteAll(const std::string& folder,
               const std::vector<std::pair<std::string, std::string>>& seeds) {
     std::error_code ec;
@@ -69,11 +99,13 @@ bool WriteAll(const std::string& folder,
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <archive folder> <settings folder>\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s <archive folder> <settings folder> [<media folder>]\n",
+                     argv[0]);
         return 2;
     }
-    return WriteAll(argv[1], korvex::test::ArchiveSeeds()) && WriteAll(argv[2], SettingsSeeds())
+    return WriteAll(argv[1], korvex::test::ArchiveSeeds()) && WriteAll(argv[2], SettingsSeeds()) &&
+                   (argc == 3 || WriteAll(argv[3], MediaSeeds()))
                ? 0
                : 1;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs the archive target, the
-# settings target and the round-trip target side by side for the given number
-# of seconds each.
+# settings target, the round-trip target and the media target side by side for
+# the given number of seconds each.
 # Corpora, logs and any failing inputs go to fuzz-out/<target>/.
 # Usage: scripts/fuzz.sh [seconds, default 600] [processes per target, default 1]
 set -euo pipefail
@@ -14,12 +14,14 @@ bash scripts/setup.sh run clang libclang-rt-14-dev
 bash scripts/build.sh fuzz
 
 out=fuzz-out
-for target in archive settings roundtrip; do
+for target in archive settings roundtrip media; do
     mkdir -p "$out/$target/corpus" "$out/$target/crashes"
 done
 # The seeds are made afresh by the project's own code on every run.
 build-fuzz/fuzz/korvex_fuzz_seeds "$out/archive/seeds" "$out/settings/seeds"
 build-fuzz/fuzz/korvex_fuzz_seeds "$out/roundtrip/seeds" "$out/roundtrip/settings-seeds"
+build-fuzz/fuzz/korvex_fuzz_seeds "$out/media/archive-seeds" "$out/media/settings-seeds" \
+    "$out/media/seeds"
 
 run() {
     local target=$1
@@ -44,11 +46,14 @@ run settings -dict=fuzz/settings.dict -len_control=0 &
 settings=$!
 run roundtrip &
 roundtrip=$!
+run media &
+media=$!
 wait "$archive" || status=1
 wait "$settings" || status=1
 wait "$roundtrip" || status=1
+wait "$media" || status=1
 
-for target in archive settings roundtrip; do
+for target in archive settings roundtrip media; do
     log="$out/$target/run.log"
     echo "== $target"
     grep -E '^Done [0-9]+ runs|^stat::number_of_executed_units|^INFO: fuzzed for|exec/s' "$log" |

@@ -27,6 +27,9 @@ run_packages=(cmake make g++ qt6-base-dev fonts-liberation
     libpcre2-dev libxxhash-dev
     # X11 calls of the windows (the progress window's task-bar state).
     libxcb1-dev
+    # The media room (src/media): FFmpeg's libraries decode the blocks'
+    # videos, sound and pictures.
+    libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
 )
 
 # The tests, the package checks and the desktop tier, on top of the run set.
@@ -46,6 +49,9 @@ test_packages=(libgtest-dev
     # X11 window manager).
     mutter xfwm4 icewm metacity at-spi2-core procps libx11-dev libxtst-dev
     python3 python3-xlib python3-gi gir1.2-atspi-2.0
+    # ffmpeg itself makes the media tests' fixtures and is the model their
+    # decoding is compared with.
+    ffmpeg
 )
 
 list=0

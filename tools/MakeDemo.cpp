@@ -8,13 +8,18 @@
 
 #include "ArchiveBuilder.h"
 #include "FileBytes.h"
+#include "MediaWriters.h"
+#include "SmackerWriter.h"
 
 #include "settings/DefaultSettings.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,6 +67,52 @@ std::string Tone(int samples, double frequency) {
     return bytes;
 }
 
+std::array<uint8_t, 768> Colours() {
+    std::array<uint8_t, 768> colours{};
+    for (int i = 0; i < 256; ++i) {
+        colours[3 * i] = static_cast<uint8_t>(i);
+        colours[3 * i + 1] = static_cast<uint8_t>((i * 3) & 0xFF);
+        colours[3 * i + 2] = static_cast<uint8_t>(255 - i);
+    }
+    return colours;
+}
+
+// A 64 x 48 picture of rings, in the colours above.
+std::string Picture() {
+    std::vector<uint8_t> indices(64 * 48);
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const double distance = std::hypot(x - 32.0, y - 24.0);
+            indices[static_cast<std::size_t>(y * 64 + x)] =
+                static_cast<uint8_t>(static_cast<int>(distance * 8) & 0xFF);
+        }
+    }
+    return korvex::MediaWriters::Pcx(64, 48, indices, Colours());
+}
+
+// A 40 x 30 sprite as raw palette indices, 0 outside a disc.
+std::string Sprite() {
+    std::string pixels(40 * 30, '\0');
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            if (std::hypot(x - 19.5, y - 14.5) < 14) {
+                pixels[static_cast<std::size_t>(y * 40 + x)] = static_cast<char>(16 + x + y);
+            }
+        }
+    }
+    return pixels;
+}
+
+std::string Speech() {
+    std::vector<int16_t> samples(22050);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double t = static_cast<double>(i) / 22050;
+        samples[i] =
+            static_cast<int16_t>(9000 * std::sin(2 * 3.14159265358979 * 330 * t) * (1 - t));
+    }
+    return korvex::MediaWriters::Wav(22050, 1, samples);
+}
+
 ArchiveBuilder::Block Generated(const std::string& name, int64_t size) {
     ArchiveBuilder::Block block;
     block.name = name;
@@ -87,15 +138,19 @@ int main(int argc, char* argv[]) {
     demo.Add("level1.ldf", LevelBlock(1));
     demo.Add("level2.ldf", LevelBlock(2));
     demo.Add("LEVEL3.LDF", LevelBlock(3));
-    demo.Add(Generated("hero.spr", 18000));
+    demo.Add("hero.spr", Sprite());
     demo.Add(Generated("enemy.spr", 9200));
     demo.Add(Generated("font.spr", 4100));
     demo.Add("title.pal", Palette(0));
     demo.Add("night.pal", Palette(80));
+    demo.Add("vga.pal", korvex::MediaWriters::VgaPalette(Colours()));
+    demo.Add("title.pcx", Picture());
+    demo.Add("speech.aud", Speech());
     demo.Add("jump.aud", Tone(6000, 880.0));
     demo.Add("MUSIC.AUD", Tone(90000, 220.0));
     demo.Add("voices.ast", Tone(3000, 440.0));
-    demo.Add(Generated("intro.smk", 2500000));
+    demo.Add("intro.smk",
+             korvex::SmackerWriter::Write(korvex::SmackerWriter::Sample(320, 200, 30, 22050)));
     demo.Add(Generated("ending.smk", 256 * 1024 * 1024)); // large enough to watch the progress
     demo.Add(Generated("savegame.dat", 1536));
     demo.Add(Generated("empty.udf", 0));

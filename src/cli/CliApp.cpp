@@ -9,6 +9,7 @@
 #include "cli/commands/ListCommand.h"
 #include "cli/commands/MountCommand.h"
 #include "cli/commands/PackCommand.h"
+#include "cli/commands/ProbeCommand.h"
 #include "cli/commands/ReplaceCommand.h"
 #include "cli/commands/Subcommand.h"
 #include "cli/commands/UnmountCommand.h"
@@ -64,7 +65,8 @@ void Generate(const CLI::App& app, const std::string& what) {
 
 int CliApp::Run(int argc, char** argv) {
     CLI::App app{"Lists the blocks of a game data archive, extracts them to files, prints one "
-                 "to standard output, tells what is wrong with it, searches its blocks, compares "
+                 "to standard output, tells what the blocks hold or what is wrong with it, "
+                 "searches its blocks, compares "
                  "it with another, or mounts it as a read-only folder. The archive is only read.",
                  "korvex-cli"};
     app.set_version_flag("--version", std::string("korvex-cli ") + KORVEX_VERSION_STRING);
@@ -78,10 +80,10 @@ int CliApp::Run(int argc, char** argv) {
 
     // The commands in the order --help lists them.
     const std::vector<Subcommand> commands = {
-        ListCommand::Add(app),    ExtractBlocksCommand::Add(app), CatCommand::Add(app),
-        ReplaceCommand::Add(app), PackCommand::Add(app),          InfoCommand::Add(app),
-        GrepCommand::Add(app),    DiffCommand::Add(app),          MountCommand::Add(app),
-        UnmountCommand::Add(app),
+        ListCommand::Add(app),  ExtractBlocksCommand::Add(app), CatCommand::Add(app),
+        ProbeCommand::Add(app), ReplaceCommand::Add(app),       PackCommand::Add(app),
+        InfoCommand::Add(app),  GrepCommand::Add(app),          DiffCommand::Add(app),
+        MountCommand::Add(app), UnmountCommand::Add(app),
     };
 
     // For the build alone, so in no group --help shows.

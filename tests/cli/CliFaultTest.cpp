@@ -339,16 +339,30 @@ TEST_F(CliFaultTest, TooLittleMemoryIsSaidInWords) {
 #endif
 #endif
     // The plan of a batch of 300,000 blocks takes far more than the 32 MiB
-    // of address space the program gets; the program itself needs under 8.
+    // of address space the program gets beyond what it needs to start (the
+    // shared libraries it maps, FFmpeg's among them, found here in steps of
+    // 8 MiB).
+    rlim_t start = 8 << 20;
+    for (; start < (rlim_t{2} << 30); start += 8 << 20) {
+        const CliChild::Result version = CliChild::Run({"--version"}, [start] {
+            const struct rlimit limit = {start, start};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+        if (version.exited && version.status == 0) {
+            break;
+        }
+    }
     ArchiveBuilder builder;
     for (int i = 0; i < 300000; ++i) {
         builder.Add("a rather long block name " + std::to_string(i), "");
     }
     Write(builder);
-    const CliChild::Result run = CliChild::Run({"extract", archive, "--all", "-o", output}, [] {
-        const struct rlimit limit = {32 << 20, 32 << 20};
-        ::setrlimit(RLIMIT_AS, &limit);
-    });
+    const rlim_t bytes = start + (32 << 20);
+    const CliChild::Result run =
+        CliChild::Run({"extract", archive, "--all", "-o", output}, [bytes] {
+            const struct rlimit limit = {bytes, bytes};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
     EXPECT_TRUE(run.exited) << "ended by signal " << run.status;
     if (run.exited && run.status == 0) {
         GTEST_SKIP() << "the batch fits into the limit now: give it more blocks";

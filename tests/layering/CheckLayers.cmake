@@ -4,6 +4,8 @@
 #   format                  the archive's records and tables, the archive file
 #   operations              load, extract, batch, rewrite, inspect
 #   viewing                 the viewers' models
+#   media                   decoding of the blocks' videos, sound, pictures and
+#                           palettes (FFmpeg's libraries, no Qt), beside viewing
 #   settings                korvex.ini (beside the rest of the core, on io)
 #   cli                     korvex-cli, on the core alone
 #   ui                      Qt Widgets, on the core
@@ -16,15 +18,16 @@ if(NOT DEFINED SOURCE)
     message(FATAL_ERROR "pass -DSOURCE=<the src folder>")
 endif()
 
-set(layers io format operations viewing settings cli ui app)
+set(layers io format operations viewing media settings cli ui app)
 # For each folder: the include patterns it must not use.
 # Qt's headers: <QString>, <QtCore/QString>, <QtWidgets> ...
 set(qt_include "#[ \t]*include[ \t]*<Q[A-Za-z]*[>/]")
-set(forbidden_io         "${qt_include}" "\"(format|operations|viewing|settings|cli|ui|app)/")
-set(forbidden_format     "${qt_include}" "\"(operations|viewing|settings|cli|ui|app)/")
-set(forbidden_operations "${qt_include}" "\"(viewing|settings|cli|ui|app)/")
-set(forbidden_viewing    "${qt_include}" "\"(settings|cli|ui|app)/")
-set(forbidden_settings   "${qt_include}" "\"(format|operations|viewing|cli|ui|app)/")
+set(forbidden_io         "${qt_include}" "\"(format|operations|viewing|media|settings|cli|ui|app)/")
+set(forbidden_format     "${qt_include}" "\"(operations|viewing|media|settings|cli|ui|app)/")
+set(forbidden_operations "${qt_include}" "\"(viewing|media|settings|cli|ui|app)/")
+set(forbidden_viewing    "${qt_include}" "\"(media|settings|cli|ui|app)/")
+set(forbidden_media      "${qt_include}" "\"(settings|cli|ui|app)/")
+set(forbidden_settings   "${qt_include}" "\"(format|operations|viewing|media|cli|ui|app)/")
 set(forbidden_cli        "${qt_include}" "\"(ui|app)/")
 set(forbidden_ui         "\"(cli|app)/")
 set(forbidden_app        "\"cli/")
