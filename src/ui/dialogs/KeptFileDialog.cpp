@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -24,6 +25,16 @@ KeptFileDialog::Lease::Lease(Lease&& other) noexcept
 KeptFileDialog::Lease::~Lease() {
     if (keeper_ != nullptr) {
         keeper_->leased_ = false;
+        // The name box's completion list, open when the dialog was closed by
+        // Return while typing, goes with the showing: a kept dialog's list
+        // would stay Qt's open popup and take the main window's keys.
+        if (dialog_) {
+            for (QCompleter* completer : dialog_->findChildren<QCompleter*>()) {
+                if (completer->popup() != nullptr) {
+                    completer->popup()->hide();
+                }
+            }
+        }
     } else {
         delete dialog_.data();
     }
