@@ -129,22 +129,23 @@ private:
 
 } // namespace
 
-bool PieceWriter::Write(const std::vector<ArchivePiece>& pieces,
-                        const std::vector<FieldPatch>& patches, PosixFile& output,
-                        Progress& progress, bool& cancelled, std::string& error) {
-    cancelled = false;
+OperationOutcome PieceWriter::Write(const std::vector<ArchivePiece>& pieces,
+                                    const std::vector<FieldPatch>& patches, PosixFile& output,
+                                    Progress& progress) {
     int64_t total = 0;
     for (const ArchivePiece& piece : pieces) {
         total += piece.Length;
     }
     Run run(patches, output, progress, total);
+    std::string error;
     for (const ArchivePiece& piece : pieces) {
         if (!run.Piece(piece, error)) {
-            cancelled = run.Cancelled();
-            return false;
+            return run.Cancelled()
+                       ? OperationOutcome::Cancelled()
+                       : OperationOutcome::Failed(OperationOutcome::Kind::Output, error);
         }
     }
-    return true;
+    return OperationOutcome::Done();
 }
 
 } // namespace korvex

@@ -32,9 +32,11 @@ int64_t RewriteCheck::DataBytes(const RewritePlan& plan) {
     return total;
 }
 
-bool RewriteCheck::Compare(const std::string& path, const RewritePlan& plan,
-                           const std::vector<std::string>& names, Progress& progress, int64_t base,
-                           int64_t total, bool& cancelled, std::string& error) {
+namespace {
+
+bool CompareInto(const std::string& path, const RewritePlan& plan,
+                 const std::vector<std::string>& names, Progress& progress, int64_t base,
+                 int64_t total, bool& cancelled, std::string& error) {
     cancelled = false;
     BlockTables tables;
     std::string reason;
@@ -73,8 +75,8 @@ bool RewriteCheck::Compare(const std::string& path, const RewritePlan& plan,
         error = "Cannot read the new archive back: " + reason + ".";
         return false;
     }
-    const auto mine = std::make_unique<unsigned char[]>(PieceSize);
-    const auto theirs = std::make_unique<unsigned char[]>(PieceSize);
+    const auto mine = std::make_unique<unsigned char[]>(RewriteCheck::PieceSize);
+    const auto theirs = std::make_unique<unsigned char[]>(RewriteCheck::PieceSize);
     int64_t done = base;
     for (int32_t block = 1; block <= tables.Count(); ++block) {
         const auto& wanted = expected[static_cast<std::size_t>(block - 1)];
@@ -121,7 +123,7 @@ bool RewriteCheck::Compare(const std::string& path, const RewritePlan& plan,
                 position += offset;
             }
             for (; offset < piece.Length;) {
-                const int64_t length = std::min(PieceSize, piece.Length - offset);
+                const int64_t length = std::min(RewriteCheck::PieceSize, piece.Length - offset);
                 const auto count = static_cast<std::size_t>(length);
                 std::size_t got = 0;
                 if (!file.ReadAt(position, mine.get(), count, got, reason) || got != count) {
@@ -155,6 +157,20 @@ bool RewriteCheck::Compare(const std::string& path, const RewritePlan& plan,
         }
     }
     return true;
+}
+
+} // namespace
+
+OperationOutcome RewriteCheck::Compare(const std::string& path, const RewritePlan& plan,
+                                       const std::vector<std::string>& names, Progress& progress,
+                                       int64_t base, int64_t total) {
+    bool cancelled = false;
+    std::string error;
+    if (CompareInto(path, plan, names, progress, base, total, cancelled, error)) {
+        return OperationOutcome::Done();
+    }
+    return cancelled ? OperationOutcome::Cancelled()
+                     : OperationOutcome::Failed(OperationOutcome::Kind::Archive, error);
 }
 
 } // namespace korvex
