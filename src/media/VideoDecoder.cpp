@@ -2,6 +2,7 @@
 
 #include "media/AvError.h"
 #include "media/MediaLimits.h"
+#include "media/PacketFeed.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -164,29 +165,9 @@ MediaOutcome VideoDecoder::Decode(VideoFrame& frame) {
         if (draining_) {
             return MediaOutcome::Ended();
         }
-        result = av_read_frame(context, packet_);
-        // Some demuxers fail with an input/output error where the data ends
-        // between two chunks: that is the end, as for ffmpeg itself.
-        if (result == AVERROR_EOF ||
-            (result == AVERROR(EIO) && context->pb != nullptr && avio_feof(context->pb))) {
-            draining_ = true;
-            result = avcodec_send_packet(codec_, nullptr);
-            if (result < 0 && result != AVERROR_EOF) {
-                return AvError::Outcome(result);
-            }
-            continue;
-        }
-        if (result < 0) {
-            return AvError::Outcome(result);
-        }
-        if (packet_->stream_index != stream_) {
-            av_packet_unref(packet_);
-            continue;
-        }
-        result = avcodec_send_packet(codec_, packet_);
-        av_packet_unref(packet_);
-        if (result < 0 && result != AVERROR(EAGAIN)) {
-            return AvError::Outcome(result);
+        const MediaOutcome fed = PacketFeed::Next(context, codec_, packet_, stream_, draining_);
+        if (!fed.IsDone()) {
+            return fed;
         }
     }
 }

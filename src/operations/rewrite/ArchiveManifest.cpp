@@ -210,7 +210,7 @@ bool ArchiveManifest::Plan(const std::vector<ArchivePiece>& files, RewritePlan& 
             content.push_back(ArchivePiece::MakeHole(block.Size));
             position += block.Size;
             replacements.push_back({block.Number, files[index]});
-        } else if (files[index].length != 0) {
+        } else if (files[index].Length != 0) {
             error = BlockWord(block.Number) +
                     " has a negative size in the archive, so its file must stay empty.";
             return false;
@@ -226,10 +226,10 @@ bool ArchiveManifest::Plan(const std::vector<ArchivePiece>& files, RewritePlan& 
     // Every entry's O as the directory bytes hold it.
     std::string all;
     for (const ArchivePiece& piece : content) {
-        if (piece.kind == ArchivePiece::Kind::Bytes) {
-            all += piece.bytes;
+        if (piece.Type == ArchivePiece::Kind::Bytes) {
+            all += piece.Bytes;
         } else {
-            all.append(static_cast<std::size_t>(piece.length), '\0');
+            all.append(static_cast<std::size_t>(piece.Length), '\0');
         }
         if (static_cast<int64_t>(all.size()) > places.back().EntryOffset + 12) {
             break;

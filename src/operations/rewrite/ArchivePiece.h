@@ -17,39 +17,39 @@ namespace korvex {
 struct ArchivePiece {
     enum class Kind { File, Bytes, Hole };
 
-    Kind kind = Kind::Bytes;
-    PosixFile* file = nullptr;           // Kind::File, open all along
-    const PieceSource* source = nullptr; // Kind::File, opened when needed
-    int64_t offset = 0;                  // Kind::File: where the run starts in file
-    int64_t length = 0;
-    std::string bytes; // Kind::Bytes: exactly length bytes
+    Kind Type = Kind::Bytes;
+    PosixFile* File = nullptr;           // Kind::File, open all along
+    const PieceSource* Source = nullptr; // Kind::File, opened when needed
+    int64_t Offset = 0;                  // Kind::File: where the run starts in the file
+    int64_t Length = 0;
+    std::string Bytes; // Kind::Bytes: exactly Length bytes
 
     static ArchivePiece FromFile(PosixFile& file, int64_t offset, int64_t length) {
         ArchivePiece piece;
-        piece.kind = Kind::File;
-        piece.file = &file;
-        piece.offset = offset;
-        piece.length = length;
+        piece.Type = Kind::File;
+        piece.File = &file;
+        piece.Offset = offset;
+        piece.Length = length;
         return piece;
     }
     static ArchivePiece FromSource(const PieceSource& source, int64_t length) {
         ArchivePiece piece;
-        piece.kind = Kind::File;
-        piece.source = &source;
-        piece.length = length;
+        piece.Type = Kind::File;
+        piece.Source = &source;
+        piece.Length = length;
         return piece;
     }
     static ArchivePiece FromBytes(std::string bytes) {
         ArchivePiece piece;
-        piece.kind = Kind::Bytes;
-        piece.length = static_cast<int64_t>(bytes.size());
-        piece.bytes = std::move(bytes);
+        piece.Type = Kind::Bytes;
+        piece.Length = static_cast<int64_t>(bytes.size());
+        piece.Bytes = std::move(bytes);
         return piece;
     }
     static ArchivePiece MakeHole(int64_t length) {
         ArchivePiece piece;
-        piece.kind = Kind::Hole;
-        piece.length = length;
+        piece.Type = Kind::Hole;
+        piece.Length = length;
         return piece;
     }
 };
@@ -60,11 +60,11 @@ class PieceFile {
 public:
     // Null with a reason when the source cannot be opened again.
     PosixFile* Open(const ArchivePiece& piece, std::string& reason) {
-        if (piece.file != nullptr) {
-            return piece.file;
+        if (piece.File != nullptr) {
+            return piece.File;
         }
-        if (piece.source == nullptr || !piece.source->Reopen(reopened_, reason)) {
-            if (piece.source == nullptr) {
+        if (piece.Source == nullptr || !piece.Source->Reopen(reopened_, reason)) {
+            if (piece.Source == nullptr) {
                 reason = "the plan left a file piece without a file";
             }
             return nullptr;
@@ -79,8 +79,8 @@ private:
 // A 32-bit little-endian value written over the four bytes at position of the
 // new archive: a moved offset.
 struct FieldPatch {
-    int64_t position = 0;
-    int32_t value = 0;
+    int64_t Position = 0;
+    int32_t Value = 0;
 };
 
 } // namespace korvex

@@ -32,7 +32,7 @@ public:
     }
 
     bool Piece(const ArchivePiece& piece, std::string& error) {
-        if (piece.length == 0) {
+        if (piece.Length == 0) {
             return true;
         }
         base_ = written_;
@@ -44,7 +44,7 @@ public:
         copy.Buffer = &buffer_;
         FileCopyOutput into(output_, written_);
         CopyResult result;
-        if (piece.kind == ArchivePiece::Kind::File) {
+        if (piece.Type == ArchivePiece::Kind::File) {
             // A file opened again is open only while its piece is written.
             PieceFile opened;
             PosixFile* file = opened.Open(piece, error);
@@ -52,10 +52,10 @@ public:
                 return false;
             }
             FileCopySource source(*file);
-            result = copy.Run(source, piece.offset, piece.length, into, *this);
-        } else if (piece.kind == ArchivePiece::Kind::Bytes) {
-            BytesCopySource source(piece.bytes);
-            result = copy.Run(source, 0, piece.length, into, *this);
+            result = copy.Run(source, piece.Offset, piece.Length, into, *this);
+        } else if (piece.Type == ArchivePiece::Kind::Bytes) {
+            BytesCopySource source(piece.Bytes);
+            result = copy.Run(source, 0, piece.Length, into, *this);
         } else {
             error = "the plan left bytes without a source";
             return false;
@@ -93,21 +93,21 @@ private:
     // The first position at or after at that a patch covers (INT64_MAX when
     // none does), moving past the patches that lie wholly before at.
     int64_t ClearUntil(int64_t at) {
-        while (next_ < patches_.size() && patches_[next_].position + 4 <= at) {
+        while (next_ < patches_.size() && patches_[next_].Position + 4 <= at) {
             ++next_;
         }
-        return next_ < patches_.size() ? std::max(at, patches_[next_].position) : INT64_MAX;
+        return next_ < patches_.size() ? std::max(at, patches_[next_].Position) : INT64_MAX;
     }
 
     // Lays the patches over bytes, which hold [at, at + length).
     void Patch(unsigned char* bytes, int64_t at, int64_t length) {
         ClearUntil(at);
-        for (std::size_t i = next_; i < patches_.size() && patches_[i].position < at + length;
+        for (std::size_t i = next_; i < patches_.size() && patches_[i].Position < at + length;
              ++i) {
             unsigned char value[4];
-            WriteInt32LE(value, patches_[i].value);
+            WriteInt32LE(value, patches_[i].Value);
             for (int64_t b = 0; b < 4; ++b) {
-                const int64_t position = patches_[i].position + b;
+                const int64_t position = patches_[i].Position + b;
                 if (position >= at && position < at + length) {
                     bytes[static_cast<std::size_t>(position - at)] = value[b];
                 }
@@ -129,22 +129,23 @@ private:
 
 } // namespace
 
-bool PieceWriter::Write(const std::vector<ArchivePiece>& pieces,
-                        const std::vector<FieldPatch>& patches, PosixFile& output,
-                        Progress& progress, bool& cancelled, std::string& error) {
-    cancelled = false;
+OperationOutcome PieceWriter::Write(const std::vector<ArchivePiece>& pieces,
+                                    const std::vector<FieldPatch>& patches, PosixFile& output,
+                                    Progress& progress) {
     int64_t total = 0;
     for (const ArchivePiece& piece : pieces) {
-        total += piece.length;
+        total += piece.Length;
     }
     Run run(patches, output, progress, total);
+    std::string error;
     for (const ArchivePiece& piece : pieces) {
         if (!run.Piece(piece, error)) {
-            cancelled = run.Cancelled();
-            return false;
+            return run.Cancelled()
+                       ? OperationOutcome::Cancelled()
+                       : OperationOutcome::Failed(OperationOutcome::Kind::Output, error);
         }
     }
-    return true;
+    return OperationOutcome::Done();
 }
 
 } // namespace korvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/Progress.h"
+#include "operations/OperationOutcome.h"
 #include "operations/rewrite/ArchivePiece.h"
 
 #include "io/PosixFile.h"
@@ -26,11 +27,12 @@ public:
     static constexpr int64_t KernelStep = 64 << 20;
 
     // patches sorted by position and not overlapping. progress is told the
-    // bytes written after every step; cancelled is set when it asked to
-    // stop, and the result is false then.
-    static bool Write(const std::vector<ArchivePiece>& pieces,
-                      const std::vector<FieldPatch>& patches, PosixFile& output, Progress& progress,
-                      bool& cancelled, std::string& error);
+    // bytes written after every step; its stop gives Cancelled. A failure
+    // is of the kind Output, its description the reason alone (the caller
+    // names the file).
+    static OperationOutcome Write(const std::vector<ArchivePiece>& pieces,
+                                  const std::vector<FieldPatch>& patches, PosixFile& output,
+                                  Progress& progress);
 };
 
 } // namespace korvex

@@ -26,15 +26,17 @@ int64_t RewriteCheck::DataBytes(const RewritePlan& plan) {
     int64_t total = 0;
     for (const auto& expected : plan.Expected()) {
         for (const ArchivePiece& piece : expected.Data) {
-            total += piece.length;
+            total += piece.Length;
         }
     }
     return total;
 }
 
-bool RewriteCheck::Compare(const std::string& path, const RewritePlan& plan,
-                           const std::vector<std::string>& names, Progress& progress, int64_t base,
-                           int64_t total, bool& cancelled, std::string& error) {
+namespace {
+
+bool CompareInto(const std::string& path, const RewritePlan& plan,
+                 const std::vector<std::string>& names, Progress& progress, int64_t base,
+                 int64_t total, bool& cancelled, std::string& error) {
     cancelled = false;
     BlockTables tables;
     std::string reason;
@@ -73,8 +75,8 @@ bool RewriteCheck::Compare(const std::string& path, const RewritePlan& plan,
         error = "Cannot read the new archive back: " + reason + ".";
         return false;
     }
-    const auto mine = std::make_unique<unsigned char[]>(PieceSize);
-    const auto theirs = std::make_unique<unsigned char[]>(PieceSize);
+    const auto mine = std::make_unique<unsigned char[]>(RewriteCheck::PieceSize);
+    const auto theirs = std::make_unique<unsigned char[]>(RewriteCheck::PieceSize);
     int64_t done = base;
     for (int32_t block = 1; block <= tables.Count(); ++block) {
         const auto& wanted = expected[static_cast<std::size_t>(block - 1)];
@@ -84,23 +86,23 @@ bool RewriteCheck::Compare(const std::string& path, const RewritePlan& plan,
             // A file opened again is open only while its piece is compared.
             PieceFile opened;
             PosixFile* source = nullptr;
-            if (piece.kind == ArchivePiece::Kind::File && piece.length > 0 &&
+            if (piece.Type == ArchivePiece::Kind::File && piece.Length > 0 &&
                 (source = opened.Open(piece, reason)) == nullptr) {
                 error = "The new archive does not read back as planned: " + reason + ".";
                 return false;
             }
-            if (position + piece.length > file.Size()) {
+            if (position + piece.Length > file.Size()) {
                 error = Mismatch(block, "cannot be read back");
                 return false;
             }
-            if (piece.kind == ArchivePiece::Kind::File && source != nullptr) {
-                if (piece.offset + piece.length > source->Size()) {
+            if (piece.Type == ArchivePiece::Kind::File && source != nullptr) {
+                if (piece.Offset + piece.Length > source->Size()) {
                     error = Mismatch(block, "has a source that changed while it was written");
                     return false;
                 }
                 bool stopped = false;
                 const auto result = FileCompare::Compare(
-                    file.Descriptor(), position, source->Descriptor(), piece.offset, piece.length,
+                    file.Descriptor(), position, source->Descriptor(), piece.Offset, piece.Length,
                     [&](int64_t length) {
                         done += length;
                         return progress.Advance(done, total);
@@ -120,22 +122,22 @@ bool RewriteCheck::Compare(const std::string& path, const RewritePlan& plan,
                 }
                 position += offset;
             }
-            for (; offset < piece.length;) {
-                const int64_t length = std::min(PieceSize, piece.length - offset);
+            for (; offset < piece.Length;) {
+                const int64_t length = std::min(RewriteCheck::PieceSize, piece.Length - offset);
                 const auto count = static_cast<std::size_t>(length);
                 std::size_t got = 0;
                 if (!file.ReadAt(position, mine.get(), count, got, reason) || got != count) {
                     error = Mismatch(block, "cannot be read back");
                     return false;
                 }
-                if (piece.kind == ArchivePiece::Kind::File) {
-                    if (!source->ReadAt(piece.offset + offset, theirs.get(), count, got, reason) ||
+                if (piece.Type == ArchivePiece::Kind::File) {
+                    if (!source->ReadAt(piece.Offset + offset, theirs.get(), count, got, reason) ||
                         got != count) {
                         error = Mismatch(block, "has a source that changed while it was written");
                         return false;
                     }
-                } else if (piece.kind == ArchivePiece::Kind::Bytes) {
-                    std::memcpy(theirs.get(), piece.bytes.data() + offset, count);
+                } else if (piece.Type == ArchivePiece::Kind::Bytes) {
+                    std::memcpy(theirs.get(), piece.Bytes.data() + offset, count);
                 } else {
                     error = Mismatch(block, "has no source to compare with");
                     return false;
@@ -155,6 +157,20 @@ bool RewriteCheck::Compare(const std::string& path, const RewritePlan& plan,
         }
     }
     return true;
+}
+
+} // namespace
+
+OperationOutcome RewriteCheck::Compare(const std::string& path, const RewritePlan& plan,
+                                       const std::vector<std::string>& names, Progress& progress,
+                                       int64_t base, int64_t total) {
+    bool cancelled = false;
+    std::string error;
+    if (CompareInto(path, plan, names, progress, base, total, cancelled, error)) {
+        return OperationOutcome::Done();
+    }
+    return cancelled ? OperationOutcome::Cancelled()
+                     : OperationOutcome::Failed(OperationOutcome::Kind::Archive, error);
 }
 
 } // namespace korvex

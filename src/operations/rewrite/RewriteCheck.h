@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/Progress.h"
+#include "operations/OperationOutcome.h"
 #include "operations/rewrite/RewritePlan.h"
 
 #include <string>
@@ -21,10 +22,12 @@ public:
     static int64_t DataBytes(const RewritePlan& plan);
 
     // names: the cut names expected, in directory order. progress counts the
-    // data bytes compared from base on, of total.
-    static bool Compare(const std::string& path, const RewritePlan& plan,
-                        const std::vector<std::string>& names, Progress& progress, int64_t base,
-                        int64_t total, bool& cancelled, std::string& error);
+    // data bytes compared from base on, of total; its stop gives Cancelled.
+    // A difference or a failure to read is of the kind Archive, its
+    // description the sentence to show.
+    static OperationOutcome Compare(const std::string& path, const RewritePlan& plan,
+                                    const std::vector<std::string>& names, Progress& progress,
+                                    int64_t base, int64_t total);
 };
 
 } // namespace korvex

@@ -22,7 +22,7 @@ public:
         int64_t position = 0;
         for (const ArchivePiece& piece : content) {
             starts_.push_back(position);
-            position += piece.length;
+            position += piece.Length;
         }
         size_ = position;
     }
@@ -40,18 +40,18 @@ public:
         for (; index < content_.size() && starts_[index] < to; ++index) {
             const ArchivePiece& piece = content_[index];
             const int64_t start = std::max(from, starts_[index]);
-            const int64_t end = std::min(to, starts_[index] + piece.length);
+            const int64_t end = std::min(to, starts_[index] + piece.Length);
             if (start >= end) {
                 continue;
             }
             const int64_t skip = start - starts_[index];
             ArchivePiece part = piece;
-            part.length = end - start;
-            if (piece.kind == ArchivePiece::Kind::File) {
-                part.offset = piece.offset + skip;
-            } else if (piece.kind == ArchivePiece::Kind::Bytes) {
-                part.bytes = piece.bytes.substr(static_cast<std::size_t>(skip),
-                                                static_cast<std::size_t>(part.length));
+            part.Length = end - start;
+            if (piece.Type == ArchivePiece::Kind::File) {
+                part.Offset = piece.Offset + skip;
+            } else if (piece.Type == ArchivePiece::Kind::Bytes) {
+                part.Bytes = piece.Bytes.substr(static_cast<std::size_t>(skip),
+                                                static_cast<std::size_t>(part.Length));
             }
             out.push_back(std::move(part));
         }
@@ -199,7 +199,7 @@ bool RewritePlan::Make(const std::vector<BlockPlace>& old, const std::vector<Arc
             error = what + " overlaps another block, so the offsets to move are ambiguous.";
             return false;
         }
-        const int64_t delta = piece->length - (place.End - place.Start());
+        const int64_t delta = piece->Length - (place.End - place.Start());
         if (delta != 0) {
             changes.emplace_back(place.End, delta);
         }
@@ -225,7 +225,7 @@ bool RewritePlan::Make(const std::vector<BlockPlace>& old, const std::vector<Arc
         // A replaced block's data starts where its header now ends; its old
         // start is its old end when it was empty, which must not move it.
         const int64_t newEnd = found != replaced.end()
-                                   ? newOffset + place.HeaderLength + 4 + found->second->length
+                                   ? newOffset + place.HeaderLength + 4 + found->second->Length
                                    : shift(place.End);
         if (!FitsInt32(newOffset) || !FitsInt32(newEnd) ||
             !FitsInt32(newOffset + place.HeaderLength + 4)) {
@@ -277,7 +277,7 @@ bool RewritePlan::Make(const std::vector<BlockPlace>& old, const std::vector<Arc
     int64_t cursor = 0;
     for (const auto& [index, piece] : replaced) {
         slicer.Append(cursor, old[index].Start(), plan.pieces_);
-        if (piece->length > 0) {
+        if (piece->Length > 0) {
             plan.pieces_.push_back(*piece);
         }
         cursor = old[index].End;
@@ -293,24 +293,24 @@ bool RewritePlan::ReadPlanned(int64_t position, std::size_t count, std::string& 
     int64_t start = 0;
     for (const ArchivePiece& piece : pieces_) {
         const int64_t from = std::max(position, start);
-        const int64_t to = std::min(position + static_cast<int64_t>(count), start + piece.length);
+        const int64_t to = std::min(position + static_cast<int64_t>(count), start + piece.Length);
         if (from < to) {
             char* destination = bytes.data() + (from - position);
             const auto length = static_cast<std::size_t>(to - from);
-            if (piece.kind == ArchivePiece::Kind::Bytes) {
-                piece.bytes.copy(destination, length, static_cast<std::size_t>(from - start));
-            } else if (piece.kind == ArchivePiece::Kind::File) {
+            if (piece.Type == ArchivePiece::Kind::Bytes) {
+                piece.Bytes.copy(destination, length, static_cast<std::size_t>(from - start));
+            } else if (piece.Type == ArchivePiece::Kind::File) {
                 std::size_t got = 0;
                 PieceFile opened;
                 PosixFile* file = opened.Open(piece, error);
-                if (file == nullptr || !file->ReadAt(piece.offset + (from - start),
+                if (file == nullptr || !file->ReadAt(piece.Offset + (from - start),
                                                      reinterpret_cast<unsigned char*>(destination),
                                                      length, got, error)) {
                     return false;
                 }
             }
         }
-        start += piece.length;
+        start += piece.Length;
         if (start >= position + static_cast<int64_t>(count)) {
             break;
         }
@@ -320,14 +320,14 @@ bool RewritePlan::ReadPlanned(int64_t position, std::size_t count, std::string& 
     // large directory does not go through all of them.
     const auto first = std::lower_bound(
         patches_.begin(), patches_.end(), position,
-        [](const FieldPatch& patch, int64_t at) { return patch.position + 4 <= at; });
+        [](const FieldPatch& patch, int64_t at) { return patch.Position + 4 <= at; });
     for (auto patch = first;
-         patch != patches_.end() && patch->position < position + static_cast<int64_t>(count);
+         patch != patches_.end() && patch->Position < position + static_cast<int64_t>(count);
          ++patch) {
         unsigned char value[4];
-        WriteInt32LE(value, patch->value);
+        WriteInt32LE(value, patch->Value);
         for (int64_t b = 0; b < 4; ++b) {
-            const int64_t at = patch->position + b - position;
+            const int64_t at = patch->Position + b - position;
             if (at >= 0 && at < static_cast<int64_t>(count)) {
                 bytes[static_cast<std::size_t>(at)] = static_cast<char>(value[b]);
             }

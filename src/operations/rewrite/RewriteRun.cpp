@@ -71,13 +71,18 @@ OperationOutcome RewriteRun::Run(const RewritePlan& plan, const std::vector<std:
                 Progress& inner_;
                 int64_t total_;
             } scaled(progress, total);
-            if (!PieceWriter::Write(plan.Pieces(), plan.Patches(), output.File(), scaled, cancelled,
-                                    reason)) {
-                error = CannotWrite(target, reason);
+            const OperationOutcome written =
+                PieceWriter::Write(plan.Pieces(), plan.Patches(), output.File(), scaled);
+            if (!written.IsDone()) {
+                cancelled = written.IsCancelled();
+                error = CannotWrite(target, written.Description);
                 return false;
             }
-            if (!RewriteCheck::Compare(output.ReadBackPath(), plan, names, progress, plan.NewSize(),
-                                       total, cancelled, error)) {
+            const OperationOutcome checked = RewriteCheck::Compare(
+                output.ReadBackPath(), plan, names, progress, plan.NewSize(), total);
+            if (!checked.IsDone()) {
+                cancelled = checked.IsCancelled();
+                error = checked.Description;
                 return false;
             }
             if (!output.Commit(reason)) {
