@@ -173,6 +173,7 @@ struct RealWindow {
 class DialogMemoryTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void saveDialogCancelled();
     void replaceQuestionAnsweredNo();
     void folderDialogCancelled();
@@ -180,6 +181,14 @@ private slots:
     void viewersOpenedAndClosed_data();
     void viewersOpenedAndClosed();
 };
+
+void DialogMemoryTest::initTestCase() {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine, so the resident
+    // size grows with every allocation and tells nothing of what is kept.
+    QSKIP("the resident size is not measured under AddressSanitizer");
+#endif
+}
 
 void DialogMemoryTest::saveDialogCancelled() {
     RealWindow w;
