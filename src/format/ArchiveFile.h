@@ -4,7 +4,7 @@
 #include "format/BlockHeader.h"
 #include "format/DirEntry.h"
 
-#include "io/CopySource.h"
+#include "io/copy/CopySource.h"
 #include "io/PageBuffer.h"
 #include "io/PosixFile.h"
 #include "io/ReadMapping.h"

@@ -4,9 +4,9 @@
 #include "format/BlockRange.h"
 #include "format/BlockTables.h"
 
-#include "io/CopyOutput.h"
+#include "io/copy/CopyOutput.h"
 #include "io/Progress.h"
-#include "io/RangeCopy.h"
+#include "io/copy/RangeCopy.h"
 
 #include <cstddef>
 #include <cstdint>

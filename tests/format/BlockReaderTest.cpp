@@ -5,7 +5,7 @@
 #include "format/BlockReader.h"
 #include "operations/load/QuietLoad.h"
 
-#include "io/FileCopyOutput.h"
+#include "io/copy/FileCopyOutput.h"
 #include "io/PosixFile.h"
 
 #include "ArchiveBuilder.h"

@@ -4,8 +4,8 @@
 // temporary file) and the two modes, then the faults: a name taken while the
 // file is written, no free inode, a folder that refuses new files.
 
-#include "io/SafeOutputFile.h"
-#include "io/OutputFolder.h"
+#include "io/output/SafeOutputFile.h"
+#include "io/output/OutputFolder.h"
 
 #include "FileBytes.h"
 #include "TempDir.h"

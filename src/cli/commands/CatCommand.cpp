@@ -10,7 +10,7 @@
 #include "format/BlockReader.h"
 
 #include "io/Progress.h"
-#include "io/StreamOutput.h"
+#include "io/output/StreamOutput.h"
 
 #include <CLI/CLI.hpp>
 

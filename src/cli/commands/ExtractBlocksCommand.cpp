@@ -12,9 +12,9 @@
 #include "operations/batch/BatchRoom.h"
 #include "operations/rewrite/RewriteRun.h"
 
-#include "io/NewFile.h"
-#include "io/OutputFolder.h"
-#include "io/StdioFile.h"
+#include "io/output/NewFile.h"
+#include "io/output/OutputFolder.h"
+#include "io/output/StdioFile.h"
 
 #include <cerrno>
 

@@ -4,7 +4,7 @@
 #include "operations/LogEntry.h"
 #include "operations/extract/ExtractBlock.h"
 
-#include "io/OutputFolder.h"
+#include "io/output/OutputFolder.h"
 
 #include <string_view>
 

@@ -3,7 +3,7 @@
 #include "operations/batch/BatchPlan.h"
 #include "operations/batch/OverwriteMode.h"
 
-#include "io/OutputFolder.h"
+#include "io/output/OutputFolder.h"
 
 #include <cstdint>
 #include <string>

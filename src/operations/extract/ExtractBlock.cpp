@@ -4,10 +4,10 @@
 #include "format/BlockReader.h"
 #include "operations/Guarded.h"
 
-#include "io/FileCopyOutput.h"
+#include "io/copy/FileCopyOutput.h"
 #include "io/FileIdentity.h"
 #include "io/Progress.h"
-#include "io/SafeOutputFile.h"
+#include "io/output/SafeOutputFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,8 +2,8 @@
 
 #include "format/ArchiveFile.h"
 
-#include "io/OutputFolder.h"
-#include "io/SafeOutputFile.h"
+#include "io/output/OutputFolder.h"
+#include "io/output/SafeOutputFile.h"
 
 #include <functional>
 #include <string>

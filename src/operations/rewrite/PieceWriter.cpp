@@ -2,12 +2,12 @@
 
 #include "format/ByteOrder.h"
 
-#include "io/BytesCopySource.h"
-#include "io/CopyOverlay.h"
-#include "io/FileCopyOutput.h"
-#include "io/FileCopySource.h"
+#include "io/copy/BytesCopySource.h"
+#include "io/copy/CopyOverlay.h"
+#include "io/copy/FileCopyOutput.h"
+#include "io/copy/FileCopySource.h"
 #include "io/PageBuffer.h"
-#include "io/RangeCopy.h"
+#include "io/copy/RangeCopy.h"
 
 #include <algorithm>
 #include <new>

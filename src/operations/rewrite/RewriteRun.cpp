@@ -5,7 +5,7 @@
 #include "operations/rewrite/RewriteCheck.h"
 
 #include "io/FileIdentity.h"
-#include "io/NewFile.h"
+#include "io/output/NewFile.h"
 
 #include <sys/stat.h>
 

@@ -4,7 +4,7 @@
 #include "operations/extract/ExtractBlock.h"
 
 #include "io/PosixFile.h"
-#include "io/SafeOutputFile.h"
+#include "io/output/SafeOutputFile.h"
 
 #include <csignal>
 #include <fcntl.h>

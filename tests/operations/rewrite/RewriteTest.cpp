@@ -6,7 +6,7 @@
 
 #include "io/FileCompare.h"
 #include "io/PosixFile.h"
-#include "io/SafeOutputFile.h"
+#include "io/output/SafeOutputFile.h"
 
 #include "ArchiveBuilder.h"
 #include "FileBytes.h"

@@ -1,4 +1,4 @@
-#include "cli/commands/PackCommand.h"
+#include "cli/rewrite/PackCommand.h"
 
 #include "cli/ExitCode.h"
 #include "cli/Interrupt.h"

@@ -1,4 +1,4 @@
-#include "io/OutputFolder.h"
+#include "io/output/OutputFolder.h"
 
 #include "io/PosixFile.h"
 

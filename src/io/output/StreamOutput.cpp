@@ -1,4 +1,4 @@
-#include "io/StreamOutput.h"
+#include "io/output/StreamOutput.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "io/SafeOutputFile.h"
+#include "io/output/SafeOutputFile.h"
 
 #include <cerrno>
 #include <chrono>

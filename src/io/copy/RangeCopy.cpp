@@ -1,4 +1,4 @@
-#include "io/RangeCopy.h"
+#include "io/copy/RangeCopy.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "io/PosixFile.h"
-#include "io/SafeOutputFile.h"
+#include "io/output/SafeOutputFile.h"
 
 #include <string>
 

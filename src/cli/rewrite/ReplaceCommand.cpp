@@ -1,4 +1,4 @@
-#include "cli/commands/ReplaceCommand.h"
+#include "cli/rewrite/ReplaceCommand.h"
 
 #include "cli/BlockSelector.h"
 #include "cli/ExitCode.h"

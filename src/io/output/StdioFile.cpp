@@ -1,4 +1,4 @@
-#include "io/StdioFile.h"
+#include "io/output/StdioFile.h"
 
 #include <cerrno>
 #include <system_error>

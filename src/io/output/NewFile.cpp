@@ -1,4 +1,4 @@
-#include "io/NewFile.h"
+#include "io/output/NewFile.h"
 
 #include "io/FileError.h"
 

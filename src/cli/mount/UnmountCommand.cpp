@@ -1,4 +1,4 @@
-#include "cli/commands/UnmountCommand.h"
+#include "cli/mount/UnmountCommand.h"
 
 #include "cli/ExitCode.h"
 #include "cli/mount/MountPoint.h"

@@ -1,4 +1,4 @@
-#include "io/FileCopyOutput.h"
+#include "io/copy/FileCopyOutput.h"
 
 namespace korvex {
 

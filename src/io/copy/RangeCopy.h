@@ -1,8 +1,8 @@
 #pragma once
 
-#include "io/CopyOutput.h"
-#include "io/CopyOverlay.h"
-#include "io/CopySource.h"
+#include "io/copy/CopyOutput.h"
+#include "io/copy/CopyOverlay.h"
+#include "io/copy/CopySource.h"
 #include "io/PageBuffer.h"
 #include "io/Progress.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "io/FileError.h"
-#include "io/OutputFolder.h"
+#include "io/output/OutputFolder.h"
 #include "io/PosixFile.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "io/FileCopySource.h"
+#include "io/copy/FileCopySource.h"
 
 namespace korvex {
 

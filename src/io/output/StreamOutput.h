@@ -1,6 +1,6 @@
 #pragma once
 
-#include "io/CopyOutput.h"
+#include "io/copy/CopyOutput.h"
 #include "io/PosixFile.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "cli/commands/MountCommand.h"
+#include "cli/mount/MountCommand.h"
 
 #include "cli/ExitCode.h"
 #include "cli/LoadedArchive.h"

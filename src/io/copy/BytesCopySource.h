@@ -1,6 +1,6 @@
 #pragma once
 
-#include "io/CopySource.h"
+#include "io/copy/CopySource.h"
 
 #include <cstring>
 #include <string>
