@@ -354,6 +354,16 @@ void frmFindInBlocks::keyPressEvent(QKeyEvent* event) {
         }
         return;
     }
+    // Down from the pattern box goes to the matches.
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier &&
+        txtPattern->hasFocus() && results_->rowCount() > 0) {
+        event->accept();
+        lstResults->setFocus(Qt::TabFocusReason);
+        if (!lstResults->currentIndex().isValid()) {
+            lstResults->setCurrentIndex(results_->index(0, 0));
+        }
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

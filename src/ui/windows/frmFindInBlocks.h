@@ -31,8 +31,9 @@ class SearchResultModel;
 // "Stop" (or Escape) ends it at once. The line above the list says how it
 // went: "N matches in M blocks.", "No match.", "Search cancelled: ..." for a
 // search stopped part way, and a line of its own for damaged blocks, so a
-// partial search never reads as one that found nothing. Return or a double
-// click on a match asks the main window to show it.
+// partial search never reads as one that found nothing. Down in the pattern
+// box goes to the matches; Return or a double click on a match asks the
+// main window to show it.
 class frmFindInBlocks : public QWidget {
     Q_OBJECT
 public:
