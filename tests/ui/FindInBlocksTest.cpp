@@ -113,11 +113,15 @@ void FindInBlocksTest::aLargeNumberOfMatchesKeepsTheWindowResponsive() {
     QElapsedTimer clock;
     qint64 longestGap = 0;
     qint64 last = 0;
+    int partly = 0; // rows seen in the list while the search ran
     QTimer tick;
     tick.setInterval(5);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         longestGap = std::max(longestGap, clock.elapsed() - last);
         last = clock.elapsed();
+        if (s.window->Searching()) {
+            partly = std::max(partly, s.Rows());
+        }
     });
     clock.start();
     tick.start();
@@ -125,6 +129,8 @@ void FindInBlocksTest::aLargeNumberOfMatchesKeepsTheWindowResponsive() {
     QVERIFY(s.WaitFinished());
     tick.stop();
     QCOMPARE(s.Rows(), 250000);
+    // They joined the list in batches, before the search had ended.
+    QVERIFY2(partly > 0 && partly < 250000, qPrintable(QString::number(partly)));
     QCOMPARE(s.window->Status(), QStringLiteral("250,000 matches in 2 blocks."));
     QCOMPARE(s.window->Problem(), QString());
     // In block and offset order, each row its block's name and number.

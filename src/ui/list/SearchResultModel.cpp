@@ -2,6 +2,8 @@
 
 #include "ui/text/TextCodec.h"
 
+#include <algorithm>
+
 namespace korvex {
 
 SearchResultModel::SearchResultModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -14,16 +16,17 @@ void SearchResultModel::Reset(std::shared_ptr<const BlockTables> tables) {
     endResetModel();
 }
 
-void SearchResultModel::Append(std::vector<Row>& rows) {
-    if (rows.empty()) {
+void SearchResultModel::Append(std::vector<Row>& rows, std::size_t first, std::size_t count) {
+    count = std::min(count, rows.size() - std::min(first, rows.size()));
+    if (count == 0) {
         return;
     }
-    const int first = rowCount();
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
-    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
-                 std::make_move_iterator(rows.end()));
+    const int at = rowCount();
+    beginInsertRows(QModelIndex(), at, at + static_cast<int>(count) - 1);
+    const auto begin = rows.begin() + static_cast<std::ptrdiff_t>(first);
+    rows_.insert(rows_.end(), std::make_move_iterator(begin),
+                 std::make_move_iterator(begin + static_cast<std::ptrdiff_t>(count)));
     endInsertRows();
-    rows.clear();
 }
 
 QString SearchResultModel::Shown(const std::string& context) {

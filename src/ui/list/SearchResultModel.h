@@ -33,8 +33,8 @@ public:
 
     // Empties the list; the names come from tables from now on.
     void Reset(std::shared_ptr<const BlockTables> tables);
-    // Adds rows at the end, in one insertion.
-    void Append(std::vector<Row>& rows);
+    // Moves count rows of rows from first on to the end, in one insertion.
+    void Append(std::vector<Row>& rows, std::size_t first, std::size_t count);
 
     const Row& At(int row) const { return rows_[static_cast<std::size_t>(row)]; }
     const BlockTables* Tables() const { return tables_.get(); }

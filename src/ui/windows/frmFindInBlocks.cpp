@@ -240,6 +240,7 @@ bool frmFindInBlocks::StartSearch() {
     ending_.reset();
     results_->Reset(tables);
     taken_ = {};
+    appended_ = 0;
     errors_.clear();
     total_ = static_cast<int32_t>(blocks.size());
     searched_ = 0;
@@ -267,26 +268,36 @@ void frmFindInBlocks::StopSearch() {
     }
 }
 
+void frmFindInBlocks::AppendTaken(std::size_t count) {
+    count = std::min(count, taken_.rows.size() - appended_);
+    for (std::size_t i = appended_; i < appended_ + count; ++i) {
+        if (taken_.rows[i].Block != lastBlock_) {
+            lastBlock_ = taken_.rows[i].Block;
+            ++blocksWithMatches_;
+        }
+    }
+    results_->Append(taken_.rows, appended_, count);
+    appended_ += count;
+    if (appended_ == taken_.rows.size()) {
+        taken_.rows.clear();
+        appended_ = 0;
+    }
+}
+
 void frmFindInBlocks::TakeResults() {
     if (!run_) {
         timer_->stop();
         return;
     }
     run_->Take(taken_);
-    for (const SearchResultModel::Row& row : taken_.rows) {
-        if (row.Block != lastBlock_) {
-            lastBlock_ = row.Block;
-            ++blocksWithMatches_;
-        }
-    }
-    results_->Append(taken_.rows);
+    AppendTaken(RowsPerTick);
     for (std::string& error : taken_.errors) {
         errors_.push_back(std::move(error));
     }
     taken_.errors.clear();
     searched_ = taken_.searched;
     matches_ = taken_.matches;
-    if (taken_.finished) {
+    if (taken_.finished && taken_.rows.empty()) {
         Finish();
         return;
     }
@@ -303,6 +314,8 @@ void frmFindInBlocks::ShowProgress() {
 
 void frmFindInBlocks::Finish() {
     timer_->stop();
+    // Every match handed over is in the list before the outcome is said.
+    AppendTaken(taken_.rows.size());
     const bool cancelled = run_->Stopped() && searched_ < total_;
     if (run_->Stopped() && !taken_.finished) {
         // Its thread ends at its next block; the window goes on without it.

@@ -39,6 +39,9 @@ class frmFindInBlocks : public QWidget {
 public:
     // How often the list takes the matches found meanwhile.
     static constexpr int TakeMilliseconds = 50;
+    // The most matches joining the list a tick, so that a tick stays short
+    // however fast the search finds them.
+    static constexpr std::size_t RowsPerTick = 50000;
 
     explicit frmFindInBlocks(QWidget* owner);
     ~frmFindInBlocks() override;
@@ -81,8 +84,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Moves the matches found since the last tick into the list.
+    // Moves the matches found since the last tick into the list, at most
+    // RowsPerTick of them.
     void TakeResults();
+    // Moves up to count of the matches taken into the list.
+    void AppendTaken(std::size_t count);
     void Finish();
     void ShowProgress();
     void UpdateButtons();
@@ -93,6 +99,8 @@ private:
     // A stopped run whose thread may still be ending its block.
     std::unique_ptr<SearchRun> ending_;
     SearchRun::Taken taken_;
+    // The matches of taken_.rows already in the list.
+    std::size_t appended_ = 0;
     QTimer* timer_;
     std::vector<std::string> errors_;
     int32_t total_ = 0;
