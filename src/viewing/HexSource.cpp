@@ -3,6 +3,7 @@
 #include "viewing/HexLines.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace korvex {
 
@@ -100,6 +101,30 @@ std::string HexSource::Line(int64_t line) {
     }
     out.pop_back();
     return out;
+}
+
+ByteFind::Outcome HexSource::Find(const FixedFinder& finder, int64_t from,
+                                  ByteFind::Direction direction) {
+    if (!archive_) {
+        return {};
+    }
+    std::vector<unsigned char> piece;
+    return ByteFind::Next(
+        finder, size_, from, direction,
+        [&](int64_t offset, std::size_t count, const unsigned char*& bytes, std::string& error) {
+            piece.resize(count);
+            std::size_t got = 0;
+            if (!reader_.ReadAt(offset, piece.data(), count, got, error)) {
+                error = BlockReader::Failure(BlockNumber(), error);
+                return false;
+            }
+            if (got != count) {
+                error = BlockReader::Failure(BlockNumber(), "Its data ends before its size.");
+                return false;
+            }
+            bytes = piece.data();
+            return true;
+        });
 }
 
 } // namespace korvex

@@ -3,6 +3,7 @@
 #include "format/ArchiveFile.h"
 #include "format/BlockReader.h"
 #include "format/BlockTables.h"
+#include "viewing/ByteFind.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,6 +43,11 @@ public:
     // The bytes [offset, offset + count) of the block (inside it, count at
     // most a line): points into the window, valid until the next call.
     bool Bytes(int64_t offset, int32_t count, const unsigned char*& bytes, std::string& error);
+
+    // The next (or previous) occurrence of finder's bytes from offset from,
+    // going round the end (ByteFind), read a piece at a time apart from the
+    // window, which stays as it is.
+    ByteFind::Outcome Find(const FixedFinder& finder, int64_t from, ByteFind::Direction direction);
 
     // Bytes read from the archive since Open, for tests and benchmarks.
     int64_t BytesRead() const { return archive_ ? archive_->BytesRead() : 0; }

@@ -83,6 +83,18 @@ void XServer::Key(const char* keysym, const char* modifier) {
     XSync(display_, False);
 }
 
+void XServer::Key(const char* keysym, const char* modifier, const char* second) {
+    const KeyCode held = XKeysymToKeycode(display_, XStringToKeysym(second));
+    if (held != 0) {
+        XTestFakeKeyEvent(display_, held, True, CurrentTime);
+    }
+    Key(keysym, modifier);
+    if (held != 0) {
+        XTestFakeKeyEvent(display_, held, False, CurrentTime);
+    }
+    XSync(display_, False);
+}
+
 void XServer::Type(const char* text) {
     for (const char* c = text; *c != '\0'; ++c) {
         const char name[2] = {*c, '\0'};

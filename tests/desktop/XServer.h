@@ -29,6 +29,8 @@ public:
     // "Menu", "space", "a"), holding the modifiers named ("Shift_L",
     // "Control_L", "Alt_L") meanwhile. Returns once the server has taken it.
     void Key(const char* keysym, const char* modifier = nullptr);
+    // With two modifiers held (Ctrl+Shift+F).
+    void Key(const char* keysym, const char* modifier, const char* second);
     // Types letters and digits, one key each.
     void Type(const char* text);
     void MoveTo(QPoint global);

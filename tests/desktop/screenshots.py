@@ -8,7 +8,8 @@ Takes the whole screen (ImageMagick's import) with the main window after a
 load, the open dialog, the progress window during an extraction, the save dialog, the replace
 question, the viewer, the find window and the hex viewer, into OUTPUT_FOLDER
 as main.png, open-dialog.png, progress.png, save-dialog.png, replace-question.png, viewer.png,
-find.png (and find-none.png with its "No block matches") and hex.png. QT_SCALE_FACTOR in the
+find.png (and find-none.png with its "No block matches"), hex.png (then
+hex-find.png with its find bar) and find-in-blocks.png. QT_SCALE_FACTOR in the
 environment scales the program. A tool for looking at the windows, not a
 test: it checks nothing beyond reaching each window.
 """
@@ -109,6 +110,29 @@ def main():
         program.key("Return")
         program.window(program_test.VIEWER_TITLE + " (hex)")
         shoot(output, "hex.png")
+        hex_window = program.window(program_test.VIEWER_TITLE + " (hex)")
+        program.key("f", "Control_L")
+        time.sleep(0.3)
+        program_test.type_text(program, "zz")
+        program.key("Return")
+        shoot(output, "hex-find.png")
+        program.key("Escape")  # the bar
+        program.key("Escape")  # the viewer
+        program_test.until(lambda: not program.focused(hex_window), "the hex viewer did not close")
+        program_test.until(lambda: program.focused(main_window), "no keyboard after the viewer")
+
+        # Ctrl+Shift+F, a search to its end.
+        shift = program.x.keysym_to_keycode(program_test.XK.string_to_keysym("Shift_L"))
+        program_test.xtest.fake_input(program.x, program_test.X.KeyPress, shift)
+        program.key("f", "Control_L")
+        program_test.xtest.fake_input(program.x, program_test.X.KeyRelease, shift)
+        program.x.sync()
+        finder = program.window("Find in blocks")
+        program_test.until(lambda: program.focused(finder), "no Find in blocks window")
+        program_test.type_text(program, "a")
+        program.key("Return")
+        time.sleep(1.0)
+        shoot(output, "find-in-blocks.png")
     except Failure as failure:
         print(f"stopped: {failure}", file=sys.stderr)
         return 1

@@ -1,6 +1,7 @@
 #include "ui/accessibility/WindowAccessible.h"
 
 #include "ui/windows/frmFind.h"
+#include "ui/windows/frmFindInBlocks.h"
 #include "ui/windows/frmHex.h"
 #include "ui/windows/frmMain.h"
 #include "ui/windows/frmProcess.h"
@@ -21,7 +22,8 @@ QAccessibleInterface* Create(const QString& className, QObject* object) {
         return new WindowAccessible(widget, QAccessible::Window);
     }
     if (className == QLatin1String(frmProcess::staticMetaObject.className()) ||
-        className == QLatin1String(frmFind::staticMetaObject.className())) {
+        className == QLatin1String(frmFind::staticMetaObject.className()) ||
+        className == QLatin1String(frmFindInBlocks::staticMetaObject.className())) {
         return new WindowAccessible(widget, QAccessible::Dialog);
     }
     return nullptr;

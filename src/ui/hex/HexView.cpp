@@ -167,6 +167,23 @@ bool HexView::GoToOffset(int64_t offset) {
     return true;
 }
 
+bool HexView::SelectBytes(int64_t offset, int64_t length) {
+    if (!source_ || offset < 0 || offset >= source_->Size()) {
+        return false;
+    }
+    const int64_t first = offset / HexLines::BytesPerLine;
+    const int64_t last = std::min(source_->Size() - 1, offset + std::max<int64_t>(length, 1) - 1) /
+                         HexLines::BytesPerLine;
+    anchor_ = last;
+    caret_ = first;
+    selected_ = true;
+    if (first < FirstVisibleLine() || last >= FirstVisibleLine() + VisibleLineCount()) {
+        verticalScrollBar()->setValue(static_cast<int>(std::max<int64_t>(0, first - 2)));
+    }
+    Changed();
+    return true;
+}
+
 void HexView::Changed() {
     copyAction_->setEnabled(selected_);
     selectAllAction_->setEnabled(LineCount() > 0);

@@ -36,6 +36,7 @@ public:
     // Shows a block from its first line, nothing selected; nullptr shows nothing.
     void SetSource(std::unique_ptr<HexSource> source);
     const HexSource* Source() const { return source_.get(); }
+    HexSource* Source() { return source_.get(); }
 
     int64_t LineCount() const;
     // A line as shown, empty beyond the last.
@@ -58,6 +59,10 @@ public:
     // Makes the line of offset current and selected, shown near the top;
     // false when the block has no such byte.
     bool GoToOffset(int64_t offset);
+    // Selects the lines of the bytes [offset, offset + length), the first
+    // current, and scrolls them into sight (near the top when they were
+    // not); false when the block has no byte at offset.
+    bool SelectBytes(int64_t offset, int64_t length);
 
     // The width that shows a whole line beside the vertical scroll bar,
     // frame and margins included, in the view's font.

@@ -21,6 +21,8 @@ CommandStates CommandStates::Derive(const Inputs& in) {
     out.viewHex = idle && in.hasCurrentRow;
     out.find = idle && in.rows > 0;
     out.open = idle;
+    // The blocks of a load that listed them (cancelled part way or not).
+    out.findInBlocks = idle && listed && in.rows > 0;
     return out;
 }
 

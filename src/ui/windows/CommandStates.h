@@ -34,6 +34,8 @@ struct CommandStates {
     bool find = false;
     // Ctrl+O.
     bool open = false;
+    // "Find in blocks...", Ctrl+Shift+F, and the find window's "Find".
+    bool findInBlocks = false;
 
     bool operator==(const CommandStates&) const = default;
 

@@ -4,11 +4,13 @@
 #include "ui/desktop/Placement.h"
 #include "ui/desktop/Twips.h"
 #include "ui/list/Icons.h"
+#include "ui/widgets/FindBar.h"
 
 #include <QEvent>
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -23,6 +25,45 @@ void ViewerWindow::Hold(QWidget* view) {
     view_ = view;
     new FrameWatcher(*this, [this](const QMargins& frame) { FrameChanged(frame); });
     Form_Resize();
+}
+
+void ViewerWindow::HoldFindBar(FindBar* bar) {
+    findBar_ = bar;
+    auto* open = new QShortcut(QKeySequence::Find, this);
+    connect(open, &QShortcut::activated, this, &ViewerWindow::ShowFindBar);
+    auto* next = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(next, &QShortcut::activated, this, [this] { FindAgain(false); });
+    auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
+    connect(previous, &QShortcut::activated, this, [this] { FindAgain(true); });
+    connect(bar, &FindBar::FindRequested, this, &ViewerWindow::FindAgain);
+    connect(bar, &FindBar::Closed, this, [this] {
+        Form_Resize();
+        view_->setFocus();
+    });
+}
+
+void ViewerWindow::ShowFindBar() {
+    if (findBar_ == nullptr) {
+        return;
+    }
+    findBar_->Open();
+    Form_Resize();
+}
+
+void ViewerWindow::FindAgain(bool backwards) {
+    if (findBar_ == nullptr) {
+        return;
+    }
+    if (findBar_->Text().isEmpty()) {
+        ShowFindBar();
+        return;
+    }
+    if (findBar_->isHidden()) {
+        // The outcome is said where it is seen.
+        findBar_->show();
+        Form_Resize();
+    }
+    findBar_->ShowStatus(FindInView(*findBar_, backwards));
 }
 
 QSize ViewerWindow::MinimumOuterSize() {
@@ -130,7 +171,14 @@ void ViewerWindow::Form_Resize() {
     }
     const int left = Twips::ToPixels(30);
     const int margins = Twips::ToPixels(45);
-    view_->setGeometry(left, left, std::max(0, width() - margins), std::max(0, height() - margins));
+    int viewHeight = std::max(0, height() - margins);
+    if (findBar_ != nullptr && !findBar_->isHidden()) {
+        const int barHeight = findBar_->sizeHint().height();
+        viewHeight = std::max(0, viewHeight - barHeight - left);
+        findBar_->setGeometry(left, left + viewHeight + left, std::max(0, width() - margins),
+                              barHeight);
+    }
+    view_->setGeometry(left, left, std::max(0, width() - margins), viewHeight);
 }
 
 } // namespace korvex

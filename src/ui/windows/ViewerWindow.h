@@ -6,11 +6,17 @@
 
 namespace korvex {
 
+class FindBar;
+
 // What the viewer windows share: a window of its own, deleted on close, that
 // holds one view following the window's size with a margin of 30 twips left
 // and top and 15 right and bottom. The window is at least 5000 x 4000 twips
 // outside, frame included; it is centred on its owner the first time it is
 // shown, and Escape closes it.
+//
+// Ctrl+F opens a find bar below the view (the view gives up its height);
+// Return or F3 finds the next occurrence, Shift+Return or Shift+F3 the
+// previous one, going round the end; Escape in the bar hides it.
 class ViewerWindow : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +25,12 @@ public:
 
     // Shows the window, centred on owner the first time.
     void ShowOver(QWidget* owner);
+
+    // Ctrl+F: the find bar, shown with its text selected.
+    void ShowFindBar();
+    // F3 and Shift+F3: the bar's text again (the bar opens when it is empty).
+    void FindAgain(bool backwards);
+    FindBar* Finder() const { return findBar_; }
 
 protected:
     enum class ScreenFit {
@@ -33,6 +45,12 @@ protected:
     // Takes view as the one view to place and starts following the frame;
     // once, from the subclass's constructor.
     void Hold(QWidget* view);
+    // Takes the find bar; once, from the subclass's constructor.
+    void HoldFindBar(FindBar* bar);
+    // Selects and shows the next (or previous) occurrence of the bar's
+    // text; the text for the bar's outcome line, empty when found without
+    // going round the end.
+    virtual QString FindInView(const FindBar& bar, bool backwards) = 0;
 
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -48,6 +66,7 @@ private:
 
     const ScreenFit fit_;
     QWidget* view_ = nullptr;
+    FindBar* findBar_ = nullptr;
     QPointer<QWidget> owner_;
     bool placed_ = false;
     bool centredWithFrame_ = false;

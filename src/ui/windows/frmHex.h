@@ -16,7 +16,9 @@ class HexView;
 // smallest outer size (5000 x 4000 twips, frame included). It starts as
 // high as the text viewer and wide enough for a whole line beside the
 // scroll bar, within the screen. Escape closes it; Ctrl+G asks for an offset
-// and goes to its line.
+// and goes to its line; Ctrl+F finds text (as Windows-1252 where it can
+// be, else as UTF-8) or hex bytes (ViewerWindow), the lines of the
+// occurrence selected.
 class frmHex : public ViewerWindow {
     Q_OBJECT
 public:
@@ -40,6 +42,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    QString FindInView(const FindBar& bar, bool backwards) override;
+
+private:
+    // The offset of the occurrence found last, while its line is current;
+    // -1 before any.
+    int64_t found_ = -1;
 };
 
 } // namespace korvex

@@ -20,11 +20,14 @@
 #include "ui/list/BlockListModel.h"
 #include "ui/list/BlockListView.h"
 #include "ui/list/Icons.h"
+#include "ui/list/SearchResultModel.h"
 #include "ui/text/TextCodec.h"
+#include "ui/text/TextView.h"
 #include "ui/widgets/Fonts.h"
 #include "ui/widgets/PathComboBox.h"
 #include "ui/windows/Session.h"
 #include "ui/windows/frmFind.h"
+#include "ui/windows/frmFindInBlocks.h"
 #include "ui/windows/frmHex.h"
 #include "ui/windows/frmProcess.h"
 #include "ui/windows/frmText.h"
@@ -36,6 +39,7 @@
 #include "operations/ScreenProgress.h"
 #include "operations/extract/ExtractBlock.h"
 #include "operations/inspect/BlockFinder.h"
+#include "operations/inspect/BlockKind.h"
 #include "operations/load/LoadDirectory.h"
 #include "settings/AppInfo.h"
 #include "viewing/HexSource.h"
@@ -142,6 +146,11 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     mnuExtractSelected->setObjectName(QStringLiteral("mnuExtractSelected"));
     mnuViewHex = mnuMain->addAction(QStringLiteral("View block as hex..."));
     mnuViewHex->setObjectName(QStringLiteral("mnuViewHex"));
+    mnuFindInBlocks = mnuMain->addAction(QStringLiteral("Find in blocks..."));
+    mnuFindInBlocks->setObjectName(QStringLiteral("mnuFindInBlocks"));
+    mnuFindInBlocks->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    mnuFindInBlocks->setShortcutContext(Qt::WindowShortcut);
+    addAction(mnuFindInBlocks);
     // Not in any menu: the window's own key, which moves no control.
     mnuOpen = new QAction(QStringLiteral("Open archive..."), this);
     mnuOpen->setObjectName(QStringLiteral("mnuOpen"));
@@ -175,6 +184,7 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     connect(mnuExtractAll, &QAction::triggered, this, &frmMain::mnuExtractAll_Click);
     connect(mnuExtractSelected, &QAction::triggered, this, &frmMain::mnuExtractSelected_Click);
     connect(mnuViewHex, &QAction::triggered, this, &frmMain::mnuViewHex_Click);
+    connect(mnuFindInBlocks, &QAction::triggered, this, &frmMain::mnuFindInBlocks_Click);
     connect(lstFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &frmMain::UpdateActions);
     connect(lstFiles->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -298,6 +308,10 @@ void frmMain::UpdateActions() {
     mnuExtractSelected->setEnabled(states.extractSelected);
     mnuViewHex->setEnabled(states.viewHex);
     mnuOpen->setEnabled(states.open);
+    mnuFindInBlocks->setEnabled(states.findInBlocks);
+    if (blockFinder_) {
+        blockFinder_->SetFindEnabled(states.findInBlocks);
+    }
     if (find_) {
         find_->SetFindEnabled(states.find);
     }
@@ -331,6 +345,30 @@ frmFind* frmMain::Finder() {
         UpdateActions();
     }
     return find_;
+}
+
+frmFindInBlocks* frmMain::FindInBlocks() {
+    if (!blockFinder_) {
+        blockFinder_ = new frmFindInBlocks(this);
+        // The search reads a copy of the tables listed when it starts, so a
+        // load meanwhile changes nothing under it.
+        blockFinder_->SetTablesSource([this]() -> std::shared_ptr<const BlockTables> {
+            if (model_->rowCount() == 0) {
+                return nullptr;
+            }
+            return std::make_shared<const BlockTables>(session_->Tables());
+        });
+        connect(blockFinder_, &frmFindInBlocks::OpenRequested, this, [this](int row) {
+            const SearchResultModel* results = blockFinder_->Results();
+            if (row < 0 || row >= results->rowCount() || results->Tables() == nullptr) {
+                return;
+            }
+            const SearchResultModel::Row& match = results->At(row);
+            ShowMatch(*results->Tables(), match.Block, match.Offset, match.Length);
+        });
+        UpdateActions();
+    }
+    return blockFinder_;
 }
 
 frmProcess* frmMain::Process() {
@@ -525,8 +563,10 @@ void frmMain::mnuViewHex_Click() {
     if (session_->IsBusy() || !mnuViewHex->isEnabled()) {
         return;
     }
-    const int32_t block = CurrentRow() + 1;
-    const BlockTables& tables = session_->Tables();
+    ShowHex(session_->Tables(), CurrentRow() + 1);
+}
+
+bool frmMain::ShowHex(const BlockTables& tables, int32_t block) {
     std::string error;
     const bool shown = RunGuarded(
         [&] {
@@ -553,6 +593,35 @@ void frmMain::mnuViewHex_Click() {
     if (!shown) {
         screen_->AddLog(LogEntry::Error(error));
     }
+    return shown;
+}
+
+void frmMain::mnuFindInBlocks_Click() {
+    if (session_->IsBusy() || !mnuFindInBlocks->isEnabled()) {
+        return;
+    }
+    FindInBlocks()->ShowOver(this);
+}
+
+bool frmMain::ShowMatch(const BlockTables& tables, int32_t block, int64_t offset, int64_t length) {
+    if (!tables.HasBlock(block)) {
+        return false;
+    }
+    if (BlockKind::Of(tables.NameOf(block)).ViewableAsText && ShowText(tables, block)) {
+        TextView* text = viewer_->txtText;
+        const auto start = static_cast<uint32_t>(std::min<int64_t>(offset, text->Lines().Size()));
+        const auto end =
+            static_cast<uint32_t>(std::min<int64_t>(offset + length, text->Lines().Size()));
+        text->Select(start, end);
+        text->ScrollTo(end);
+        text->ScrollTo(start);
+        return true;
+    }
+    if (!ShowHex(tables, block)) {
+        return false;
+    }
+    hex_->txtHex->SelectBytes(offset, length);
+    return true;
 }
 
 void frmMain::ShowFind() {
@@ -600,13 +669,16 @@ void frmMain::mnuView_Click() {
         return;
     }
     const int row = CurrentRow();
-    const int32_t block = row + 1; // 0 when no row is selected: the read fails and logs it
-    const BlockTables& tables = session_->Tables();
+    // 0 when no row is selected: the read fails and logs it.
+    ShowText(session_->Tables(), row + 1);
+}
+
+bool frmMain::ShowText(const BlockTables& tables, int32_t block) {
     std::string bytes;
     const OperationOutcome read = ViewBlockText(block, tables, bytes);
     if (!read.IsDone()) {
         screen_->AddLog(LogEntry::Failure(read, {}));
-        return;
+        return false;
     }
     std::string error;
     const bool shown = RunGuarded(
@@ -627,6 +699,7 @@ void frmMain::mnuView_Click() {
     if (!shown) {
         screen_->AddLog(LogEntry::Error(error));
     }
+    return shown;
 }
 
 void frmMain::FinishOperation() {
@@ -734,6 +807,9 @@ void frmMain::Form_Unload() {
     }
     if (find_) {
         find_->close();
+    }
+    if (blockFinder_) {
+        blockFinder_->close();
     }
     model_->Clear();
     session_->Tables().Erase();

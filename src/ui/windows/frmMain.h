@@ -29,6 +29,7 @@ class BlockListView;
 class Prompts;
 class Session;
 class frmFind;
+class frmFindInBlocks;
 class frmHex;
 class frmProcess;
 class frmText;
@@ -39,7 +40,10 @@ class frmText;
 // derived in UpdateActions() from the session and the list's rows.
 //
 // Ctrl+F opens the find window; F3 and Shift+F3 find the next and the
-// previous block matching its last text.
+// previous block matching its last text. Ctrl+Shift+F (and the popup's
+// "Find in blocks...") opens frmFindInBlocks over the listed blocks' data;
+// a match chosen there opens in the hex viewer, or for a text block in the
+// text viewer, with the match selected.
 class frmMain : public QWidget {
     Q_OBJECT
 public:
@@ -65,6 +69,8 @@ public:
     frmHex* HexViewer() const;
     // The find window, created on first use.
     frmFind* Finder();
+    // "Find in blocks", created on first use.
+    frmFindInBlocks* FindInBlocks();
     // What the commands offer now, and what it is derived from.
     CommandStates::Inputs StateInputs() const;
     // The row the single-block commands act on: the current row when it is
@@ -80,6 +86,11 @@ public slots:
     void mnuExtractAll_Click();
     void mnuExtractSelected_Click();
     void mnuViewHex_Click();
+    void mnuFindInBlocks_Click();
+    // Shows bytes [offset, offset + length) of a block of tables selected:
+    // in the text viewer for a block viewable as text, else in the hex
+    // viewer; false (logged) when the block cannot be read.
+    bool ShowMatch(const BlockTables& tables, int32_t block, int64_t offset, int64_t length);
     // Ctrl+F.
     void ShowFind();
     // Selects and shows the next (or previous) row matching text after
@@ -121,6 +132,10 @@ private:
     void RunBusy(Operation&& operation);
     // Closes the window when the user asked for it during an operation.
     void FinishOperation();
+    // Opens a block of tables in the hex or the text viewer; false (logged)
+    // when it cannot be read.
+    bool ShowHex(const BlockTables& tables, int32_t block);
+    bool ShowText(const BlockTables& tables, int32_t block);
     // Adds archives to the path list for this run, each once, and selects
     // the first.
     void AddArchives(const QStringList& files);
@@ -140,6 +155,7 @@ private:
     QAction* mnuExtractAll;
     QAction* mnuExtractSelected;
     QAction* mnuViewHex;
+    QAction* mnuFindInBlocks;
     QAction* mnuOpen;
     QShortcut* cancelKey_;
 
@@ -150,6 +166,7 @@ private:
     QPointer<frmText> viewer_;
     QPointer<frmHex> hex_;
     QPointer<frmFind> find_;
+    QPointer<frmFindInBlocks> blockFinder_;
     QString lastFind_;
     bool placed_ = false;
     bool frameKnown_ = false;

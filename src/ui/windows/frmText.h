@@ -10,7 +10,8 @@ class TextView;
 // The text viewer: a read-only, unwrapped text box with both scroll bars that
 // follows the window's size, keeping a margin of 30 twips left and top and 15
 // right and bottom. The window is at least 5000 x 4000 twips outside, frame
-// included, and Escape closes it.
+// included, and Escape closes it. Ctrl+F finds text in the viewer's
+// encoding (ViewerWindow), case as typed.
 class frmText : public ViewerWindow {
     Q_OBJECT
 public:
@@ -21,6 +22,9 @@ public:
     void SetText(const QString& caption, TextLines text);
 
     TextView* txtText;
+
+protected:
+    QString FindInView(const FindBar& bar, bool backwards) override;
 };
 
 } // namespace korvex
