@@ -12,7 +12,8 @@ class WindowAccessible : public QAccessibleWidget {
 public:
     WindowAccessible(QWidget* window, QAccessible::Role role);
 
-    // Makes Qt use this for frmMain, frmText, frmHex, frmProcess and frmFind;
+    // Makes Qt use this for frmMain, frmText, frmHex, frmPreview, frmProcess and
+    // frmFind;
     // once is enough.
     static void Install();
 };

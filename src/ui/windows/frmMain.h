@@ -30,6 +30,7 @@ class Prompts;
 class Session;
 class frmFind;
 class frmHex;
+class frmPreview;
 class frmProcess;
 class frmText;
 
@@ -63,6 +64,7 @@ public:
     // The open viewer, or nullptr.
     frmText* Viewer() const;
     frmHex* HexViewer() const;
+    frmPreview* Previewer() const;
     // The find window, created on first use.
     frmFind* Finder();
     // What the commands offer now, and what it is derived from.
@@ -80,6 +82,8 @@ public slots:
     void mnuExtractAll_Click();
     void mnuExtractSelected_Click();
     void mnuViewHex_Click();
+    // "Preview block...", Enter and a double click on a row.
+    void mnuPreview_Click();
     // Ctrl+F.
     void ShowFind();
     // Selects and shows the next (or previous) row matching text after
@@ -115,6 +119,11 @@ private:
     void Form_Unload();
     // Every control's enabled state, from the session's.
     void UpdateActions();
+    // Shows what the block of row holds in the preview, created on first
+    // use; show brings the window up, else only its content follows.
+    void Preview(int row, bool show);
+    // The text viewer on block; its failure is logged.
+    void ShowText(int32_t block);
     void PopupAt(const QPoint& globalPosition);
     // Runs a load or an extraction with the commands off.
     template <typename Operation>
@@ -140,6 +149,7 @@ private:
     QAction* mnuExtractAll;
     QAction* mnuExtractSelected;
     QAction* mnuViewHex;
+    QAction* mnuPreview;
     QAction* mnuOpen;
     QShortcut* cancelKey_;
 
@@ -149,6 +159,7 @@ private:
     QPointer<frmProcess> process_;
     QPointer<frmText> viewer_;
     QPointer<frmHex> hex_;
+    QPointer<frmPreview> preview_;
     QPointer<frmFind> find_;
     QString lastFind_;
     bool placed_ = false;
