@@ -243,7 +243,7 @@ void SelectionTest::derivedStates_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("current");
     QTest::addColumn<int>("selected");
-    // go, path, extract, view, all, selected, hex, find, open
+    // go, path, extract, view, all, selected, hex, preview, find, open
     QTest::addColumn<QString>("expected");
     struct Row {
         const char* name;
@@ -256,18 +256,18 @@ void SelectionTest::derivedStates_data() {
         const char* expected;
     };
     const Row table[] = {
-        {"at start", false, Load::None, false, 0, false, 0, "GP------O"},
-        {"loading, first rows", true, Load::Listed, false, 3, true, 1, "---------"},
-        {"loading, nothing yet", true, Load::Listed, false, 0, false, 0, "---------"},
-        {"loaded, one row", false, Load::Listed, false, 3, true, 1, "GPE-ASHFO"},
-        {"loaded, text row", false, Load::Listed, true, 3, true, 1, "GPEVASHFO"},
-        {"loaded, several rows", false, Load::Listed, true, 3, true, 3, "GPEVASHFO"},
-        {"loaded, nothing selected", false, Load::Listed, false, 3, false, 0, "GPE-A--FO"},
-        {"extracting", true, Load::Listed, true, 3, true, 2, "---------"},
-        {"failed, rows listed", false, Load::Failed, false, 2, true, 1, "GP----HFO"},
-        {"failed, text row popped up", false, Load::Failed, true, 2, true, 1, "GP-V--HFO"},
-        {"failed, nothing listed", false, Load::Failed, false, 0, false, 0, "GP------O"},
-        {"failed, then loading", true, Load::Listed, false, 0, false, 0, "---------"},
+        {"at start", false, Load::None, false, 0, false, 0, "GP-------O"},
+        {"loading, first rows", true, Load::Listed, false, 3, true, 1, "----------"},
+        {"loading, nothing yet", true, Load::Listed, false, 0, false, 0, "----------"},
+        {"loaded, one row", false, Load::Listed, false, 3, true, 1, "GPE-ASHRFO"},
+        {"loaded, text row", false, Load::Listed, true, 3, true, 1, "GPEVASHRFO"},
+        {"loaded, several rows", false, Load::Listed, true, 3, true, 3, "GPEVASHRFO"},
+        {"loaded, nothing selected", false, Load::Listed, false, 3, false, 0, "GPE-A---FO"},
+        {"extracting", true, Load::Listed, true, 3, true, 2, "----------"},
+        {"failed, rows listed", false, Load::Failed, false, 2, true, 1, "GP----HRFO"},
+        {"failed, text row popped up", false, Load::Failed, true, 2, true, 1, "GP-V--HRFO"},
+        {"failed, nothing listed", false, Load::Failed, false, 0, false, 0, "GP-------O"},
+        {"failed, then loading", true, Load::Listed, false, 0, false, 0, "----------"},
     };
     for (const Row& row : table) {
         QTest::newRow(row.name) << row.busy << row.load << row.view << row.rows << row.current
@@ -288,7 +288,8 @@ void SelectionTest::derivedStates() {
     const QString got = QString() + (s.go ? 'G' : '-') + (s.path ? 'P' : '-') +
                         (s.extract ? 'E' : '-') + (s.view ? 'V' : '-') +
                         (s.extractAll ? 'A' : '-') + (s.extractSelected ? 'S' : '-') +
-                        (s.viewHex ? 'H' : '-') + (s.find ? 'F' : '-') + (s.open ? 'O' : '-');
+                        (s.viewHex ? 'H' : '-') + (s.preview ? 'R' : '-') + (s.find ? 'F' : '-') +
+                        (s.open ? 'O' : '-');
     QCOMPARE(got, expected);
 }
 
@@ -318,6 +319,7 @@ void SelectionTest::everyControlFollowsTheDerivedStates() {
                                   on("mnuExtractAll"),
                                   on("mnuExtractSelected"),
                                   on("mnuViewHex"),
+                                  on("mnuPreview"),
                                   Child<QPushButton>(w, "cmdFindNext")->isEnabled(),
                                   on("mnuOpen")};
         QVERIFY2(shown == expected, state);

@@ -18,9 +18,11 @@ namespace {
 // The palettes offered to the raw view, the first ones of the archive.
 constexpr std::size_t MaxPalettes = 64;
 
-PreviewContentPtr Failed(PreviewContent content, const MediaOutcome& outcome) {
+PreviewContentPtr Failed(PreviewContent content, MediaOutcome outcome) {
     content.Shown = PreviewContent::View::Failed;
-    content.Error = QString::fromStdString(outcome.Description);
+    // As korvex-cli probe tells it.
+    content.Error = outcome.Description.empty() ? QStringLiteral("The block cannot be decoded.")
+                                                : QString::fromStdString(outcome.Description);
     content.Description = PreviewImages::FormatTitle(content.Identity.Format) +
                           QStringLiteral(" that cannot be shown: ") + content.Error;
     return std::make_shared<const PreviewContent>(std::move(content));
@@ -56,7 +58,8 @@ PreviewContentPtr PreviewWorker::Decode(PreviewJob& job,
     content.Identity = media::MediaIdentity::Of(job.Bytes, job.Name);
     const media::MediaIdentity& identity = content.Identity;
     if (identity.Refused.Failure != MediaOutcome::Kind::None) {
-        return Failed(std::move(content), identity.Refused);
+        const MediaOutcome refused = identity.Refused;
+        return Failed(std::move(content), refused);
     }
     switch (identity.Kind) {
     case MediaKind::Video:
@@ -68,7 +71,10 @@ PreviewContentPtr PreviewWorker::Decode(PreviewJob& job,
         }
         job.Use(decoder.get(), nullptr);
         media::VideoFrame frame;
-        const MediaOutcome first = decoder->Next(frame);
+        MediaOutcome first = decoder->Next(frame);
+        if (first.IsEnd()) {
+            first = MediaOutcome::Failed(MediaOutcome::Kind::Damaged, "The block holds no frame.");
+        }
         if (!first.IsDone()) {
             job.Use(nullptr, nullptr);
             return first.Failure == MediaOutcome::Kind::Cancelled

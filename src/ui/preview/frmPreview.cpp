@@ -188,6 +188,7 @@ void frmPreview::Preview(const QString& caption, std::shared_ptr<PreviewJob> job
     frameShown_ = 0;
     decoderNext_ = 0;
     requests_ = 0;
+    dropped_ = 0;
     ended_ = false;
     pendingValid_ = false;
     soundAt_ = 0;
@@ -383,9 +384,13 @@ void frmPreview::SetPlaying(bool playing) {
         RequestFrame(frameShown_ + 1);
     }
     if (playing_) {
+        dropped_ = 0;
         timer_->start();
     } else {
+        // The frame shown stays: those decoded ahead are not shown.
         timer_->stop();
+        pendingValid_ = false;
+        dropped_ = requests_;
     }
     UpdateControls();
 }
@@ -427,6 +432,10 @@ void frmPreview::FrameArrived(quint64 generation, const QImage& frame, qint64 nu
         return;
     }
     requests_ = std::max(0, requests_ - 1);
+    if (dropped_ > 0) {
+        --dropped_;
+        return;
+    }
     if (playing_) {
         pending_ = frame;
         pendingNumber_ = number;
@@ -443,6 +452,7 @@ void frmPreview::FrameFailed(quint64 generation, const QString& description, boo
         return;
     }
     requests_ = std::max(0, requests_ - 1);
+    dropped_ = std::max(0, dropped_ - 1);
     if (end) {
         ended_ = true;
         return;

@@ -122,6 +122,7 @@ private:
     qint64 frameShown_ = 0;
     qint64 decoderNext_ = 0; // the frame the decoder gives next without a seek
     int requests_ = 0;       // frames asked for and not yet come
+    int dropped_ = 0;        // of those, asked for by playing that was paused since
     bool ended_ = false;
     bool pendingValid_ = false;
     QImage pending_;
