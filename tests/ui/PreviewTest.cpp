@@ -11,11 +11,13 @@
 #include "media/BlockBytes.h"
 #include "media/MediaProbe.h"
 #include "media/Palette.h"
+#include "media/SoundDecoder.h"
 #include "media/VideoDecoder.h"
 #include "ui/list/BlockListView.h"
 #include "ui/preview/PaletteView.h"
 #include "ui/preview/PictureView.h"
 #include "ui/preview/PreviewImages.h"
+#include "ui/preview/PreviewSound.h"
 #include "ui/preview/frmPreview.h"
 #include "ui/windows/Session.h"
 #include "ui/windows/frmHex.h"
@@ -359,7 +361,16 @@ void PreviewTest::soundShowsItsWaveform() {
     QCOMPARE(preview->Content()->Shown, PreviewContent::View::Audio);
     QCOMPARE(preview->lblInfo->text(),
              QStringLiteral("WAV sound, 8000 Hz, 1 channel, 1.00 seconds"));
-    QVERIFY(Child<QLabel>(*preview, "lblAudio")->isVisible());
+    // The samples to play are the media room's.
+    std::unique_ptr<media::SoundDecoder> decoder;
+    media::SoundChunk all;
+    QVERIFY(
+        media::SoundDecoder::Open(p.Bytes(SoundRow), media::MediaFormat::Wav, 0, decoder).IsDone());
+    QVERIFY(decoder->ReadAll(all).IsDone());
+    QVERIFY(preview->Content()->Sound != nullptr);
+    QCOMPARE(preview->Content()->Sound->Samples, all.Samples);
+    // Said where the controls are when there is no output to play it on.
+    QCOMPARE(Child<QLabel>(*preview, "lblAudio")->isVisible(), !PreviewSound::Available());
     QCOMPARE(Child<QLabel>(*preview, "lblAudio")->text(),
              QStringLiteral("No audio output is available."));
     // The silent first half is a flat line, the square wave of +-20000 spans

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/MediaIdentity.h"
+#include "media/SoundChunk.h"
 #include "media/VideoDecoder.h"
 
 #include <QByteArray>
@@ -36,8 +37,10 @@ struct PreviewContent {
     std::vector<uint32_t> Colours;
     // A video's facts.
     media::VideoDecoder::Info Video;
-    // A sound's duration in seconds.
+    // A sound's duration in seconds, and its samples (a video's first
+    // audio track's, too) for the audio output.
     double Duration = 0;
+    std::shared_ptr<const media::SoundChunk> Sound;
     // The raw picture's bytes (the block's first RawLimit bytes) and the
     // archive's palettes.
     QByteArray Raw;

@@ -90,6 +90,24 @@ PreviewContentPtr PreviewWorker::Decode(PreviewJob& job,
             content.Shown = PreviewContent::View::Picture;
             content.Description = PreviewImages::PictureLine(identity.Format, content.Picture);
         }
+        if (identity.Kind == MediaKind::Video && content.Video.AudioTracks > 0) {
+            // The first track whole, to play beside the frames; a video
+            // whose sound fails plays silently.
+            std::unique_ptr<media::SoundDecoder> sound;
+            if (media::SoundDecoder::Open(job.Bytes, identity.Format, 0, sound).IsDone()) {
+                job.Use(decoder.get(), sound.get());
+                auto all = std::make_shared<media::SoundChunk>();
+                const MediaOutcome read = sound->ReadAll(*all);
+                job.Use(decoder.get(), nullptr);
+                if (read.Failure == MediaOutcome::Kind::Cancelled) {
+                    job.Use(nullptr, nullptr);
+                    return Cancelled();
+                }
+                if ((read.IsDone() || read.IsEnd()) && all->Frames() > 0) {
+                    content.Sound = std::move(all);
+                }
+            }
+        }
         if (keepVideo != nullptr && identity.Kind == MediaKind::Video) {
             *keepVideo = std::move(decoder);
         } else {
@@ -126,6 +144,7 @@ PreviewContentPtr PreviewWorker::Decode(PreviewJob& job,
         const media::SoundDecoder::Info& facts = decoder->Facts();
         content.Shown = PreviewContent::View::Audio;
         content.Picture = PreviewImages::Waveform(all, 1024, 200);
+        content.Sound = std::make_shared<const media::SoundChunk>(all);
         content.Duration =
             facts.SampleRate > 0 ? static_cast<double>(all.Frames()) / facts.SampleRate : 0;
         content.Description = PreviewImages::FormatTitle(identity.Format) +

@@ -6,6 +6,7 @@
 #include "ui/preview/PaletteView.h"
 #include "ui/preview/PictureView.h"
 #include "ui/preview/PreviewImages.h"
+#include "ui/preview/PreviewSound.h"
 #include "ui/preview/PreviewWorker.h"
 
 #include <QCloseEvent>
@@ -41,7 +42,9 @@ QString Time(double seconds) {
 
 const QString frmPreview::NoAudioText = QStringLiteral("No audio output is available.");
 
-frmPreview::frmPreview() : ViewerWindow(ScreenFit::WithinScreen), worker_(new PreviewWorker) {
+frmPreview::frmPreview()
+    : ViewerWindow(ScreenFit::WithinScreen), worker_(new PreviewWorker),
+      sound_(new PreviewSound(this)), audioOutput_(PreviewSound::Available()) {
     WindowAccessible::Install();
     qRegisterMetaType<PreviewContentPtr>();
     setObjectName(QStringLiteral("frmPreview"));
@@ -171,6 +174,7 @@ frmPreview::~frmPreview() {
 
 void frmPreview::StopJob() {
     timer_->stop();
+    sound_->Stop();
     playing_ = false;
     if (job_) {
         job_->Cancel();
@@ -301,7 +305,7 @@ void frmPreview::UpdateControls() {
     cmdPlay->setVisible(video || audio);
     cmdPlay->setText(playing_ ? QStringLiteral("Pause") : QStringLiteral("Play"));
     sldPosition->setVisible(video);
-    lblAudio->setVisible(audio || (video && content_->Video.AudioTracks > 0));
+    lblAudio->setVisible(!audioOutput_ && (audio || (video && content_->Video.AudioTracks > 0)));
     spnWidth->setVisible(raw);
     spnOffset->setVisible(raw);
     cbbPalette->setVisible(raw);
@@ -386,7 +390,16 @@ void frmPreview::SetPlaying(bool playing) {
     if (playing_) {
         dropped_ = 0;
         timer_->start();
+        // Silent where no output takes it.
+        const double rate = content_->Video.FrameRate > 0 ? content_->Video.FrameRate : 10;
+        const double from = content_->Shown == PreviewContent::View::Audio
+                                ? soundAt_
+                                : static_cast<double>(frameShown_) / rate;
+        if (content_->Sound && audioOutput_) {
+            sound_->Start(content_->Sound, from);
+        }
     } else {
+        sound_->Stop();
         // The frame shown stays: those decoded ahead are not shown.
         timer_->stop();
         pendingValid_ = false;
@@ -401,13 +414,21 @@ void frmPreview::Tick() {
         return;
     }
     if (content_->Shown == PreviewContent::View::Audio) {
-        soundAt_ += timer_->interval() / 1000.0;
+        soundAt_ =
+            sound_->IsPlaying() ? sound_->Position() : soundAt_ + timer_->interval() / 1000.0;
         if (soundAt_ >= content_->Duration) {
             soundAt_ = content_->Duration;
             SetPlaying(false);
         }
         UpdateControls();
         return;
+    }
+    if (pendingValid_ && sound_->IsPlaying()) {
+        // In step with the sound: a frame is not shown before its time.
+        const double rate = content_->Video.FrameRate > 0 ? content_->Video.FrameRate : 10;
+        if (static_cast<double>(pendingNumber_) / rate > sound_->Position() + 0.5 / rate) {
+            return;
+        }
     }
     if (pendingValid_) {
         pendingValid_ = false;

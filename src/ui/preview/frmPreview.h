@@ -21,6 +21,7 @@ namespace korvex {
 
 class PaletteView;
 class PictureView;
+class PreviewSound;
 class PreviewWorker;
 
 // The preview: what a block holds, decoded on a thread of the window's own
@@ -116,6 +117,8 @@ private:
     QStackedWidget* pages_;
     QWidget* controls_;
     QTimer* timer_;
+    PreviewSound* sound_;
+    const bool audioOutput_;
 
     // The video.
     bool playing_ = false;
