@@ -235,6 +235,13 @@ void PreviewTest::rawPictureUsesTheArchivesPalette() {
     QCOMPARE(palettes->count(), 2);
     QCOMPARE(palettes->itemText(0), QStringLiteral("game.pal"));
     QCOMPARE(palettes->currentIndex(), 0);
+    // 4000 bytes open as 80 × 50, the divisor nearest to 4 : 3.
+    QCOMPARE(preview->pictureView->Image().size(), QSize(80, 50));
+    // A 40 × 30 sprite opens at its own width; a size of no divisor at 320.
+    QCOMPARE(PreviewImages::GuessWidth(1200), 40);
+    QCOMPARE(PreviewImages::GuessWidth(64000), 320);
+    QCOMPARE(PreviewImages::GuessWidth(7919), 320);
+    QCOMPARE(PreviewImages::GuessWidth(5), 5);
     media::Palette game;
     QVERIFY(
         media::Palette::Read(p.Bytes(PaletteRow), media::MediaFormat::PaletteVga, game).IsDone());

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace korvex {
@@ -56,6 +57,26 @@ QImage PreviewImages::Raw(const QByteArray& bytes, int64_t offset, int width,
                     static_cast<std::size_t>(width));
     }
     return image;
+}
+
+int PreviewImages::GuessWidth(int64_t size) {
+    int best = 0;
+    double bestDistance = 0;
+    for (int width = 8; width <= 1024 && width <= size; ++width) {
+        if (size % width != 0) {
+            continue;
+        }
+        const double height = static_cast<double>(size / width);
+        const double distance = std::abs(std::log(width / height) - std::log(4.0 / 3.0));
+        if (best == 0 || distance < bestDistance) {
+            best = width;
+            bestDistance = distance;
+        }
+    }
+    if (best != 0) {
+        return best;
+    }
+    return static_cast<int>(std::clamp<int64_t>(size, 1, 320));
 }
 
 std::vector<uint32_t> PreviewImages::Greyscale() {

@@ -25,6 +25,10 @@ struct PreviewImages {
     // when not one row fits.
     static QImage Raw(const QByteArray& bytes, int64_t offset, int width,
                       const std::vector<uint32_t>& colours);
+    // The width a raw picture of size bytes opens at: the whole number of
+    // pixels from 8 to 1024 that divides it into rows nearest to 4 : 3, a
+    // sprite's usual shape; 320 (or the size, when smaller) when none does.
+    static int GuessWidth(int64_t size);
     // 256 grey levels, the raw view's palette when the archive has none.
     static std::vector<uint32_t> Greyscale();
     // The whole sound as a waveform: for each column, the lowest and highest

@@ -276,6 +276,7 @@ void frmPreview::Opened(quint64 generation, const PreviewContentPtr& content) {
         cbbPalette->setCurrentIndex(0);
         spnOffset->setRange(0, std::max(0, static_cast<int>(content->Raw.size()) - 1));
         spnOffset->setValue(0);
+        spnWidth->setValue(PreviewImages::GuessWidth(content->Raw.size()));
         pages_->setCurrentIndex(PicturePage);
         UpdateRaw();
         break;
