@@ -167,6 +167,7 @@ private slots:
     void followingTheCurrentRowCancelsThePreviousDecode();
     void enterAndDoubleClickOpenItEscapeGivesTheListTheKeyboard();
     void damagedBlockShowsAndLogsTheDecodersDescription();
+    void unreadableBlockShowsAndLogsWhy();
 };
 
 void PreviewTest::pictureShowsTheDecodersPixelsAsIndexed8() {
@@ -489,6 +490,36 @@ void PreviewTest::damagedBlockShowsAndLogsTheDecodersDescription() {
     // The window goes on working.
     QTest::keyClick(p.List(), Qt::Key_Up);
     QVERIFY(p.WaitContent() != nullptr);
+    QCOMPARE(preview->Content()->Shown, PreviewContent::View::Other);
+}
+
+void PreviewTest::unreadableBlockShowsAndLogsWhy() {
+    // A block whose data lies past the archive's end: the reason the other
+    // commands give, in the window and the log, and the window shows the
+    // next block as ever.
+    GuiFixture f;
+    ArchiveBuilder builder;
+    builder.Add("outside.pcx", "abc");
+    builder.LastBlock().endOverride = 1 << 30;
+    builder.Add("notes.txt", "words");
+    f.OpenWindow({f.WriteArchive("outside.cfs", builder)});
+    f.ClickGo();
+    const QString logBefore = f.LogText();
+    Child<BlockListView>(*f.window, "lstFiles")->setCurrentIndex(ModelOf(*f.window)->index(0, 0));
+    Child<QAction>(*f.window, "mnuPreview")->trigger();
+    frmPreview* preview = f.window->Previewer();
+    QVERIFY(preview != nullptr);
+    QVERIFY(preview->Content() != nullptr);
+    QCOMPARE(preview->Content()->Shown, PreviewContent::View::Failed);
+    const QString reason = preview->Content()->Error;
+    QVERIFY2(reason.contains(QStringLiteral("outside")) || reason.contains(QStringLiteral("past")),
+             qPrintable(reason));
+    QCOMPARE(preview->lblInfo->text(), reason);
+    QCOMPARE(f.LogText().mid(logBefore.size()),
+             QStringLiteral("--- Error --------------\nCannot preview \"outside.pcx\": ") + reason +
+                 QLatin1Char('\n'));
+    QTest::keyClick(Child<BlockListView>(*f.window, "lstFiles"), Qt::Key_Down);
+    QVERIFY(QTest::qWaitFor([&] { return preview->Content() != nullptr; }, 10000));
     QCOMPARE(preview->Content()->Shown, PreviewContent::View::Other);
 }
 

@@ -710,6 +710,10 @@ void frmMain::Preview(int row, bool show) {
     }
     if (!opened.IsDone()) {
         preview_->ShowFailure(caption, QString::fromStdString(opened.Description));
+        screen_->AddLog(
+            LogEntry::Error((QStringLiteral("Cannot preview \"") + name + QStringLiteral("\": ") +
+                             QString::fromStdString(opened.Description))
+                                .toStdString()));
     } else {
         // The blocks that may be palettes, for a raw picture; their bytes
         // tell on the worker's thread.
