@@ -18,6 +18,7 @@
 #include "ui/preview/PictureView.h"
 #include "ui/preview/PreviewImages.h"
 #include "ui/preview/PreviewSound.h"
+#include "ui/preview/PreviewWorker.h"
 #include "ui/preview/frmPreview.h"
 #include "ui/windows/Session.h"
 #include "ui/windows/frmHex.h"
@@ -165,6 +166,7 @@ private slots:
     void textOffersTheTextAndHexViews();
     void soundShowsItsWaveform();
     void followingTheCurrentRowCancelsThePreviousDecode();
+    void aCancelReachesTheDecoderInUse();
     void enterAndDoubleClickOpenItEscapeGivesTheListTheKeyboard();
     void damagedBlockShowsAndLogsTheDecodersDescription();
     void unreadableBlockShowsAndLogsWhy();
@@ -443,6 +445,41 @@ void PreviewTest::followingTheCurrentRowCancelsThePreviousDecode() {
     QCOMPARE(preview->windowTitle(), QStringLiteral("Korvex v1.1 - readme.txt (preview)"));
     QTest::qWait(100);
     QCOMPARE(preview->Content()->Shown, PreviewContent::View::Other);
+}
+
+void PreviewTest::aCancelReachesTheDecoderInUse() {
+    // The window's cancel stops the worker's decoder, whether it comes while
+    // the decoder is in use or before the worker has made it.
+    Previewing p;
+    for (const bool before : {false, true}) {
+        PreviewJob job;
+        std::unique_ptr<media::VideoDecoder> decoder;
+        QVERIFY(media::VideoDecoder::Open(p.Bytes(VideoRow), media::MediaFormat::Smacker, decoder)
+                    .IsDone());
+        if (before) {
+            job.Cancel();
+            job.Use(decoder.get(), nullptr);
+        } else {
+            job.Use(decoder.get(), nullptr);
+            job.Cancel();
+        }
+        media::VideoFrame frame;
+        QCOMPARE(decoder->Next(frame).Failure, media::MediaOutcome::Kind::Cancelled);
+        job.Use(nullptr, nullptr);
+    }
+    // A job cancelled before the worker starts on it decodes nothing.
+    PreviewJob cancelled;
+    cancelled.Name = "intro.smk";
+    cancelled.Bytes = p.Bytes(VideoRow);
+    cancelled.Cancel();
+    const PreviewContentPtr content = PreviewWorker::Decode(cancelled, nullptr);
+    QCOMPARE(content->Shown, PreviewContent::View::Failed);
+    QCOMPARE(content->Error, QStringLiteral("Cancelled."));
+    // And one left alone decodes the video.
+    PreviewJob whole;
+    whole.Name = "intro.smk";
+    whole.Bytes = p.Bytes(VideoRow);
+    QCOMPARE(PreviewWorker::Decode(whole, nullptr)->Shown, PreviewContent::View::Video);
 }
 
 void PreviewTest::enterAndDoubleClickOpenItEscapeGivesTheListTheKeyboard() {
