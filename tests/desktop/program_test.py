@@ -701,7 +701,7 @@ def check_find_and_hex(program, faults):
     until(lambda: program.focused(main), "the main window did not get the keyboard back")
     program.key("Menu")
     time.sleep(0.3)
-    for _ in range(4):  # past the separator to the last item, "View block as hex..."
+    for _ in range(4):  # past the separator to "View block as hex..."
         program.key("Down")
     program.key("Return")
     hex_title = VIEWER_TITLE + " (hex)"

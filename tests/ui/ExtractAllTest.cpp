@@ -117,7 +117,7 @@ void ExtractAllTest::popupHasTheNewItemsBelowTheTwoOldOnes() {
     Loaded l;
     QVERIFY(l.f.RightClickRow(0));
     const QList<QAction*> actions = Child<QMenu>(*l.f.window, "mnuMain")->actions();
-    QCOMPARE(actions.size(), 7);
+    QCOMPARE(actions.size(), 8);
     QCOMPARE(actions[0], Child<QAction>(*l.f.window, "mnuExtract"));
     QCOMPARE(actions[0]->text(), QStringLiteral("Extract block to file..."));
     QCOMPARE(actions[1], Child<QAction>(*l.f.window, "mnuView"));
@@ -129,8 +129,11 @@ void ExtractAllTest::popupHasTheNewItemsBelowTheTwoOldOnes() {
     QCOMPARE(actions[4]->text(), QStringLiteral("Extract selected blocks to folder..."));
     QCOMPARE(actions[5], Child<QAction>(*l.f.window, "mnuViewHex"));
     QCOMPARE(actions[5]->text(), QStringLiteral("View block as hex..."));
-    QCOMPARE(actions[6], Child<QAction>(*l.f.window, "mnuFindInBlocks"));
-    QCOMPARE(actions[6]->text(), QStringLiteral("Find in blocks..."));
+    QCOMPARE(actions[6], Child<QAction>(*l.f.window, "mnuPreview"));
+    QCOMPARE(actions[6]->text(), QStringLiteral("Preview block..."));
+    QVERIFY(actions[6]->isEnabled());
+    QCOMPARE(actions[7], Child<QAction>(*l.f.window, "mnuFindInBlocks"));
+    QCOMPARE(actions[7]->text(), QStringLiteral("Find in blocks..."));
     // The old items keep their rules: extract on, view by the row's name.
     QVERIFY(actions[0]->isEnabled());
     QVERIFY(actions[1]->isEnabled()); // notes.txt

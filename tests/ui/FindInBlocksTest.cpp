@@ -90,11 +90,11 @@ void FindInBlocksTest::opensFromTheKeyAndThePopup() {
     QVERIFY(accessible != nullptr);
     QCOMPARE(accessible->role(), QAccessible::Dialog);
     s.window->close();
-    // In the popup, right below "View block as hex...".
+    // In the popup, right below "Preview block...".
     QVERIFY(s.f.RightClickRow(0));
     auto* menu = Child<QMenu>(*s.f.window, "mnuMain");
     const QList<QAction*> actions = menu->actions();
-    const auto hex = actions.indexOf(Child<QAction>(*s.f.window, "mnuViewHex"));
+    const auto hex = actions.indexOf(Child<QAction>(*s.f.window, "mnuPreview"));
     QCOMPARE(actions.value(hex + 1)->objectName(), QStringLiteral("mnuFindInBlocks"));
     QCOMPARE(actions.value(hex + 1)->text(), QStringLiteral("Find in blocks..."));
     actions.value(hex + 1)->trigger();

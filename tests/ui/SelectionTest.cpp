@@ -243,7 +243,7 @@ void SelectionTest::derivedStates_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("current");
     QTest::addColumn<int>("selected");
-    // go, path, extract, view, all, selected, hex, find, open, find in blocks
+    // go, path, extract, view, all, selected, hex, preview, find, open, find in blocks
     QTest::addColumn<QString>("expected");
     struct Row {
         const char* name;
@@ -256,19 +256,19 @@ void SelectionTest::derivedStates_data() {
         const char* expected;
     };
     const Row table[] = {
-        {"at start", false, Load::None, false, 0, false, 0, "GP------O-"},
-        {"loading, first rows", true, Load::Listed, false, 3, true, 1, "----------"},
-        {"loading, nothing yet", true, Load::Listed, false, 0, false, 0, "----------"},
-        {"loaded, one row", false, Load::Listed, false, 3, true, 1, "GPE-ASHFOB"},
-        {"loaded, text row", false, Load::Listed, true, 3, true, 1, "GPEVASHFOB"},
-        {"loaded, several rows", false, Load::Listed, true, 3, true, 3, "GPEVASHFOB"},
-        {"loaded, nothing selected", false, Load::Listed, false, 3, false, 0, "GPE-A--FOB"},
-        {"extracting", true, Load::Listed, true, 3, true, 2, "----------"},
-        {"loaded, no rows", false, Load::Listed, false, 0, false, 0, "GPE-----O-"},
-        {"failed, rows listed", false, Load::Failed, false, 2, true, 1, "GP----HFO-"},
-        {"failed, text row popped up", false, Load::Failed, true, 2, true, 1, "GP-V--HFO-"},
-        {"failed, nothing listed", false, Load::Failed, false, 0, false, 0, "GP------O-"},
-        {"failed, then loading", true, Load::Listed, false, 0, false, 0, "----------"},
+        {"at start", false, Load::None, false, 0, false, 0, "GP-------O-"},
+        {"loading, first rows", true, Load::Listed, false, 3, true, 1, "-----------"},
+        {"loading, nothing yet", true, Load::Listed, false, 0, false, 0, "-----------"},
+        {"loaded, one row", false, Load::Listed, false, 3, true, 1, "GPE-ASHRFOB"},
+        {"loaded, text row", false, Load::Listed, true, 3, true, 1, "GPEVASHRFOB"},
+        {"loaded, several rows", false, Load::Listed, true, 3, true, 3, "GPEVASHRFOB"},
+        {"loaded, nothing selected", false, Load::Listed, false, 3, false, 0, "GPE-A---FOB"},
+        {"extracting", true, Load::Listed, true, 3, true, 2, "-----------"},
+        {"loaded, no rows", false, Load::Listed, false, 0, false, 0, "GPE------O-"},
+        {"failed, rows listed", false, Load::Failed, false, 2, true, 1, "GP----HRFO-"},
+        {"failed, text row popped up", false, Load::Failed, true, 2, true, 1, "GP-V--HRFO-"},
+        {"failed, nothing listed", false, Load::Failed, false, 0, false, 0, "GP-------O-"},
+        {"failed, then loading", true, Load::Listed, false, 0, false, 0, "-----------"},
     };
     for (const Row& row : table) {
         QTest::newRow(row.name) << row.busy << row.load << row.view << row.rows << row.current
@@ -289,8 +289,8 @@ void SelectionTest::derivedStates() {
     const QString got = QString() + (s.go ? 'G' : '-') + (s.path ? 'P' : '-') +
                         (s.extract ? 'E' : '-') + (s.view ? 'V' : '-') +
                         (s.extractAll ? 'A' : '-') + (s.extractSelected ? 'S' : '-') +
-                        (s.viewHex ? 'H' : '-') + (s.find ? 'F' : '-') + (s.open ? 'O' : '-') +
-                        (s.findInBlocks ? 'B' : '-');
+                        (s.viewHex ? 'H' : '-') + (s.preview ? 'R' : '-') + (s.find ? 'F' : '-') +
+                        (s.open ? 'O' : '-') + (s.findInBlocks ? 'B' : '-');
     QCOMPARE(got, expected);
 }
 
@@ -320,6 +320,7 @@ void SelectionTest::everyControlFollowsTheDerivedStates() {
                                   on("mnuExtractAll"),
                                   on("mnuExtractSelected"),
                                   on("mnuViewHex"),
+                                  on("mnuPreview"),
                                   Child<QPushButton>(w, "cmdFindNext")->isEnabled(),
                                   on("mnuOpen"),
                                   on("mnuFindInBlocks")};

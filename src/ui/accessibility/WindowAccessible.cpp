@@ -1,5 +1,6 @@
 #include "ui/accessibility/WindowAccessible.h"
 
+#include "ui/preview/frmPreview.h"
 #include "ui/windows/frmFind.h"
 #include "ui/windows/frmFindInBlocks.h"
 #include "ui/windows/frmHex.h"
@@ -18,7 +19,8 @@ QAccessibleInterface* Create(const QString& className, QObject* object) {
     auto* widget = static_cast<QWidget*>(object);
     if (className == QLatin1String(frmMain::staticMetaObject.className()) ||
         className == QLatin1String(frmText::staticMetaObject.className()) ||
-        className == QLatin1String(frmHex::staticMetaObject.className())) {
+        className == QLatin1String(frmHex::staticMetaObject.className()) ||
+        className == QLatin1String(frmPreview::staticMetaObject.className())) {
         return new WindowAccessible(widget, QAccessible::Window);
     }
     if (className == QLatin1String(frmProcess::staticMetaObject.className()) ||

@@ -12,8 +12,8 @@ class WindowAccessible : public QAccessibleWidget {
 public:
     WindowAccessible(QWidget* window, QAccessible::Role role);
 
-    // Makes Qt use this for frmMain, frmText, frmHex, frmProcess, frmFind and
-    // frmFindInBlocks;
+    // Makes Qt use this for frmMain, frmText, frmHex, frmPreview, frmProcess,
+    // frmFind and frmFindInBlocks;
     // once is enough.
     static void Install();
 };

@@ -437,7 +437,20 @@ void BlockListView::keyPressEvent(QKeyEvent* event) {
         emit KeyboardMenu();
         return;
     }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        emit OpenRequested();
+        return;
+    }
     QAbstractItemView::keyPressEvent(event);
+}
+
+void BlockListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QAbstractItemView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid()) {
+        emit OpenRequested();
+    }
 }
 
 void BlockListView::contextMenuEvent(QContextMenuEvent* event) {

@@ -44,6 +44,8 @@ signals:
     // position is in the view's viewport coordinates.
     void MouseUp(Qt::MouseButton button, QPoint position);
     void KeyboardMenu();
+    // Enter or Return, or a double click with the left button on a row.
+    void OpenRequested();
     // The selected rows are being dragged with the mouse.
     void DragRequested();
 
@@ -61,6 +63,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

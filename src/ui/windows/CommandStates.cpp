@@ -19,6 +19,8 @@ CommandStates CommandStates::Derive(const Inputs& in) {
     out.extractSelected = idle && listed && in.selectedRows > 0;
     // Every listed block, whatever its kind, also after a failed load.
     out.viewHex = idle && in.hasCurrentRow;
+    // The same: what a block holds is decided by its bytes, not its row.
+    out.preview = idle && in.hasCurrentRow;
     out.find = idle && in.rows > 0;
     out.open = idle;
     // The blocks of a load that listed them (cancelled part way or not).

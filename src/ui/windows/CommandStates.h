@@ -30,6 +30,8 @@ struct CommandStates {
     bool extractAll = false;
     bool extractSelected = false;
     bool viewHex = false;
+    // "Preview block...", Enter and a double click on a row.
+    bool preview = false;
     // "Find next" in the find window, F3 and Shift+F3.
     bool find = false;
     // Ctrl+O.

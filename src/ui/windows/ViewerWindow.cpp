@@ -42,6 +42,10 @@ void ViewerWindow::HoldFindBar(FindBar* bar) {
     });
 }
 
+QString ViewerWindow::FindInView(const FindBar&, bool) {
+    return {};
+}
+
 void ViewerWindow::ShowFindBar() {
     if (findBar_ == nullptr) {
         return;

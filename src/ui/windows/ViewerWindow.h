@@ -49,8 +49,8 @@ protected:
     void HoldFindBar(FindBar* bar);
     // Selects and shows the next (or previous) occurrence of the bar's
     // text; the text for the bar's outcome line, empty when found without
-    // going round the end.
-    virtual QString FindInView(const FindBar& bar, bool backwards) = 0;
+    // going round the end. Only a window that holds a find bar is asked.
+    virtual QString FindInView(const FindBar& bar, bool backwards);
 
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

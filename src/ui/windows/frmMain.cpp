@@ -21,6 +21,8 @@
 #include "ui/list/BlockListView.h"
 #include "ui/list/Icons.h"
 #include "ui/list/SearchResultModel.h"
+#include "ui/preview/PreviewJob.h"
+#include "ui/preview/frmPreview.h"
 #include "ui/text/TextCodec.h"
 #include "ui/text/TextView.h"
 #include "ui/widgets/Fonts.h"
@@ -33,6 +35,10 @@
 #include "ui/windows/frmText.h"
 #include "viewing/TextLines.h"
 
+#include "format/ArchiveFile.h"
+#include "format/BlockReader.h"
+#include "media/BlockBytes.h"
+#include "media/Palette.h"
 #include "operations/Guarded.h"
 #include "operations/LogEntry.h"
 #include "operations/Percent.h"
@@ -146,6 +152,8 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     mnuExtractSelected->setObjectName(QStringLiteral("mnuExtractSelected"));
     mnuViewHex = mnuMain->addAction(QStringLiteral("View block as hex..."));
     mnuViewHex->setObjectName(QStringLiteral("mnuViewHex"));
+    mnuPreview = mnuMain->addAction(QStringLiteral("Preview block..."));
+    mnuPreview->setObjectName(QStringLiteral("mnuPreview"));
     mnuFindInBlocks = mnuMain->addAction(QStringLiteral("Find in blocks..."));
     mnuFindInBlocks->setObjectName(QStringLiteral("mnuFindInBlocks"));
     mnuFindInBlocks->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
@@ -185,6 +193,14 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     connect(mnuExtractSelected, &QAction::triggered, this, &frmMain::mnuExtractSelected_Click);
     connect(mnuViewHex, &QAction::triggered, this, &frmMain::mnuViewHex_Click);
     connect(mnuFindInBlocks, &QAction::triggered, this, &frmMain::mnuFindInBlocks_Click);
+    connect(mnuPreview, &QAction::triggered, this, &frmMain::mnuPreview_Click);
+    connect(lstFiles, &BlockListView::OpenRequested, this, &frmMain::mnuPreview_Click);
+    // An open preview follows the current row.
+    connect(lstFiles->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (preview_ && preview_->isVisible() && !session_->IsBusy()) {
+            Preview(CurrentRow(), false);
+        }
+    });
     connect(lstFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &frmMain::UpdateActions);
     connect(lstFiles->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -238,6 +254,9 @@ frmMain::~frmMain() {
     }
     if (hex_) {
         delete hex_;
+    }
+    if (preview_) {
+        delete preview_;
     }
 }
 
@@ -307,6 +326,7 @@ void frmMain::UpdateActions() {
     mnuExtractAll->setEnabled(states.extractAll);
     mnuExtractSelected->setEnabled(states.extractSelected);
     mnuViewHex->setEnabled(states.viewHex);
+    mnuPreview->setEnabled(states.preview);
     mnuOpen->setEnabled(states.open);
     mnuFindInBlocks->setEnabled(states.findInBlocks);
     if (blockFinder_) {
@@ -335,6 +355,10 @@ frmText* frmMain::Viewer() const {
 
 frmHex* frmMain::HexViewer() const {
     return hex_.data();
+}
+
+frmPreview* frmMain::Previewer() const {
+    return preview_.data();
 }
 
 frmFind* frmMain::Finder() {
@@ -702,6 +726,90 @@ bool frmMain::ShowText(const BlockTables& tables, int32_t block) {
     return shown;
 }
 
+void frmMain::mnuPreview_Click() {
+    if (session_->IsBusy() || !mnuPreview->isEnabled()) {
+        return;
+    }
+    Preview(CurrentRow(), true);
+}
+
+void frmMain::Preview(int row, bool show) {
+    const BlockTables& tables = session_->Tables();
+    const int32_t block = row + 1;
+    if (row < 0 || block > tables.Count()) {
+        return;
+    }
+    if (!preview_) {
+        preview_ = new frmPreview();
+        connect(preview_, &frmPreview::PreviewFailed, this, [this](const QString& description) {
+            const QString name =
+                preview_ && preview_->Job() ? TextCodec::Decode(preview_->Job()->Name) : QString();
+            screen_->AddLog(LogEntry::Error(
+                (QStringLiteral("Cannot preview \"") + name + QStringLiteral("\": ") + description)
+                    .toStdString()));
+        });
+        connect(preview_, &frmPreview::TextRequested, this, [this] {
+            if (!session_->IsBusy() && preview_ && preview_->Job()) {
+                ShowText(session_->Tables(), preview_->Job()->Block);
+            }
+        });
+        connect(preview_, &frmPreview::HexRequested, this, [this] {
+            if (!session_->IsBusy() && preview_ && preview_->Job() &&
+                CurrentRow() + 1 == preview_->Job()->Block) {
+                mnuViewHex_Click();
+            }
+        });
+        connect(preview_, &frmPreview::Closed, this, [this] {
+            activateWindow();
+            lstFiles->setFocus();
+        });
+    }
+    const QString name = TextCodec::Decode(tables.NameOf(block));
+    const QString caption = QString::fromStdString(AppInfo::TitleWithVersion()) +
+                            QStringLiteral(" - ") + name + QStringLiteral(" (preview)");
+    std::string error;
+    auto job = std::make_shared<PreviewJob>();
+    job->Block = block;
+    job->Name = std::string(tables.NameOf(block));
+    auto archive = std::make_shared<ArchiveFile>();
+    media::MediaOutcome opened;
+    if (!archive->Open(tables.ArchivePath, error)) {
+        opened = media::MediaOutcome::Failed(media::MediaOutcome::Kind::Read, error);
+    } else {
+        opened = media::BlockBytes::Of(*archive, tables, block, job->Bytes);
+    }
+    if (!opened.IsDone()) {
+        preview_->ShowFailure(caption, QString::fromStdString(opened.Description));
+        screen_->AddLog(
+            LogEntry::Error((QStringLiteral("Cannot preview \"") + name + QStringLiteral("\": ") +
+                             QString::fromStdString(opened.Description))
+                                .toStdString()));
+    } else {
+        // The blocks that may be palettes, for a raw picture; their bytes
+        // tell on the worker's thread.
+        constexpr std::size_t MaxCandidates = 256;
+        for (int32_t other = 1;
+             other <= tables.Count() && job->PaletteBlocks.size() < MaxCandidates; ++other) {
+            BlockReader reader;
+            std::string ignored;
+            if (!reader.Locate(tables, other, ignored) || reader.Size() < 768 ||
+                reader.Size() > media::Palette::MaxBytes ||
+                !reader.CheckInside(archive->Size(), ignored)) {
+                continue;
+            }
+            job->PaletteBlocks.push_back({std::string(tables.NameOf(other)),
+                                          TextCodec::Decode(tables.NameOf(other)),
+                                          reader.Range().Start, reader.Size()});
+        }
+        job->Archive = std::move(archive);
+        preview_->Preview(caption, std::move(job));
+    }
+    if (show) {
+        preview_->ShowOver(this);
+        preview_->FocusContent();
+    }
+}
+
 void frmMain::FinishOperation() {
     if (closePending_) {
         closePending_ = false;
@@ -804,6 +912,9 @@ void frmMain::Form_Unload() {
     }
     if (hex_) {
         hex_->close();
+    }
+    if (preview_) {
+        preview_->close();
     }
     if (find_) {
         find_->close();

@@ -31,6 +31,7 @@ class Session;
 class frmFind;
 class frmFindInBlocks;
 class frmHex;
+class frmPreview;
 class frmProcess;
 class frmText;
 
@@ -67,6 +68,7 @@ public:
     // The open viewer, or nullptr.
     frmText* Viewer() const;
     frmHex* HexViewer() const;
+    frmPreview* Previewer() const;
     // The find window, created on first use.
     frmFind* Finder();
     // "Find in blocks", created on first use.
@@ -86,6 +88,8 @@ public slots:
     void mnuExtractAll_Click();
     void mnuExtractSelected_Click();
     void mnuViewHex_Click();
+    // "Preview block...", Enter and a double click on a row.
+    void mnuPreview_Click();
     void mnuFindInBlocks_Click();
     // Shows bytes [offset, offset + length) of a block of tables selected:
     // in the text viewer for a block viewable as text, else in the hex
@@ -126,6 +130,9 @@ private:
     void Form_Unload();
     // Every control's enabled state, from the session's.
     void UpdateActions();
+    // Shows what the block of row holds in the preview, created on first
+    // use; show brings the window up, else only its content follows.
+    void Preview(int row, bool show);
     void PopupAt(const QPoint& globalPosition);
     // Runs a load or an extraction with the commands off.
     template <typename Operation>
@@ -155,6 +162,7 @@ private:
     QAction* mnuExtractAll;
     QAction* mnuExtractSelected;
     QAction* mnuViewHex;
+    QAction* mnuPreview;
     QAction* mnuFindInBlocks;
     QAction* mnuOpen;
     QShortcut* cancelKey_;
@@ -165,6 +173,7 @@ private:
     QPointer<frmProcess> process_;
     QPointer<frmText> viewer_;
     QPointer<frmHex> hex_;
+    QPointer<frmPreview> preview_;
     QPointer<frmFind> find_;
     QPointer<frmFindInBlocks> blockFinder_;
     QString lastFind_;
