@@ -40,12 +40,12 @@ protected:
         wav = MediaWriters::Wav(11025, 2, samples);
         const std::string pcx = MediaWriters::Pcx(40, 30, indices, colours);
         ArchiveBuilder builder;
-        builder.Add("title.pcx", pcx);                                // 1
-        builder.Add("speech.aud", wav);                               // 2
-        builder.Add("game.pal", MediaWriters::VgaPalette(colours));   // 3
-        builder.Add("readme.txt", "Hello.\r\n");                      // 4
-        builder.Add("hero.spr", std::string(1500, '\x07'));           // 5
-        builder.Add("broken.pcx", pcx.substr(0, 140));                // 6
+        builder.Add("title.pcx", pcx);                              // 1
+        builder.Add("speech.aud", wav);                             // 2
+        builder.Add("game.pal", MediaWriters::VgaPalette(colours)); // 3
+        builder.Add("readme.txt", "Hello.\r\n");                    // 4
+        builder.Add("hero.spr", std::string(1500, '\x07'));         // 5
+        builder.Add("broken.pcx", pcx.substr(0, 140));              // 6
         ASSERT_TRUE(builder.WriteTo(archive));
     }
 
@@ -56,8 +56,7 @@ protected:
 
 TEST_F(CliConvert, PicturesPalettesAndSoundsComeOutConvertedAndTheRestAsTheyAre) {
     const std::string out = folder.File("out");
-    const CliProcess::Result result =
-        Cli({"extract", archive, "--all", "--convert", "-o", out});
+    const CliProcess::Result result = Cli({"extract", archive, "--all", "--convert", "-o", out});
     EXPECT_EQ(result.status, 1) << result.err; // the broken picture fails
     const std::string title = Read(out + "/title.png");
     ASSERT_GT(title.size(), 26u);

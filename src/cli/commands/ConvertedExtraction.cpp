@@ -78,8 +78,10 @@ void ConvertedExtraction::Run(BatchPlan& plan, const BlockTables& tables,
             description = "\"" + folder.PathOf(item.FileName) + "\" already exists.";
         } else {
             if (mode == OverwriteMode::Rename && folder.Exists(item.FileName)) {
-                item.FileName = plan.Names().Claim(
-                    item.FileName, [&folder](const std::string& name) { return folder.Exists(name); });
+                item.FileName =
+                    plan.Names().Claim(item.FileName, [&folder](const std::string& name) {
+                        return folder.Exists(name);
+                    });
             }
             const media::MediaIdentity identity = media::MediaIdentity::Of(bytes, item.CutName);
             const media::MediaOutcome written = BlockConverter::Write(

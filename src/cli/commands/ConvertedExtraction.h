@@ -21,8 +21,8 @@ public:
     // Gives every item of plan that converts its converted name, unique in
     // the batch, and returns those items' block numbers. False, with the
     // reason, when the archive cannot be read.
-    static bool Rename(BatchPlan& plan, const BlockTables& tables,
-                       std::vector<int32_t>& converted, std::string& error);
+    static bool Rename(BatchPlan& plan, const BlockTables& tables, std::vector<int32_t>& converted,
+                       std::string& error);
     // Converts the items of plan whose block numbers are in converted, into
     // the plan's folder, treating existing files as mode says; adds to
     // summary and tells watcher of each block. Stops, leaving no file of

@@ -3,8 +3,8 @@
 #include "cli/ExitCode.h"
 #include "cli/Interrupt.h"
 #include "cli/LoadedArchive.h"
-#include "cli/commands/ConvertedExtraction.h"
 #include "cli/ManifestJson.h"
+#include "cli/commands/ConvertedExtraction.h"
 #include "cli/output/Diagnostics.h"
 #include "cli/output/TerminalProgress.h"
 
@@ -164,8 +164,8 @@ BatchSummary ExtractConverted(BatchPlan& plan, const BlockTables& tables,
         return summary;
     }
     ConvertedExtraction::Run(
-        plan, tables, converted, options.overwrite, progress,
-        [] { return Interrupt::Requested(); }, summary);
+        plan, tables, converted, options.overwrite, progress, [] { return Interrupt::Requested(); },
+        summary);
     std::vector<int32_t> plain;
     for (const BatchItem& item : plan.Items()) {
         if (std::find(converted.begin(), converted.end(), item.BlockNumber) == converted.end()) {
@@ -181,8 +181,8 @@ BatchSummary ExtractConverted(BatchPlan& plan, const BlockTables& tables,
         summary.Failures.push_back({0, std::string(), error});
         return summary;
     }
-    const BatchSummary plainSummary = BatchExtract::Run(rest, tables, options.buffer,
-                                                        options.overwrite, progress, &progress);
+    const BatchSummary plainSummary =
+        BatchExtract::Run(rest, tables, options.buffer, options.overwrite, progress, &progress);
     summary.Extracted += plainSummary.Extracted;
     summary.Skipped += plainSummary.Skipped;
     summary.Failed += plainSummary.Failed;
