@@ -2,6 +2,7 @@
 
 #include "ArchiveBuilder.h"
 #include "MediaWriters.h"
+#include "SmackerWriter.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,26 @@ TEST_F(CliConvert, ConvertWithAManifestIsRefused) {
         << result.err;
     EXPECT_FALSE(fs::exists(folder.File("out")));
     EXPECT_FALSE(fs::exists(folder.File("m.json")));
+}
+
+TEST(CliConvertVideo, ASmackerBlockBecomesAFolderOfFramesAndNothingOfACutOne) {
+    TempDir folder;
+    const std::string archive = folder.File("game.cfs");
+    const std::string smacker = SmackerWriter::Write(SmackerWriter::Sample(32, 16, 3, 11025));
+    ArchiveBuilder builder;
+    builder.Add("intro.smk", smacker);
+    builder.Add("cut.smk", smacker.substr(0, smacker.size() / 2));
+    ASSERT_TRUE(builder.WriteTo(archive));
+    const std::string out = folder.File("out");
+    const CliProcess::Result result = Cli({"extract", archive, "--all", "--convert", "-o", out});
+    EXPECT_EQ(result.status, 1) << result.err;
+    for (const char* name : {"000001.png", "000002.png", "000003.png", "audio.wav"}) {
+        EXPECT_TRUE(fs::is_regular_file(out + "/intro.frames/" + name)) << name;
+    }
+    EXPECT_FALSE(fs::exists(out + "/intro.frames/000004.png"));
+    EXPECT_FALSE(fs::exists(out + "/cut.frames"));
+    EXPECT_FALSE(fs::exists(out + "/cut.smk"));
+    EXPECT_NE(result.err.find("Block 2 (cut.frames)"), std::string::npos) << result.err;
 }
 
 } // namespace

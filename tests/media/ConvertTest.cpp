@@ -1,6 +1,7 @@
 #include "Md5.h"
 #include "MediaFixture.h"
 #include "MediaWriters.h"
+#include "SmackerWriter.h"
 
 #include "io/OutputFolder.h"
 #include "media/MediaIdentity.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -203,6 +206,93 @@ TEST(Convert, WritesTheConvertedFileAndRefusesToOverwriteUnlessTold) {
     EXPECT_EQ(content, wav); // a 16-bit PCM WAV comes out as it went in
 }
 
+bool NeverStop() {
+    return false;
+}
+
+std::vector<std::string> FilesIn(const std::string& path) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Convert, SmackerBecomesAFolderOfPngFramesAndItsSound) {
+    const std::string smacker = SmackerWriter::Write(SmackerWriter::Sample(40, 24, 7, 11025));
+    const auto block = EmbeddedBlock::Of(smacker, "intro.smk");
+    const media::MediaIdentity identity = media::MediaIdentity::Of(block->bytes, "intro.smk");
+    ASSERT_EQ(BlockConverter::TargetOf(identity), BlockConverter::Target::Frames);
+    TempDir out;
+    OutputFolder folder;
+    FileError error;
+    ASSERT_TRUE(folder.Open(out.Path(), error));
+    const MediaOutcome written = BlockConverter::WriteFrames(block->bytes, identity, folder,
+                                                             "intro.frames", false, NeverStop);
+    ASSERT_TRUE(written.IsDone()) << written.Description;
+    const std::string frames = out.File("intro.frames");
+    EXPECT_EQ(FilesIn(frames),
+              (std::vector<std::string>{"000001.png", "000002.png", "000003.png", "000004.png",
+                                        "000005.png", "000006.png", "000007.png", "audio.wav"}));
+    // Without replace, an existing folder is refused and left as it is.
+    EXPECT_TRUE(BlockConverter::WriteFrames(block->bytes, identity, folder, "intro.frames", false,
+                                            NeverStop)
+                    .IsFailed());
+    EXPECT_EQ(FilesIn(frames).size(), 8u);
+    if (!Ffmpeg::Available()) {
+        return;
+    }
+    const std::string path = out.File("intro.smk");
+    WriteFile(path, smacker);
+    const std::vector<std::string> expected = Ffmpeg::FrameMd5s(path);
+    ASSERT_EQ(expected.size(), 7u);
+    for (std::size_t f = 0; f < expected.size(); ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/%06zu.png", f + 1);
+        const std::string png = frames + name;
+        std::ifstream in(png, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        EXPECT_EQ(ColourType(bytes), 2) << name;
+        EXPECT_EQ(Ffmpeg::FrameMd5s(png), std::vector<std::string>{expected[f]}) << name;
+    }
+    int original = 0;
+    int converted = 0;
+    EXPECT_EQ(Ffmpeg::SoundMd5(frames + "/audio.wav", &converted),
+              Ffmpeg::SoundMd5(path, &original));
+    EXPECT_EQ(converted, original);
+}
+
+bool StopAtOnce() {
+    return true;
+}
+
+TEST(Convert, ADamagedOrStoppedVideoLeavesNoFolder) {
+    const std::string smacker = SmackerWriter::Write(SmackerWriter::Sample(40, 24, 7, 11025));
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool (*stop)();
+    } cases[] = {
+        {"cut in half", smacker.substr(0, smacker.size() / 2), NeverStop},
+        {"stopped", smacker, StopAtOnce},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto block = EmbeddedBlock::Of(c.bytes, "intro.smk");
+        const media::MediaIdentity identity = media::MediaIdentity::Of(block->bytes, "intro.smk");
+        TempDir out;
+        OutputFolder folder;
+        FileError error;
+        ASSERT_TRUE(folder.Open(out.Path(), error));
+        const MediaOutcome written = BlockConverter::WriteFrames(block->bytes, identity, folder,
+                                                                 "intro.frames", false, c.stop);
+        EXPECT_FALSE(written.IsDone());
+        EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
+    }
+}
+
 TEST(Convert, ConvertedNamesTakeTheTargetsExtension) {
     const struct {
         const char* name;
@@ -214,6 +304,7 @@ TEST(Convert, ConvertedNamesTakeTheTargetsExtension) {
         {"noext", BlockConverter::Target::Png, "noext.png"},
         {"dir.v2/noext", BlockConverter::Target::Wav, "dir.v2/noext.wav"},
         {".hidden", BlockConverter::Target::Png, ".hidden.png"},
+        {"INTRO.SMK", BlockConverter::Target::Frames, "INTRO.frames"},
         {"data.bin", BlockConverter::Target::None, "data.bin"},
     };
     for (const auto& c : cases) {

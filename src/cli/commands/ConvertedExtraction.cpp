@@ -84,8 +84,16 @@ void ConvertedExtraction::Run(BatchPlan& plan, const BlockTables& tables,
                     });
             }
             const media::MediaIdentity identity = media::MediaIdentity::Of(bytes, item.CutName);
-            const media::MediaOutcome written = BlockConverter::Write(
-                bytes, identity, folder, item.FileName, mode == OverwriteMode::Always);
+            const bool replace = mode == OverwriteMode::Always;
+            const media::MediaOutcome written =
+                BlockConverter::TargetOf(identity) == BlockConverter::Target::Frames
+                    ? BlockConverter::WriteFrames(bytes, identity, folder, item.FileName, replace,
+                                                  stop)
+                    : BlockConverter::Write(bytes, identity, folder, item.FileName, replace);
+            if (written.Failure == media::MediaOutcome::Kind::Cancelled) {
+                summary.Aborted = true;
+                return;
+            }
             if (written.IsDone()) {
                 outcome = BatchOutcome::Extracted;
             } else {
