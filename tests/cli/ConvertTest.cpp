@@ -1,3 +1,4 @@
+#include "CliChild.h"
 #include "CliProcess.h"
 
 #include "ArchiveBuilder.h"
@@ -7,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace korvex::test {
 namespace {
@@ -139,6 +143,29 @@ TEST(CliConvertVideo, ASmackerBlockBecomesAFolderOfFramesAndNothingOfACutOne) {
     EXPECT_FALSE(fs::exists(out + "/cut.frames"));
     EXPECT_FALSE(fs::exists(out + "/cut.smk"));
     EXPECT_NE(result.err.find("Block 2 (cut.frames)"), std::string::npos) << result.err;
+}
+
+TEST(CliConvertVideo, CtrlCWhileWritingFramesLeavesNoFrame) {
+    TempDir folder;
+    const std::string archive = folder.File("game.cfs");
+    ArchiveBuilder builder;
+    builder.Add("movie.smk", SmackerWriter::Write(SmackerWriter::Sample(640, 480, 600, 11025)));
+    ASSERT_TRUE(builder.WriteTo(archive));
+    const std::string out = folder.File("out");
+    fs::create_directories(out);
+    CliChild child({"extract", archive, "1", "--convert", "-o", out}, [] {});
+    // Interrupted once some frames are written, well before the last.
+    const std::string frames = out + "/movie.frames";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(frames + "/000003.png") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::kill(child.Pid(), SIGINT);
+    const CliChild::Result result = child.Wait();
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 130) << result.err;
+    EXPECT_FALSE(fs::exists(frames)) << "the frames written before the stop are removed";
+    EXPECT_TRUE(fs::is_empty(out));
 }
 
 } // namespace
