@@ -5,6 +5,7 @@
 #include "MediaWriters.h"
 #include "SmackerWriter.h"
 #include "TempDir.h"
+#include "TmpfsMount.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,31 @@ TEST(CliConvertVideo, CtrlCWhileWritingFramesLeavesNoFrame) {
     EXPECT_EQ(result.status, 130) << result.err;
     EXPECT_FALSE(fs::exists(frames)) << "the frames written before the stop are removed";
     EXPECT_TRUE(fs::is_empty(out));
+}
+
+// A video of 60 frames of 320 x 200 takes about 160 KiB in the archive but
+// 11 MiB as PNG frames: the room is checked for what is written.
+TEST(CliConvertVideo, TheRoomCheckCountsTheDecodedFrames) {
+    TmpfsMount disk("size=4m");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    TempDir folder;
+    const std::string archive = folder.File("game.cfs");
+    ArchiveBuilder builder;
+    builder.Add("movie.smk", SmackerWriter::Write(SmackerWriter::Sample(320, 200, 60, 11025)));
+    ASSERT_TRUE(builder.WriteTo(archive));
+    ASSERT_LT(fs::file_size(archive), 2u << 20);
+    for (const std::string& out : {disk.Path() + "/new", disk.Path()}) {
+        SCOPED_TRACE(out);
+        const CliProcess::Result refused =
+            Cli({"extract", archive, "--all", "--convert", "-o", out});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find("--force writes anyway"), std::string::npos) << refused.err;
+        EXPECT_FALSE(fs::exists(out + "/movie.frames"));
+    }
+    const CliProcess::Result plain = Cli({"extract", archive, "--all", "-o", disk.Path()});
+    EXPECT_EQ(plain.status, 0) << plain.err;
 }
 
 } // namespace

@@ -4,9 +4,13 @@
 #include "io/OutputFolder.h"
 #include "media/BlockBytes.h"
 #include "media/MediaIdentity.h"
+#include "media/SoundDecoder.h"
+#include "media/VideoDecoder.h"
 #include "media/convert/BlockConverter.h"
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 
 namespace korvex::cli {
 
@@ -18,7 +22,69 @@ bool Contains(const std::vector<int32_t>& blocks, int32_t block) {
     return std::find(blocks.begin(), blocks.end(), block) != blocks.end();
 }
 
+// The bytes of the sound of a block's first track as 16-bit PCM WAV; 0 when
+// its decoder does not tell.
+int64_t SoundBytes(const media::BlockBytes& bytes, media::MediaFormat format) {
+    std::unique_ptr<media::SoundDecoder> sound;
+    if (!media::SoundDecoder::Open(bytes, format, 0, sound).IsDone()) {
+        return 0;
+    }
+    const media::SoundDecoder::Info& facts = sound->Facts();
+    return 44 + static_cast<int64_t>(facts.Duration * facts.SampleRate + 1) * facts.Channels * 2;
+}
+
+// The bytes the converted files of a block take at most, as far as its
+// header and decoder tell; 0 when they do not.
+int64_t ConvertedBytes(const media::BlockBytes& bytes, const media::MediaIdentity& identity) {
+    switch (BlockConverter::TargetOf(identity)) {
+    case BlockConverter::Target::Png:
+        if (identity.Kind == media::MediaKind::Palette) {
+            return 16 * 16 * 3 + 1024;
+        }
+        return identity.Width * identity.Height * 4 + 2048;
+    case BlockConverter::Target::Wav:
+        return SoundBytes(bytes, identity.Format);
+    case BlockConverter::Target::Frames: {
+        std::unique_ptr<media::VideoDecoder> video;
+        if (!media::VideoDecoder::Open(bytes, identity.Format, video).IsDone()) {
+            return 0;
+        }
+        const media::VideoDecoder::Info& facts = video->Facts();
+        const int64_t frame = static_cast<int64_t>(facts.Width) * facts.Height * 3 + 1024;
+        return facts.Frames * frame +
+               (facts.AudioTracks > 0 ? SoundBytes(bytes, identity.Format) : 0);
+    }
+    default:
+        return 0;
+    }
+}
+
 } // namespace
+
+void ConvertedExtraction::Estimate(BatchPlan& plan, const BlockTables& tables) {
+    ArchiveFile archive;
+    std::string error;
+    if (!archive.Open(tables.ArchivePath, error)) {
+        return; // the extraction reports it
+    }
+    for (BatchItem& item : plan.Items()) {
+        media::BlockBytes bytes;
+        if (!media::BlockBytes::Of(archive, tables, item.BlockNumber, bytes).IsDone()) {
+            continue;
+        }
+        const media::MediaIdentity identity = media::MediaIdentity::Of(bytes, item.CutName);
+        const BlockConverter::Target target = BlockConverter::TargetOf(identity);
+        if (target == BlockConverter::Target::None) {
+            continue;
+        }
+        item.FileName = plan.Names().Claim(BlockConverter::ConvertedName(item.FileName, target));
+        const int64_t converted = ConvertedBytes(bytes, identity);
+        if (converted > 0) {
+            item.Size = static_cast<int32_t>(
+                std::min<int64_t>(converted, std::numeric_limits<int32_t>::max()));
+        }
+    }
+}
 
 bool ConvertedExtraction::Rename(BatchPlan& plan, const BlockTables& tables,
                                  std::vector<int32_t>& converted, std::string& error) {

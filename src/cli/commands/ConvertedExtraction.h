@@ -23,6 +23,10 @@ public:
     // reason, when the archive cannot be read.
     static bool Rename(BatchPlan& plan, const BlockTables& tables, std::vector<int32_t>& converted,
                        std::string& error);
+    // Renames the items that convert as Rename does and gives each as its
+    // size the bytes its converted files will take, as the decoder's facts
+    // tell them (for the room check; a size the facts do not tell stays).
+    static void Estimate(BatchPlan& plan, const BlockTables& tables);
     // Converts the items of plan whose block numbers are in converted, into
     // the plan's folder, treating existing files as mode says; adds to
     // summary and tells watcher of each block. Stops, leaving no file of

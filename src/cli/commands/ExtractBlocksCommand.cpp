@@ -297,10 +297,14 @@ int ExtractBlocksCommand::Run(const ExtractOptions& options) {
         const std::string existing = NearestFolder(options.folder);
         BatchPlan probe;
         if (!existing.empty() &&
-            BatchPlan::Make(archive.Tables(), blocks, existing, probe, error) &&
-            !BatchRoom::Check(probe, OverwriteMode::Always, error)) {
-            Diagnostics::Error(error + " --force writes anyway.");
-            return ExitFailed;
+            BatchPlan::Make(archive.Tables(), blocks, existing, probe, error)) {
+            if (options.convert) {
+                ConvertedExtraction::Estimate(probe, archive.Tables());
+            }
+            if (!BatchRoom::Check(probe, OverwriteMode::Always, error)) {
+                Diagnostics::Error(error + " --force writes anyway.");
+                return ExitFailed;
+            }
         }
         error.clear();
     }
@@ -327,7 +331,14 @@ int ExtractBlocksCommand::Run(const ExtractOptions& options) {
         Diagnostics::Error(error);
         return ExitFailed;
     }
-    if (options.all && !options.force && !BatchRoom::Check(plan, options.overwrite, error)) {
+    // Converted, a block takes what its decoded pictures and sound take.
+    BatchPlan estimated;
+    if (options.all && !options.force && options.convert) {
+        estimated = plan;
+        ConvertedExtraction::Estimate(estimated, archive.Tables());
+    }
+    if (options.all && !options.force &&
+        !BatchRoom::Check(options.convert ? estimated : plan, options.overwrite, error)) {
         Diagnostics::Error(error + " --force writes anyway.");
         return ExitFailed;
     }
