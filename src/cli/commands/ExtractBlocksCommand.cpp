@@ -4,6 +4,7 @@
 #include "cli/Interrupt.h"
 #include "cli/LoadedArchive.h"
 #include "cli/ManifestJson.h"
+#include "cli/commands/ConvertedExtraction.h"
 #include "cli/output/Diagnostics.h"
 #include "cli/output/TerminalProgress.h"
 
@@ -68,6 +69,11 @@ bool DryRun(const BlockTables& tables, const std::vector<int32_t>& blocks,
     BatchPlan plan;
     std::string error;
     if (!BatchPlan::Make(tables, blocks, folderExists ? options.folder : ".", plan, error)) {
+        Diagnostics::Error(error);
+        return false;
+    }
+    std::vector<int32_t> converted;
+    if (options.convert && !ConvertedExtraction::Rename(plan, tables, converted, error)) {
         Diagnostics::Error(error);
         return false;
     }
@@ -144,6 +150,52 @@ bool WriteManifest(const ExtractOptions& options, const BatchPlan& plan, Archive
     return true;
 }
 
+// extract --convert: the blocks that convert first, then the others as
+// they are, under one summary.
+BatchSummary ExtractConverted(BatchPlan& plan, const BlockTables& tables,
+                              const ExtractOptions& options, TerminalProgress& progress) {
+    BatchSummary summary;
+    summary.Planned = static_cast<int>(plan.Items().size());
+    std::vector<int32_t> converted;
+    std::string error;
+    if (!ConvertedExtraction::Rename(plan, tables, converted, error)) {
+        summary.Failed = summary.Planned;
+        summary.Failures.push_back({0, std::string(), error});
+        return summary;
+    }
+    ConvertedExtraction::Run(
+        plan, tables, converted, options.overwrite, progress, [] { return Interrupt::Requested(); },
+        summary);
+    std::vector<int32_t> plain;
+    for (const BatchItem& item : plan.Items()) {
+        if (std::find(converted.begin(), converted.end(), item.BlockNumber) == converted.end()) {
+            plain.push_back(item.BlockNumber);
+        }
+    }
+    if (summary.Aborted || plain.empty()) {
+        return summary;
+    }
+    BatchPlan rest;
+    if (!BatchPlan::Make(tables, plain, plan.Folder(), rest, error)) {
+        summary.Failed += static_cast<int>(plain.size());
+        summary.Failures.push_back({0, std::string(), error});
+        return summary;
+    }
+    const BatchSummary plainSummary =
+        BatchExtract::Run(rest, tables, options.buffer, options.overwrite, progress, &progress);
+    summary.Extracted += plainSummary.Extracted;
+    summary.Skipped += plainSummary.Skipped;
+    summary.Failed += plainSummary.Failed;
+    summary.Aborted = plainSummary.Aborted;
+    summary.BytesWritten += plainSummary.BytesWritten;
+    for (const BatchFailure& failure : plainSummary.Failures) {
+        if (summary.Failures.size() < BatchSummary::KeptFailures) {
+            summary.Failures.push_back(failure);
+        }
+    }
+    return summary;
+}
+
 } // namespace
 
 Subcommand ExtractBlocksCommand::Add(CLI::App& app) {
@@ -181,10 +233,17 @@ Subcommand ExtractBlocksCommand::Add(CLI::App& app) {
         ->add_option("--manifest", extract.manifest,
                      "With --all: also write a manifest from which pack writes the archive again")
         ->needs(all);
+    command->add_flag("--convert", extract.convert,
+                      "Pictures and palettes as PNG, sounds as WAV; other blocks as they are");
 
     auto validate = [arguments] {
         if (!arguments->options.all && arguments->options.selection.Empty()) {
             throw CLI::ValidationError("extract", "name the blocks to extract, or give --all");
+        }
+        if (arguments->options.convert && !arguments->options.manifest.empty()) {
+            throw CLI::ValidationError("extract",
+                                       "--convert cannot be used with --manifest: pack needs the "
+                                       "blocks' own bytes");
         }
     };
     auto run = [arguments] {
@@ -238,10 +297,14 @@ int ExtractBlocksCommand::Run(const ExtractOptions& options) {
         const std::string existing = NearestFolder(options.folder);
         BatchPlan probe;
         if (!existing.empty() &&
-            BatchPlan::Make(archive.Tables(), blocks, existing, probe, error) &&
-            !BatchRoom::Check(probe, OverwriteMode::Always, error)) {
-            Diagnostics::Error(error + " --force writes anyway.");
-            return ExitFailed;
+            BatchPlan::Make(archive.Tables(), blocks, existing, probe, error)) {
+            if (options.convert) {
+                ConvertedExtraction::Estimate(probe, archive.Tables());
+            }
+            if (!BatchRoom::Check(probe, OverwriteMode::Always, error)) {
+                Diagnostics::Error(error + " --force writes anyway.");
+                return ExitFailed;
+            }
         }
         error.clear();
     }
@@ -268,7 +331,14 @@ int ExtractBlocksCommand::Run(const ExtractOptions& options) {
         Diagnostics::Error(error);
         return ExitFailed;
     }
-    if (options.all && !options.force && !BatchRoom::Check(plan, options.overwrite, error)) {
+    // Converted, a block takes what its decoded pictures and sound take.
+    BatchPlan estimated;
+    if (options.all && !options.force && options.convert) {
+        estimated = plan;
+        ConvertedExtraction::Estimate(estimated, archive.Tables());
+    }
+    if (options.all && !options.force &&
+        !BatchRoom::Check(options.convert ? estimated : plan, options.overwrite, error)) {
         Diagnostics::Error(error + " --force writes anyway.");
         return ExitFailed;
     }
@@ -282,8 +352,12 @@ int ExtractBlocksCommand::Run(const ExtractOptions& options) {
         TerminalProgress progress(TerminalProgress::DrawsOnStandardError(),
                                   bytes > 0 ? TerminalProgress::Units::Bytes
                                             : TerminalProgress::Units::Blocks);
-        summary = BatchExtract::Run(plan, archive.Tables(), options.buffer, options.overwrite,
-                                    progress, &progress);
+        if (!options.convert) {
+            summary = BatchExtract::Run(plan, archive.Tables(), options.buffer, options.overwrite,
+                                        progress, &progress);
+        } else {
+            summary = ExtractConverted(plan, archive.Tables(), options, progress);
+        }
     }
     std::printf("%s\n", summary.CountsLine(options.folder).c_str());
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {

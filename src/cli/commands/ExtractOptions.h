@@ -27,6 +27,7 @@ struct ExtractOptions {
     int32_t buffer = DefaultBuffer;
     bool force = false;   // write even when the files will not fit
     std::string manifest; // with --all: where the manifest for pack goes
+    bool convert = false; // pictures and palettes as PNG, sounds as WAV
 };
 
 } // namespace korvex::cli

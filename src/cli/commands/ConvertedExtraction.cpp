@@ -1,0 +1,187 @@
+#include "cli/commands/ConvertedExtraction.h"
+
+#include "format/ArchiveFile.h"
+#include "io/OutputFolder.h"
+#include "media/BlockBytes.h"
+#include "media/MediaIdentity.h"
+#include "media/SoundDecoder.h"
+#include "media/VideoDecoder.h"
+#include "media/convert/BlockConverter.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace korvex::cli {
+
+using media::BlockConverter;
+
+namespace {
+
+bool Contains(const std::vector<int32_t>& blocks, int32_t block) {
+    return std::find(blocks.begin(), blocks.end(), block) != blocks.end();
+}
+
+// The bytes of the sound of a block's first track as 16-bit PCM WAV; 0 when
+// its decoder does not tell.
+int64_t SoundBytes(const media::BlockBytes& bytes, media::MediaFormat format) {
+    std::unique_ptr<media::SoundDecoder> sound;
+    if (!media::SoundDecoder::Open(bytes, format, 0, sound).IsDone()) {
+        return 0;
+    }
+    const media::SoundDecoder::Info& facts = sound->Facts();
+    return 44 + static_cast<int64_t>(facts.Duration * facts.SampleRate + 1) * facts.Channels * 2;
+}
+
+// The bytes the converted files of a block take at most, as far as its
+// header and decoder tell; 0 when they do not.
+int64_t ConvertedBytes(const media::BlockBytes& bytes, const media::MediaIdentity& identity) {
+    switch (BlockConverter::TargetOf(identity)) {
+    case BlockConverter::Target::Png:
+        if (identity.Kind == media::MediaKind::Palette) {
+            return 16 * 16 * 3 + 1024;
+        }
+        return identity.Width * identity.Height * 4 + 2048;
+    case BlockConverter::Target::Wav:
+        return SoundBytes(bytes, identity.Format);
+    case BlockConverter::Target::Frames: {
+        std::unique_ptr<media::VideoDecoder> video;
+        if (!media::VideoDecoder::Open(bytes, identity.Format, video).IsDone()) {
+            return 0;
+        }
+        const media::VideoDecoder::Info& facts = video->Facts();
+        const int64_t frame = static_cast<int64_t>(facts.Width) * facts.Height * 3 + 1024;
+        return facts.Frames * frame +
+               (facts.AudioTracks > 0 ? SoundBytes(bytes, identity.Format) : 0);
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void ConvertedExtraction::Estimate(BatchPlan& plan, const BlockTables& tables) {
+    ArchiveFile archive;
+    std::string error;
+    if (!archive.Open(tables.ArchivePath, error)) {
+        return; // the extraction reports it
+    }
+    for (BatchItem& item : plan.Items()) {
+        media::BlockBytes bytes;
+        if (!media::BlockBytes::Of(archive, tables, item.BlockNumber, bytes).IsDone()) {
+            continue;
+        }
+        const media::MediaIdentity identity = media::MediaIdentity::Of(bytes, item.CutName);
+        const BlockConverter::Target target = BlockConverter::TargetOf(identity);
+        if (target == BlockConverter::Target::None) {
+            continue;
+        }
+        item.FileName = plan.Names().Claim(BlockConverter::ConvertedName(item.FileName, target));
+        const int64_t converted = ConvertedBytes(bytes, identity);
+        if (converted > 0) {
+            item.Size = static_cast<int32_t>(
+                std::min<int64_t>(converted, std::numeric_limits<int32_t>::max()));
+        }
+    }
+}
+
+bool ConvertedExtraction::Rename(BatchPlan& plan, const BlockTables& tables,
+                                 std::vector<int32_t>& converted, std::string& error) {
+    ArchiveFile archive;
+    if (!archive.Open(tables.ArchivePath, error)) {
+        error = "Cannot read \"" + tables.ArchivePath + "\": " + error + ".";
+        return false;
+    }
+    for (BatchItem& item : plan.Items()) {
+        media::BlockBytes bytes;
+        if (!media::BlockBytes::Of(archive, tables, item.BlockNumber, bytes).IsDone()) {
+            continue; // the plain extraction reports why the block cannot be read
+        }
+        const media::MediaIdentity identity = media::MediaIdentity::Of(bytes, item.CutName);
+        const BlockConverter::Target target = BlockConverter::TargetOf(identity);
+        if (target == BlockConverter::Target::None) {
+            continue;
+        }
+        item.FileName = plan.Names().Claim(BlockConverter::ConvertedName(item.FileName, target));
+        converted.push_back(item.BlockNumber);
+    }
+    return true;
+}
+
+void ConvertedExtraction::Run(BatchPlan& plan, const BlockTables& tables,
+                              const std::vector<int32_t>& converted, OverwriteMode mode,
+                              BatchWatcher& watcher, bool (*stop)(), BatchSummary& summary) {
+    ArchiveFile archive;
+    std::string archiveError;
+    const bool archiveOpen = archive.Open(tables.ArchivePath, archiveError);
+    OutputFolder folder;
+    FileError folderError;
+    const bool folderOpen = folder.Open(plan.Folder(), folderError);
+    for (BatchItem& item : plan.Items()) {
+        if (!Contains(converted, item.BlockNumber)) {
+            continue;
+        }
+        if (stop()) {
+            summary.Aborted = true;
+            return;
+        }
+        watcher.BlockStarted(item);
+        BatchOutcome outcome = BatchOutcome::Failed;
+        std::string description;
+        media::BlockBytes bytes;
+        media::MediaOutcome read;
+        if (!archiveOpen) {
+            description = "Cannot read \"" + tables.ArchivePath + "\": " + archiveError + ".";
+        } else if (!folderOpen) {
+            description = "Cannot open the output folder \"" + plan.Folder() +
+                          "\": " + folderError.Text + ".";
+        } else if (!(read = media::BlockBytes::Of(archive, tables, item.BlockNumber, bytes))
+                        .IsDone()) {
+            description = read.Description;
+        } else if (folder.Exists(item.FileName) && mode == OverwriteMode::Never) {
+            outcome = BatchOutcome::Skipped;
+            description = "\"" + folder.PathOf(item.FileName) + "\" already exists.";
+        } else {
+            if (mode == OverwriteMode::Rename && folder.Exists(item.FileName)) {
+                item.FileName =
+                    plan.Names().Claim(item.FileName, [&folder](const std::string& name) {
+                        return folder.Exists(name);
+                    });
+            }
+            const media::MediaIdentity identity = media::MediaIdentity::Of(bytes, item.CutName);
+            const bool replace = mode == OverwriteMode::Always;
+            const media::MediaOutcome written =
+                BlockConverter::TargetOf(identity) == BlockConverter::Target::Frames
+                    ? BlockConverter::WriteFrames(bytes, identity, folder, item.FileName, replace,
+                                                  stop)
+                    : BlockConverter::Write(bytes, identity, folder, item.FileName, replace);
+            if (written.Failure == media::MediaOutcome::Kind::Cancelled) {
+                summary.Aborted = true;
+                return;
+            }
+            if (written.IsDone()) {
+                outcome = BatchOutcome::Extracted;
+            } else {
+                description = written.Description;
+            }
+        }
+        switch (outcome) {
+        case BatchOutcome::Extracted:
+            ++summary.Extracted;
+            break;
+        case BatchOutcome::Skipped:
+            ++summary.Skipped;
+            break;
+        default:
+            ++summary.Failed;
+            if (summary.Failures.size() < BatchSummary::KeptFailures) {
+                summary.Failures.push_back({item.BlockNumber, item.FileName, description});
+            }
+            break;
+        }
+        watcher.BlockFinished(item, outcome, description);
+    }
+}
+
+} // namespace korvex::cli
