@@ -3,7 +3,7 @@
 #include "MediaWriters.h"
 #include "SmackerWriter.h"
 
-#include "io/OutputFolder.h"
+#include "io/output/OutputFolder.h"
 #include "media/MediaIdentity.h"
 #include "media/convert/BlockConverter.h"
 

@@ -1,7 +1,7 @@
 #include "cli/commands/ConvertedExtraction.h"
 
 #include "format/ArchiveFile.h"
-#include "io/OutputFolder.h"
+#include "io/output/OutputFolder.h"
 #include "media/BlockBytes.h"
 #include "media/MediaIdentity.h"
 #include "media/SoundDecoder.h"

@@ -1,6 +1,6 @@
 #include "media/convert/BlockConverter.h"
 
-#include "io/SafeOutputFile.h"
+#include "io/output/SafeOutputFile.h"
 #include "media/Palette.h"
 #include "media/SoundDecoder.h"
 #include "media/VideoDecoder.h"

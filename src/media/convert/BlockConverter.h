@@ -1,6 +1,6 @@
 #pragma once
 
-#include "io/OutputFolder.h"
+#include "io/output/OutputFolder.h"
 #include "media/BlockBytes.h"
 #include "media/MediaIdentity.h"
 #include "media/MediaOutcome.h"
