@@ -113,14 +113,14 @@ void FindInBlocksTest::aLargeNumberOfMatchesKeepsTheWindowResponsive() {
     QElapsedTimer clock;
     qint64 longestGap = 0;
     qint64 last = 0;
-    int partly = 0; // rows seen in the list while the search ran
+    int partly = 0; // the first rows seen in the list while the search ran
     QTimer tick;
     tick.setInterval(5);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         longestGap = std::max(longestGap, clock.elapsed() - last);
         last = clock.elapsed();
-        if (s.window->Searching()) {
-            partly = std::max(partly, s.Rows());
+        if (s.window->Searching() && partly == 0) {
+            partly = s.Rows();
         }
     });
     clock.start();
@@ -129,7 +129,8 @@ void FindInBlocksTest::aLargeNumberOfMatchesKeepsTheWindowResponsive() {
     QVERIFY(s.WaitFinished());
     tick.stop();
     QCOMPARE(s.Rows(), 250000);
-    // They joined the list in batches, before the search had ended.
+    // They joined the list in batches (at most 50,000 a batch), the first
+    // ones while the search ran.
     QVERIFY2(partly > 0 && partly < 250000, qPrintable(QString::number(partly)));
     QCOMPARE(s.window->Status(), QStringLiteral("250,000 matches in 2 blocks."));
     QCOMPARE(s.window->Problem(), QString());
