@@ -9,6 +9,28 @@ extern "C" {
 
 namespace korvex::media {
 
+MediaOutcome PacketFeed::OpenDecoder(const AVCodec* decoder, const AVStream* stream,
+                                     int64_t maxPixels, AVCodecContext*& codec, AVFrame*& frame,
+                                     AVPacket*& packet) {
+    codec = avcodec_alloc_context3(decoder);
+    frame = av_frame_alloc();
+    packet = av_packet_alloc();
+    if (codec == nullptr || frame == nullptr || packet == nullptr) {
+        return AvError::Outcome(AVERROR(ENOMEM));
+    }
+    int result = avcodec_parameters_to_context(codec, stream->codecpar);
+    if (result < 0) {
+        return AvError::Outcome(result);
+    }
+    if (maxPixels > 0) {
+        codec->max_pixels = maxPixels;
+    }
+    codec->thread_count = 1;
+    codec->pkt_timebase = stream->time_base;
+    result = avcodec_open2(codec, decoder, nullptr);
+    return result < 0 ? AvError::Outcome(result) : MediaOutcome::Done();
+}
+
 MediaOutcome PacketFeed::Next(AVFormatContext* context, AVCodecContext* codec, AVPacket* packet,
                               int stream, bool& draining) {
     int result = av_read_frame(context, packet);

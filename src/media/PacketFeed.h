@@ -2,9 +2,12 @@
 
 #include "media/MediaOutcome.h"
 
+struct AVCodec;
 struct AVCodecContext;
 struct AVFormatContext;
+struct AVFrame;
 struct AVPacket;
+struct AVStream;
 
 namespace korvex::media {
 
@@ -14,6 +17,12 @@ namespace korvex::media {
 // decoder may have something new to give; FFmpeg's failure otherwise.
 class PacketFeed {
 public:
+    // The decoder of stream (on one thread, its pictures at most maxPixels
+    // when that is above 0) with the frame and the packet its loop uses;
+    // the caller frees them, also after a failure.
+    static MediaOutcome OpenDecoder(const AVCodec* decoder, const AVStream* stream,
+                                    int64_t maxPixels, AVCodecContext*& codec, AVFrame*& frame,
+                                    AVPacket*& packet);
     static MediaOutcome Next(AVFormatContext* context, AVCodecContext* codec, AVPacket* packet,
                              int stream, bool& draining);
 };

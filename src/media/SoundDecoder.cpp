@@ -104,20 +104,7 @@ MediaOutcome SoundDecoder::Start() {
     if (codec == nullptr) {
         return AvError::Outcome(AVERROR_DECODER_NOT_FOUND);
     }
-    codec_ = avcodec_alloc_context3(codec);
-    decoded_ = av_frame_alloc();
-    packet_ = av_packet_alloc();
-    if (codec_ == nullptr || decoded_ == nullptr || packet_ == nullptr) {
-        return AvError::Outcome(AVERROR(ENOMEM));
-    }
-    int result = avcodec_parameters_to_context(codec_, parameters);
-    if (result < 0) {
-        return AvError::Outcome(result);
-    }
-    codec_->thread_count = 1;
-    codec_->pkt_timebase = stream->time_base;
-    result = avcodec_open2(codec_, codec, nullptr);
-    return result < 0 ? AvError::Outcome(result) : MediaOutcome::Done();
+    return PacketFeed::OpenDecoder(codec, stream, 0, codec_, decoded_, packet_);
 }
 
 MediaOutcome SoundDecoder::Convert(const AVFrame* source, SoundChunk& chunk) {

@@ -115,21 +115,8 @@ MediaOutcome VideoDecoder::Start() {
             static_cast<int>(i) == stream_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     }
 
-    codec_ = avcodec_alloc_context3(codec);
-    decoded_ = av_frame_alloc();
-    packet_ = av_packet_alloc();
-    if (codec_ == nullptr || decoded_ == nullptr || packet_ == nullptr) {
-        return AvError::Outcome(AVERROR(ENOMEM));
-    }
-    int result = avcodec_parameters_to_context(codec_, parameters);
-    if (result < 0) {
-        return AvError::Outcome(result);
-    }
-    codec_->max_pixels = MediaLimits::MaxPixels;
-    codec_->thread_count = 1;
-    codec_->pkt_timebase = stream->time_base;
-    result = avcodec_open2(codec_, codec, nullptr);
-    return result < 0 ? AvError::Outcome(result) : MediaOutcome::Done();
+    return PacketFeed::OpenDecoder(codec, stream, MediaLimits::MaxPixels, codec_, decoded_,
+                                   packet_);
 }
 
 MediaOutcome VideoDecoder::Next(VideoFrame& frame) {
