@@ -10,7 +10,7 @@
 
 #include "app/StartUp.h"
 #include "settings/AppInfo.h"
-#include "ui/desktop/Twips.h"
+#include "ui/geometry/Twips.h"
 #include "ui/list/Icons.h"
 #include "ui/windows/frmMain.h"
 

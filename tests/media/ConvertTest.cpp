@@ -4,7 +4,7 @@
 #include "SmackerWriter.h"
 
 #include "io/output/OutputFolder.h"
-#include "media/MediaIdentity.h"
+#include "media/identify/MediaIdentity.h"
 #include "media/convert/BlockConverter.h"
 
 #include <gtest/gtest.h>

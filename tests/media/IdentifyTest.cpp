@@ -2,7 +2,7 @@
 #include "MediaWriters.h"
 #include "SmackerWriter.h"
 
-#include "media/MediaIdentity.h"
+#include "media/identify/MediaIdentity.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "MediaFixture.h"
 #include "MediaWriters.h"
 
-#include "media/Palette.h"
+#include "media/decode/Palette.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "TempDir.h"
 
 #include "operations/load/LoadDirectory.h"
-#include "ui/accessibility/BlockListAccessible.h"
-#include "ui/desktop/Twips.h"
+#include "ui/accessibility/views/BlockListAccessible.h"
+#include "ui/geometry/Twips.h"
 #include "ui/list/BlockColumnFit.h"
 #include "ui/list/BlockListModel.h"
 #include "ui/list/BlockListView.h"

@@ -2,7 +2,7 @@
 #include "GuiFixture.h"
 #include "NameMatchTable.h"
 
-#include "ui/desktop/Placement.h"
+#include "ui/geometry/Placement.h"
 #include "ui/list/BlockListView.h"
 #include "ui/windows/frmFind.h"
 

@@ -1,7 +1,7 @@
 #include "Child.h"
 #include "GuiFixture.h"
 
-#include "ui/desktop/Twips.h"
+#include "ui/geometry/Twips.h"
 #include "ui/hex/HexView.h"
 #include "ui/list/BlockListView.h"
 #include "ui/windows/frmHex.h"

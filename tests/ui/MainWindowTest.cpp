@@ -4,7 +4,7 @@
 
 #include "operations/LogEntry.h"
 
-#include "ui/desktop/Twips.h"
+#include "ui/geometry/Twips.h"
 #include "ui/list/BlockListModel.h"
 #include "ui/list/BlockListView.h"
 #include "ui/list/Icons.h"

@@ -1,7 +1,7 @@
 #include "Child.h"
 #include "GuiFixture.h"
 
-#include "ui/desktop/Twips.h"
+#include "ui/geometry/Twips.h"
 #include "ui/list/BlockListModel.h"
 #include "ui/list/BlockListView.h"
 #include "ui/list/Icons.h"

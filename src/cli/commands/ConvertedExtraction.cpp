@@ -3,9 +3,9 @@
 #include "format/ArchiveFile.h"
 #include "io/output/OutputFolder.h"
 #include "media/BlockBytes.h"
-#include "media/MediaIdentity.h"
-#include "media/SoundDecoder.h"
-#include "media/VideoDecoder.h"
+#include "media/identify/MediaIdentity.h"
+#include "media/decode/SoundDecoder.h"
+#include "media/decode/VideoDecoder.h"
 #include "media/convert/BlockConverter.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "format/ArchiveFile.h"
 #include "format/Cp1252Utf8.h"
 #include "media/BlockBytes.h"
-#include "media/MediaProbe.h"
+#include "media/identify/MediaProbe.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>

@@ -1,9 +1,9 @@
 #include "media/convert/BlockConverter.h"
 
 #include "io/output/SafeOutputFile.h"
-#include "media/Palette.h"
-#include "media/SoundDecoder.h"
-#include "media/VideoDecoder.h"
+#include "media/decode/Palette.h"
+#include "media/decode/SoundDecoder.h"
+#include "media/decode/VideoDecoder.h"
 #include "media/convert/PngEncoder.h"
 #include "media/convert/WavEncoder.h"
 

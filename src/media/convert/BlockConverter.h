@@ -2,7 +2,7 @@
 
 #include "io/output/OutputFolder.h"
 #include "media/BlockBytes.h"
-#include "media/MediaIdentity.h"
+#include "media/identify/MediaIdentity.h"
 #include "media/MediaOutcome.h"
 
 #include <string>

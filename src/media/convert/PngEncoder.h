@@ -1,8 +1,8 @@
 #pragma once
 
 #include "media/MediaOutcome.h"
-#include "media/Palette.h"
-#include "media/VideoFrame.h"
+#include "media/decode/Palette.h"
+#include "media/decode/VideoFrame.h"
 
 #include <string>
 

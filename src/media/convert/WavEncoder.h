@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/SoundChunk.h"
+#include "media/decode/SoundChunk.h"
 
 #include <string>
 

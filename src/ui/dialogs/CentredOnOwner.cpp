@@ -1,7 +1,7 @@
 #include "ui/dialogs/CentredOnOwner.h"
 
-#include "ui/desktop/FrameWatcher.h"
-#include "ui/desktop/Placement.h"
+#include "ui/geometry/FrameWatcher.h"
+#include "ui/geometry/Placement.h"
 
 #include <QEvent>
 #include <QGuiApplication>

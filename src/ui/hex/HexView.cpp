@@ -1,6 +1,6 @@
 #include "ui/hex/HexView.h"
 
-#include "ui/accessibility/HexViewAccessible.h"
+#include "ui/accessibility/views/HexViewAccessible.h"
 #include "ui/widgets/Fonts.h"
 
 #include "viewing/HexLines.h"

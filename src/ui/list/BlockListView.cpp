@@ -1,6 +1,6 @@
 #include "ui/list/BlockListView.h"
 
-#include "ui/accessibility/BlockListAccessible.h"
+#include "ui/accessibility/views/BlockListAccessible.h"
 
 #include <QAbstractItemDelegate>
 #include <QAccessible>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "media/MediaIdentity.h"
-#include "media/SoundChunk.h"
-#include "media/VideoDecoder.h"
+#include "media/identify/MediaIdentity.h"
+#include "media/decode/SoundChunk.h"
+#include "media/decode/VideoDecoder.h"
 
 #include <QByteArray>
 #include <QImage>

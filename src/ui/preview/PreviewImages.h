@@ -1,9 +1,9 @@
 #pragma once
 
 #include "media/MediaType.h"
-#include "media/SoundChunk.h"
-#include "media/VideoDecoder.h"
-#include "media/VideoFrame.h"
+#include "media/decode/SoundChunk.h"
+#include "media/decode/VideoDecoder.h"
+#include "media/decode/VideoFrame.h"
 
 #include <QByteArray>
 #include <QImage>

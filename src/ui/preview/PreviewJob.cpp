@@ -1,7 +1,7 @@
 #include "ui/preview/PreviewJob.h"
 
-#include "media/SoundDecoder.h"
-#include "media/VideoDecoder.h"
+#include "media/decode/SoundDecoder.h"
+#include "media/decode/VideoDecoder.h"
 
 namespace korvex {
 

@@ -2,9 +2,9 @@
 
 #include "ui/preview/PreviewImages.h"
 
-#include "media/Palette.h"
-#include "media/SoundDecoder.h"
-#include "media/VideoDecoder.h"
+#include "media/decode/Palette.h"
+#include "media/decode/SoundDecoder.h"
+#include "media/decode/VideoDecoder.h"
 
 #include <algorithm>
 

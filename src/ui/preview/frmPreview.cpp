@@ -2,7 +2,7 @@
 
 #include "ui/accessibility/WindowAccessible.h"
 #include "ui/desktop/KeyboardReturn.h"
-#include "ui/desktop/Twips.h"
+#include "ui/geometry/Twips.h"
 #include "ui/preview/PaletteView.h"
 #include "ui/preview/PictureView.h"
 #include "ui/preview/PreviewImages.h"

@@ -3,7 +3,7 @@
 #include "ui/text/CopyMenu.h"
 #include "ui/text/PrimarySelection.h"
 
-#include "ui/accessibility/TextViewAccessible.h"
+#include "ui/accessibility/views/TextViewAccessible.h"
 #include "ui/text/TextCodec.h"
 #include "ui/widgets/Fonts.h"
 

@@ -1,8 +1,8 @@
 #include "ui/windows/ViewerWindow.h"
 
-#include "ui/desktop/FrameWatcher.h"
-#include "ui/desktop/Placement.h"
-#include "ui/desktop/Twips.h"
+#include "ui/geometry/FrameWatcher.h"
+#include "ui/geometry/Placement.h"
+#include "ui/geometry/Twips.h"
 #include "ui/list/Icons.h"
 #include "ui/widgets/FindBar.h"
 

@@ -1,9 +1,9 @@
 #include "ui/windows/frmFind.h"
 
 #include "ui/accessibility/WindowAccessible.h"
-#include "ui/desktop/FrameWatcher.h"
-#include "ui/desktop/Placement.h"
-#include "ui/desktop/Twips.h"
+#include "ui/geometry/FrameWatcher.h"
+#include "ui/geometry/Placement.h"
+#include "ui/geometry/Twips.h"
 #include "ui/list/Icons.h"
 
 #include <QKeyEvent>

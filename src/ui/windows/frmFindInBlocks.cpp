@@ -1,8 +1,8 @@
 #include "ui/windows/frmFindInBlocks.h"
 
 #include "ui/accessibility/WindowAccessible.h"
-#include "ui/desktop/Placement.h"
-#include "ui/desktop/Twips.h"
+#include "ui/geometry/Placement.h"
+#include "ui/geometry/Twips.h"
 #include "ui/list/Icons.h"
 #include "ui/list/SearchResultModel.h"
 

@@ -1,7 +1,7 @@
 #include "ui/windows/frmHex.h"
 
 #include "ui/accessibility/WindowAccessible.h"
-#include "ui/desktop/Twips.h"
+#include "ui/geometry/Twips.h"
 #include "ui/hex/HexView.h"
 #include "ui/text/TextCodec.h"
 #include "ui/widgets/FindBar.h"

@@ -2,10 +2,10 @@
 
 #include "ui/accessibility/WindowAccessible.h"
 #include "ui/desktop/ExposedActivation.h"
-#include "ui/desktop/FixedSize.h"
+#include "ui/geometry/FixedSize.h"
 #include "ui/desktop/KeyboardReturn.h"
-#include "ui/desktop/Placement.h"
-#include "ui/desktop/Twips.h"
+#include "ui/geometry/Placement.h"
+#include "ui/geometry/Twips.h"
 #include "ui/widgets/Fonts.h"
 #include "ui/widgets/PercentLabel.h"
 #include "ui/widgets/PercentText.h"

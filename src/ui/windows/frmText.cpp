@@ -1,7 +1,7 @@
 #include "ui/windows/frmText.h"
 
 #include "ui/accessibility/WindowAccessible.h"
-#include "ui/desktop/Twips.h"
+#include "ui/geometry/Twips.h"
 #include "ui/text/TextView.h"
 #include "ui/widgets/FindBar.h"
 #include "ui/widgets/Fonts.h"

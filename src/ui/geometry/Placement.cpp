@@ -1,7 +1,7 @@
-#include "ui/desktop/Placement.h"
+#include "ui/geometry/Placement.h"
 
-#include "ui/desktop/FrameEstimate.h"
-#include "ui/desktop/FrameWatcher.h"
+#include "ui/geometry/FrameEstimate.h"
+#include "ui/geometry/FrameWatcher.h"
 
 #include <QScreen>
 #include <QWidget>

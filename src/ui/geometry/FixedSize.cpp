@@ -1,4 +1,4 @@
-#include "ui/desktop/FixedSize.h"
+#include "ui/geometry/FixedSize.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "media/MediaIdentity.h"
+#include "media/identify/MediaIdentity.h"
 
 #include "media/AvError.h"
 #include "media/MediaLimits.h"
-#include "media/Palette.h"
+#include "media/decode/Palette.h"
 
 #include "operations/inspect/BlockKind.h"
 

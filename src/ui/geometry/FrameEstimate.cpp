@@ -1,4 +1,4 @@
-#include "ui/desktop/FrameEstimate.h"
+#include "ui/geometry/FrameEstimate.h"
 
 #include "ui/x11/X11Connection.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "media/BlockBytes.h"
-#include "media/Demuxer.h"
+#include "media/decode/Demuxer.h"
 #include "media/MediaOutcome.h"
 #include "media/MediaType.h"
-#include "media/VideoFrame.h"
+#include "media/decode/VideoFrame.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "media/PacketFeed.h"
+#include "media/decode/PacketFeed.h"
 
 #include "media/AvError.h"
 

@@ -1,4 +1,4 @@
-#include "ui/accessibility/BlockListHeaderAccessible.h"
+#include "ui/accessibility/views/BlockListHeaderAccessible.h"
 
 #include "ui/list/BlockListView.h"
 

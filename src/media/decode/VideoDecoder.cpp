@@ -1,8 +1,8 @@
-#include "media/VideoDecoder.h"
+#include "media/decode/VideoDecoder.h"
 
 #include "media/AvError.h"
 #include "media/MediaLimits.h"
-#include "media/PacketFeed.h"
+#include "media/decode/PacketFeed.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,4 +1,4 @@
-#include "ui/desktop/Twips.h"
+#include "ui/geometry/Twips.h"
 
 #include <QGuiApplication>
 #include <QScreen>

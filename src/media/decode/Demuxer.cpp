@@ -1,7 +1,7 @@
-#include "media/Demuxer.h"
+#include "media/decode/Demuxer.h"
 
 #include "media/AvError.h"
-#include "media/MediaIdentity.h"
+#include "media/identify/MediaIdentity.h"
 #include "media/MediaLimits.h"
 
 extern "C" {

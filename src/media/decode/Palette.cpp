@@ -1,4 +1,4 @@
-#include "media/Palette.h"
+#include "media/decode/Palette.h"
 
 #include <cstdio>
 #include <cstdlib>

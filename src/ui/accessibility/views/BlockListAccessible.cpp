@@ -1,7 +1,7 @@
-#include "ui/accessibility/BlockListAccessible.h"
+#include "ui/accessibility/views/BlockListAccessible.h"
 
-#include "ui/accessibility/BlockListCellAccessible.h"
-#include "ui/accessibility/BlockListHeaderAccessible.h"
+#include "ui/accessibility/views/BlockListCellAccessible.h"
+#include "ui/accessibility/views/BlockListHeaderAccessible.h"
 #include "ui/list/BlockListView.h"
 #include "ui/list/SelectedRowSpans.h"
 

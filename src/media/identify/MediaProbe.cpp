@@ -1,9 +1,9 @@
-#include "media/MediaProbe.h"
+#include "media/identify/MediaProbe.h"
 
-#include "media/MediaIdentity.h"
-#include "media/Palette.h"
-#include "media/SoundDecoder.h"
-#include "media/VideoDecoder.h"
+#include "media/identify/MediaIdentity.h"
+#include "media/decode/Palette.h"
+#include "media/decode/SoundDecoder.h"
+#include "media/decode/VideoDecoder.h"
 
 #include <cmath>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "ui/accessibility/BlockListCellAccessible.h"
+#include "ui/accessibility/views/BlockListCellAccessible.h"
 
-#include "ui/accessibility/BlockListAccessible.h"
+#include "ui/accessibility/views/BlockListAccessible.h"
 #include "ui/list/BlockListView.h"
 
 #include <QAbstractItemModel>

@@ -1,4 +1,4 @@
-#include "ui/accessibility/TextViewAccessible.h"
+#include "ui/accessibility/views/TextViewAccessible.h"
 
 #include "ui/text/TextView.h"
 

@@ -1,4 +1,4 @@
-#include "ui/accessibility/HexViewAccessible.h"
+#include "ui/accessibility/views/HexViewAccessible.h"
 
 #include "ui/hex/HexView.h"
 

@@ -1,4 +1,4 @@
-#include "ui/desktop/FrameWatcher.h"
+#include "ui/geometry/FrameWatcher.h"
 
 #include "ui/x11/WindowWatcher.h"
 
