@@ -7,10 +7,10 @@
 // else aborts the run so libFuzzer keeps the input.
 
 #include "media/BlockBytes.h"
-#include "media/identify/MediaIdentity.h"
-#include "media/identify/MediaProbe.h"
 #include "media/decode/SoundDecoder.h"
 #include "media/decode/VideoDecoder.h"
+#include "media/identify/MediaIdentity.h"
+#include "media/identify/MediaProbe.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -4,8 +4,8 @@
 #include "SmackerWriter.h"
 
 #include "io/output/OutputFolder.h"
-#include "media/identify/MediaIdentity.h"
 #include "media/convert/BlockConverter.h"
+#include "media/identify/MediaIdentity.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 #include "SmackerWriter.h"
 
 #include "media/AvError.h"
-#include "media/identify/MediaIdentity.h"
-#include "media/identify/MediaProbe.h"
 #include "media/decode/Palette.h"
 #include "media/decode/SoundDecoder.h"
 #include "media/decode/VideoDecoder.h"
+#include "media/identify/MediaIdentity.h"
+#include "media/identify/MediaProbe.h"
 
 #include <gtest/gtest.h>
 

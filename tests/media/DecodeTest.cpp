@@ -3,10 +3,10 @@
 #include "MediaWriters.h"
 #include "SmackerWriter.h"
 
-#include "media/identify/MediaIdentity.h"
-#include "media/identify/MediaProbe.h"
 #include "media/decode/SoundDecoder.h"
 #include "media/decode/VideoDecoder.h"
+#include "media/identify/MediaIdentity.h"
+#include "media/identify/MediaProbe.h"
 
 #include <gtest/gtest.h>
 

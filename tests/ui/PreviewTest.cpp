@@ -9,10 +9,10 @@
 
 #include "format/ArchiveFile.h"
 #include "media/BlockBytes.h"
-#include "media/identify/MediaProbe.h"
 #include "media/decode/Palette.h"
 #include "media/decode/SoundDecoder.h"
 #include "media/decode/VideoDecoder.h"
+#include "media/identify/MediaProbe.h"
 #include "ui/list/BlockListView.h"
 #include "ui/preview/PaletteView.h"
 #include "ui/preview/PictureView.h"

@@ -3,10 +3,10 @@
 #include "format/ArchiveFile.h"
 #include "io/output/OutputFolder.h"
 #include "media/BlockBytes.h"
-#include "media/identify/MediaIdentity.h"
+#include "media/convert/BlockConverter.h"
 #include "media/decode/SoundDecoder.h"
 #include "media/decode/VideoDecoder.h"
-#include "media/convert/BlockConverter.h"
+#include "media/identify/MediaIdentity.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,11 +1,11 @@
 #include "media/convert/BlockConverter.h"
 
 #include "io/output/SafeOutputFile.h"
+#include "media/convert/PngEncoder.h"
+#include "media/convert/WavEncoder.h"
 #include "media/decode/Palette.h"
 #include "media/decode/SoundDecoder.h"
 #include "media/decode/VideoDecoder.h"
-#include "media/convert/PngEncoder.h"
-#include "media/convert/WavEncoder.h"
 
 #include <cerrno>
 #include <cstdio>

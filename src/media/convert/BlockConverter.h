@@ -2,8 +2,8 @@
 
 #include "io/output/OutputFolder.h"
 #include "media/BlockBytes.h"
-#include "media/identify/MediaIdentity.h"
 #include "media/MediaOutcome.h"
+#include "media/identify/MediaIdentity.h"
 
 #include <string>
 

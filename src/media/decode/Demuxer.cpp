@@ -1,8 +1,8 @@
 #include "media/decode/Demuxer.h"
 
 #include "media/AvError.h"
-#include "media/identify/MediaIdentity.h"
 #include "media/MediaLimits.h"
+#include "media/identify/MediaIdentity.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

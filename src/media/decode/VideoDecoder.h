@@ -1,9 +1,9 @@
 #pragma once
 
 #include "media/BlockBytes.h"
-#include "media/decode/Demuxer.h"
 #include "media/MediaOutcome.h"
 #include "media/MediaType.h"
+#include "media/decode/Demuxer.h"
 #include "media/decode/VideoFrame.h"
 
 #include <atomic>

@@ -1,9 +1,9 @@
 #include "media/identify/MediaProbe.h"
 
-#include "media/identify/MediaIdentity.h"
 #include "media/decode/Palette.h"
 #include "media/decode/SoundDecoder.h"
 #include "media/decode/VideoDecoder.h"
+#include "media/identify/MediaIdentity.h"
 
 #include <cmath>
 #include <memory>

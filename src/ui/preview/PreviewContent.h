@@ -1,8 +1,8 @@
 #pragma once
 
-#include "media/identify/MediaIdentity.h"
 #include "media/decode/SoundChunk.h"
 #include "media/decode/VideoDecoder.h"
+#include "media/identify/MediaIdentity.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -2,8 +2,8 @@
 
 #include "ui/accessibility/WindowAccessible.h"
 #include "ui/desktop/ExposedActivation.h"
-#include "ui/geometry/FixedSize.h"
 #include "ui/desktop/KeyboardReturn.h"
+#include "ui/geometry/FixedSize.h"
 #include "ui/geometry/Placement.h"
 #include "ui/geometry/Twips.h"
 #include "ui/widgets/Fonts.h"
