@@ -110,7 +110,7 @@ int KorvexLoad(const std::vector<std::string>& arguments) {
 [[gnu::noinline]] int32_t MeasuredWalk(const std::string& archive) {
     ArchiveFile file;
     ArchiveHeader header;
-    std::string error;
+    FileError error;
     if (!file.Open(archive, error) || !file.ReadArchiveHeader(header, error)) {
         return -1;
     }

@@ -4,8 +4,10 @@ namespace korvex::cli {
 
 ReadFolder::Result ManifestFile::Look(std::string& reason) {
     PosixFile file;
-    const ReadFolder::Result opened = folder_.OpenFile(name_, confined_, file, reason);
+    FileError failure;
+    const ReadFolder::Result opened = folder_.OpenFile(name_, confined_, file, failure);
     if (opened != ReadFolder::Result::Opened) {
+        reason = failure.Text;
         return opened;
     }
     if (!FileIdentity::OfDescriptor(file.Descriptor(), identity_)) {
@@ -15,17 +17,17 @@ ReadFolder::Result ManifestFile::Look(std::string& reason) {
     return ReadFolder::Result::Opened;
 }
 
-bool ManifestFile::Reopen(PosixFile& file, std::string& reason) const {
+bool ManifestFile::Reopen(PosixFile& file, FileError& reason) const {
     const std::string which = "\"" + name_ + "\" (block " + std::to_string(block_) + ")";
-    std::string why;
+    FileError why;
     if (folder_.OpenFile(name_, confined_, file, why) != ReadFolder::Result::Opened) {
-        reason = "cannot open " + which + " again: " + why;
+        reason.Set(why.Code, "cannot open " + which + " again: " + why.Text);
         return false;
     }
     FileIdentity now;
     if (!FileIdentity::OfDescriptor(file.Descriptor(), now) || !now.Unchanged(identity_)) {
         file.Discard();
-        reason = which + " has changed since the pack began";
+        reason.Set(0, which + " has changed since the pack began");
         return false;
     }
     return true;

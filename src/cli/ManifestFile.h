@@ -25,7 +25,7 @@ public:
     ReadFolder::Result Look(std::string& reason);
     int64_t Size() const { return identity_.Size; }
 
-    bool Reopen(PosixFile& file, std::string& reason) const override;
+    bool Reopen(PosixFile& file, FileError& reason) const override;
 
 private:
     const ReadFolder& folder_;

@@ -30,12 +30,12 @@ std::string ArchiveFile::OpenFailure(const std::string& path, const std::string&
     return "Cannot open the archive \"" + path + "\": " + reason + ".";
 }
 
-bool ArchiveFile::Open(const std::string& path, std::string& error) {
+bool ArchiveFile::Open(const std::string& path, FileError& error) {
     Close();
     path_ = path;
-    std::string reason;
+    FileError reason;
     if (!file_.OpenForReading(path, reason)) {
-        error = OpenFailure(path, reason);
+        error.Set(reason.Code, OpenFailure(path, reason.Text));
         return false;
     }
     size_ = file_.Size();
@@ -78,7 +78,7 @@ std::string ArchiveFile::EndedAt(int64_t offset) const {
            " while it was being read; it may have been changed.";
 }
 
-bool ArchiveFile::ReadArchiveHeader(ArchiveHeader& header, std::string& error) {
+bool ArchiveFile::ReadArchiveHeader(ArchiveHeader& header, FileError& error) {
     unsigned char bytes[ArchiveHeader::RecordSize];
     if (!ReadDirectoryRecord(0, sizeof bytes, bytes, "The archive header", error)) {
         return false;
@@ -87,7 +87,7 @@ bool ArchiveFile::ReadArchiveHeader(ArchiveHeader& header, std::string& error) {
     return true;
 }
 
-bool ArchiveFile::ReadDirEntry(int32_t offset, DirEntry& entry, std::string& error) {
+bool ArchiveFile::ReadDirEntry(int32_t offset, DirEntry& entry, FileError& error) {
     unsigned char bytes[DirEntry::RecordSize];
     lastEntry_ = offset;
     if (directoryLimit_ <= offset) {
@@ -100,14 +100,15 @@ bool ArchiveFile::ReadDirEntry(int32_t offset, DirEntry& entry, std::string& err
     return true;
 }
 
-bool ArchiveFile::CheckRecordStart(int32_t offset, const char* what, std::string& error) const {
+bool ArchiveFile::CheckRecordStart(int32_t offset, const char* what, FileError& error) const {
     if (!file_.IsOpen()) {
-        error = "The archive is not open.";
+        error.Set(0, "The archive is not open.");
         return false;
     }
     if (offset < 0 || offset >= size_) {
-        error = std::string(what) + " at offset " + std::to_string(offset) +
-                " starts outside the archive, which is " + std::to_string(size_) + " bytes long.";
+        error.Set(0, std::string(what) + " at offset " + std::to_string(offset) +
+                         " starts outside the archive, which is " + std::to_string(size_) +
+                         " bytes long.");
         return false;
     }
     return true;
@@ -129,7 +130,7 @@ bool ArchiveFile::FromWindow(int64_t start, std::size_t length, unsigned char* d
 
 bool ArchiveFile::ReadDirectoryRecord(int32_t offset, std::size_t length,
                                       unsigned char* destination, const char* what,
-                                      std::string& error) {
+                                      FileError& error) {
     if (!CheckRecordStart(offset, what, error)) {
         return false;
     }
@@ -140,13 +141,13 @@ bool ArchiveFile::ReadDirectoryRecord(int32_t offset, std::size_t length,
         return false;
     }
     if (!FromWindow(offset, length, destination)) {
-        error = EndedAt(windowStart_ + windowLength_);
+        error.Set(0, EndedAt(windowStart_ + windowLength_));
         return false;
     }
     return true;
 }
 
-bool ArchiveFile::FillWindow(int64_t start, std::size_t length, std::string& error) {
+bool ArchiveFile::FillWindow(int64_t start, std::size_t length, FileError& error) {
     if (!window_) {
         window_ = std::make_unique<unsigned char[]>(WindowSize);
     }
@@ -164,7 +165,7 @@ bool ArchiveFile::FillWindow(int64_t start, std::size_t length, std::string& err
         return false;
     }
     if (got == 0) {
-        error = EndedAt(start);
+        error.Set(0, EndedAt(start));
         return false;
     }
     windowStart_ = start;
@@ -172,7 +173,7 @@ bool ArchiveFile::FillWindow(int64_t start, std::size_t length, std::string& err
     return true;
 }
 
-bool ArchiveFile::ReadBlockHeader(int32_t offset, BlockHeader& header, std::string& error) {
+bool ArchiveFile::ReadBlockHeader(int32_t offset, BlockHeader& header, FileError& error) {
     unsigned char bytes[BlockHeader::RecordSize];
     if (!CheckRecordStart(offset, "The block header", error)) {
         return false;
@@ -192,7 +193,7 @@ bool ArchiveFile::ReadBlockHeader(int32_t offset, BlockHeader& header, std::stri
             mapped = mapping_.Copy(offset, available, bytes);
         }
         if (mapped == ReadMapping::Result::Gone) {
-            error = EndedAt(offset);
+            error.Set(0, EndedAt(offset));
             return false;
         }
         if (mapped == ReadMapping::Result::Copied) {
@@ -203,7 +204,7 @@ bool ArchiveFile::ReadBlockHeader(int32_t offset, BlockHeader& header, std::stri
                 return false;
             }
             if (got != available) {
-                error = EndedAt(offset + static_cast<int64_t>(got));
+                error.Set(0, EndedAt(offset + static_cast<int64_t>(got)));
                 return false;
             }
         }
@@ -213,22 +214,22 @@ bool ArchiveFile::ReadBlockHeader(int32_t offset, BlockHeader& header, std::stri
     return true;
 }
 
-bool ArchiveFile::CheckRange(int64_t offset, int64_t count, std::string& error) const {
+bool ArchiveFile::CheckRange(int64_t offset, int64_t count, FileError& error) const {
     if (!file_.IsOpen()) {
-        error = "The archive is not open.";
+        error.Set(0, "The archive is not open.");
         return false;
     }
     if (count < 0 || offset < 0 || offset > INT32_MAX || offset + count > size_) {
-        error = "The data from offset " + std::to_string(offset) + " to " +
-                std::to_string(offset + count) + " lies outside the archive, which is " +
-                std::to_string(size_) + " bytes long.";
+        error.Set(0, "The data from offset " + std::to_string(offset) + " to " +
+                         std::to_string(offset + count) + " lies outside the archive, which is " +
+                         std::to_string(size_) + " bytes long.");
         return false;
     }
     return true;
 }
 
 bool ArchiveFile::FromReadAhead(int32_t offset, int32_t count, unsigned char* destination,
-                                std::string& error) {
+                                FileError& error) {
     const int64_t end = static_cast<int64_t>(offset) + count;
     if (aheadStart_ < 0 || offset < aheadStart_ || end > aheadStart_ + aheadLength_) {
         if (!ahead_ && !ahead_.Allocate(ReadAheadSize)) {
@@ -253,16 +254,16 @@ bool ArchiveFile::FromReadAhead(int32_t offset, int32_t count, unsigned char* de
 }
 
 bool ArchiveFile::ReadBytes(int32_t offset, int32_t count, unsigned char* destination,
-                            std::string& error) {
+                            FileError& error) {
     if (!CheckRange(offset, count, error)) {
         return false;
     }
     if (readAhead_ && count <= ReadAheadLimit) {
-        std::string failure;
+        FileError failure;
         if (FromReadAhead(offset, count, destination, failure)) {
             return true;
         }
-        if (!failure.empty()) {
+        if (!failure.Text.empty()) {
             error = failure;
             return false;
         }
@@ -272,14 +273,14 @@ bool ArchiveFile::ReadBytes(int32_t offset, int32_t count, unsigned char* destin
         return false;
     }
     if (got != static_cast<std::size_t>(count)) {
-        error = EndedAt(static_cast<int64_t>(offset) + static_cast<int64_t>(got));
+        error.Set(0, EndedAt(static_cast<int64_t>(offset) + static_cast<int64_t>(got)));
         return false;
     }
     return true;
 }
 
 bool ArchiveFile::ReadExactly(int64_t offset, unsigned char* destination, std::size_t count,
-                              std::string& error) {
+                              FileError& error) {
     // A range inside the file lies within 32 bits: the archive's offsets do.
     if (count > static_cast<std::size_t>(INT32_MAX) ||
         !CheckRange(offset, static_cast<int64_t>(count), error)) {
@@ -289,12 +290,12 @@ bool ArchiveFile::ReadExactly(int64_t offset, unsigned char* destination, std::s
 }
 
 bool ArchiveFile::ReadAt(int64_t offset, std::size_t count, unsigned char* destination,
-                         std::size_t& bytesRead, std::string& error) {
+                         std::size_t& bytesRead, FileError& error) {
     bytesRead = 0;
-    std::string reason;
+    FileError reason;
     ++readCalls_;
     if (!file_.ReadAt(offset, destination, count, bytesRead, reason)) {
-        error = ReadFailure(reason);
+        error.Set(reason.Code, ReadFailure(reason.Text));
         return false;
     }
     Count(static_cast<int64_t>(bytesRead));

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "io/FileError.h"
+
 #include "format/ArchiveHeader.h"
 #include "format/BlockHeader.h"
 #include "format/DirEntry.h"
 
-#include "io/copy/CopySource.h"
 #include "io/PageBuffer.h"
 #include "io/PosixFile.h"
 #include "io/ReadMapping.h"
+#include "io/copy/CopySource.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,7 +45,7 @@ public:
     ArchiveFile(const ArchiveFile&) = delete;
     ArchiveFile& operator=(const ArchiveFile&) = delete;
 
-    bool Open(const std::string& path, std::string& error);
+    bool Open(const std::string& path, FileError& error);
     // "Cannot open the archive "<path>": <reason>.", what Open fails with.
     static std::string OpenFailure(const std::string& path, const std::string& reason);
     void Close();
@@ -53,13 +55,13 @@ public:
     int64_t Size() const { return size_; }
     const std::string& Path() const { return path_; }
 
-    bool ReadArchiveHeader(ArchiveHeader& header, std::string& error);
-    bool ReadDirEntry(int32_t offset, DirEntry& entry, std::string& error);
-    bool ReadBlockHeader(int32_t offset, BlockHeader& header, std::string& error);
+    bool ReadArchiveHeader(ArchiveHeader& header, FileError& error);
+    bool ReadDirEntry(int32_t offset, DirEntry& entry, FileError& error);
+    bool ReadBlockHeader(int32_t offset, BlockHeader& header, FileError& error);
 
     // Reads exactly count bytes at offset into destination. The range
     // [offset, offset + count) must lie inside the file.
-    bool ReadBytes(int32_t offset, int32_t count, unsigned char* destination, std::string& error);
+    bool ReadBytes(int32_t offset, int32_t count, unsigned char* destination, FileError& error);
     // Reads of up to ReadAheadLimit bytes are served from a read-ahead
     // buffer of ReadAheadSize bytes once this is on: a batch reads the data
     // of many small blocks in increasing order, and takes one read call for
@@ -74,7 +76,7 @@ public:
     // moves are counted with those read.
     const PosixFile* KernelFile() const override { return &file_; }
     bool ReadExactly(int64_t offset, unsigned char* destination, std::size_t count,
-                     std::string& error) override;
+                     FileError& error) override;
     // Whether the kernel's copy from offset to an output at position
     // outputOffset is the faster way (see PosixFile::KernelCopyPays). The
     // archive's file system is asked once per Open, not per block.
@@ -105,17 +107,17 @@ public:
 
 private:
     // Fails unless the file is open and [offset, offset + count) lies inside it.
-    bool CheckRange(int64_t offset, int64_t count, std::string& error) const;
+    bool CheckRange(int64_t offset, int64_t count, FileError& error) const;
     // A record of the archive header or the directory, through the window.
     bool ReadDirectoryRecord(int32_t offset, std::size_t length, unsigned char* destination,
-                             const char* what, std::string& error);
-    bool FillWindow(int64_t start, std::size_t length, std::string& error);
+                             const char* what, FileError& error);
+    bool FillWindow(int64_t start, std::size_t length, FileError& error);
     // Copies what the window holds of [start, start + length) when it holds
     // the record: all of it, or all the file holds of it.
     bool FromWindow(int64_t start, std::size_t length, unsigned char* destination) const;
-    bool CheckRecordStart(int32_t offset, const char* what, std::string& error) const;
+    bool CheckRecordStart(int32_t offset, const char* what, FileError& error) const;
     bool ReadAt(int64_t offset, std::size_t count, unsigned char* destination,
-                std::size_t& bytesRead, std::string& error);
+                std::size_t& bytesRead, FileError& error);
     void Count(int64_t bytes);
     // "Cannot read the archive "<path>": <reason>."
     std::string ReadFailure(const std::string& reason) const;
@@ -132,8 +134,7 @@ private:
     int64_t bytesRead_ = 0;
 
     // The read-ahead of block data (see ReadAheadData).
-    bool FromReadAhead(int32_t offset, int32_t count, unsigned char* destination,
-                       std::string& error);
+    bool FromReadAhead(int32_t offset, int32_t count, unsigned char* destination, FileError& error);
     bool readAhead_ = false;
     PageBuffer ahead_;
     int64_t aheadStart_ = -1;

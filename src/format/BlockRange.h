@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/FileError.h"
+
 #include "format/BlockHeader.h"
 #include "format/DirEntry.h"
 
@@ -18,7 +20,7 @@ struct BlockRange {
     // Computes the range with 32-bit overflow detection. On overflow it
     // returns false and describes the failure in error.
     static bool Compute(const DirEntry& entry, const BlockHeader& header, BlockRange& range,
-                        std::string& error);
+                        FileError& error);
 };
 
 } // namespace korvex

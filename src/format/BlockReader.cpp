@@ -1,5 +1,7 @@
 #include "format/BlockReader.h"
 
+#include <cerrno>
+
 #include <algorithm>
 
 namespace korvex {
@@ -8,40 +10,41 @@ std::string BlockReader::Failure(int32_t blockNumber, const std::string& descrip
     return "Block " + std::to_string(blockNumber) + ": " + description;
 }
 
-bool BlockReader::Locate(const BlockTables& tables, int32_t blockNumber, std::string& error) {
+bool BlockReader::Locate(const BlockTables& tables, int32_t blockNumber, FileError& error) {
     archive_ = nullptr;
     block_ = blockNumber;
     if (!tables.HasBlock(blockNumber)) {
         range_ = BlockRange{};
-        error = "There is no block " + std::to_string(blockNumber) + " in the loaded directory.";
+        error.Set(0,
+                  "There is no block " + std::to_string(blockNumber) + " in the loaded directory.");
         return false;
     }
     range_ = tables.RangeOf(blockNumber);
     return true;
 }
 
-bool BlockReader::CheckInside(const BlockRange& range, int64_t archiveSize, std::string& error) {
+bool BlockReader::CheckInside(const BlockRange& range, int64_t archiveSize, FileError& error) {
     if (range.Size > 0 && (range.Start < 0 || range.End > archiveSize)) {
-        error = "Its data from offset " + std::to_string(range.Start) + " to " +
-                std::to_string(range.End) + " lies outside the archive, which is " +
-                std::to_string(archiveSize) + " bytes long.";
+        error.Set(0, "Its data from offset " + std::to_string(range.Start) + " to " +
+                         std::to_string(range.End) + " lies outside the archive, which is " +
+                         std::to_string(archiveSize) + " bytes long.");
         return false;
     }
     return true;
 }
 
-bool BlockReader::CheckSize(std::string& error) const {
+bool BlockReader::CheckSize(FileError& error) const {
     if (range_.Size < 0) {
-        error = "Its data size is negative (" + std::to_string(range_.Size) + " bytes).";
+        error.Set(0, "Its data size is negative (" + std::to_string(range_.Size) + " bytes).");
         return false;
     }
     return true;
 }
 
-bool BlockReader::Attach(ArchiveFile& archive, std::string& error) {
+bool BlockReader::Attach(ArchiveFile& archive, FileError& error) {
     archive_ = nullptr;
     if (!archive.IsOpen()) {
-        error = "The archive is not open.";
+        error.Set(0, "The archive is not open.");
         return false;
     }
     if (!CheckInside(archive.Size(), error)) {
@@ -67,16 +70,16 @@ bool BlockReader::Span(int64_t offset, std::size_t count, int64_t& position,
 }
 
 bool BlockReader::ReadAt(int64_t offset, unsigned char* destination, std::size_t count,
-                         std::size_t& got, std::string& error) {
+                         std::size_t& got, FileError& error) {
     got = 0;
     if (archive_ == nullptr) {
-        error = "The archive is not open.";
+        error.Set(0, "The archive is not open.");
         return false;
     }
     int64_t position = 0;
     std::size_t length = 0;
     if (!Span(offset, count, position, length) || offset > Size()) {
-        error = "The bytes asked for lie outside its data.";
+        error.Set(0, "The bytes asked for lie outside its data.");
         return false;
     }
     if (length > 0 && !archive_->ReadExactly(position, destination, length, error)) {
@@ -90,7 +93,7 @@ CopyResult BlockReader::CopyTo(CopyOutput& output, std::size_t pieceSize, Progre
     if (archive_ == nullptr) {
         CopyResult closed;
         closed.Result = CopyResult::Kind::Source;
-        closed.Description = "The archive is not open.";
+        closed.Error.Set(0, "The archive is not open.");
         return closed;
     }
     RangeCopy copy;

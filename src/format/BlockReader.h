@@ -1,11 +1,13 @@
 #pragma once
 
+#include "io/FileError.h"
+
 #include "format/ArchiveFile.h"
 #include "format/BlockRange.h"
 #include "format/BlockTables.h"
 
-#include "io/copy/CopyOutput.h"
 #include "io/Progress.h"
+#include "io/copy/CopyOutput.h"
 #include "io/copy/RangeCopy.h"
 
 #include <cstddef>
@@ -32,20 +34,20 @@ public:
 
     // The data range of block blockNumber as the load worked it out; fails
     // when the block has no row.
-    bool Locate(const BlockTables& tables, int32_t blockNumber, std::string& error);
+    bool Locate(const BlockTables& tables, int32_t blockNumber, FileError& error);
 
     // The range rule: fails when a non-empty range does not lie wholly
     // inside an archive of archiveSize bytes.
-    static bool CheckInside(const BlockRange& range, int64_t archiveSize, std::string& error);
-    bool CheckInside(int64_t archiveSize, std::string& error) const {
+    static bool CheckInside(const BlockRange& range, int64_t archiveSize, FileError& error);
+    bool CheckInside(int64_t archiveSize, FileError& error) const {
         return CheckInside(range_, archiveSize, error);
     }
     // Fails when the data size is negative, which a reader of the whole
     // block (the text view) refuses instead of showing nothing.
-    bool CheckSize(std::string& error) const;
+    bool CheckSize(FileError& error) const;
 
     // Checks the range against the open archive and reads from it.
-    bool Attach(ArchiveFile& archive, std::string& error);
+    bool Attach(ArchiveFile& archive, FileError& error);
     bool Attached() const { return archive_ != nullptr; }
 
     int32_t BlockNumber() const { return block_; }
@@ -63,7 +65,7 @@ public:
     // the archive that fails or gives fewer bytes than the block holds there
     // (the archive shrank) fails, as does an offset outside the data.
     bool ReadAt(int64_t offset, unsigned char* destination, std::size_t count, std::size_t& got,
-                std::string& error);
+                FileError& error);
 
     // Copies the whole data to output's current position with RangeCopy, in
     // pieces of at most pieceSize bytes, telling progress the bytes copied

@@ -5,7 +5,7 @@ namespace korvex {
 static_assert(DirEntry::NameSize * BlockTables::ChunkBlocks < (1u << 24),
               "a chunk's names fit the 24 bits of a record");
 
-bool BlockTables::Add(const DirEntry& entry, const BlockHeader& header, std::string& error) {
+bool BlockTables::Add(const DirEntry& entry, const BlockHeader& header, FileError& error) {
     BlockRange range;
     if (!BlockRange::Compute(entry, header, range, error)) {
         return false;

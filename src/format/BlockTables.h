@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/FileError.h"
+
 #include "format/ArchiveHeader.h"
 #include "format/BlockHeader.h"
 #include "format/BlockRange.h"
@@ -35,7 +37,7 @@ public:
 
     // Appends the next block from its records. Fails, leaving the tables as
     // they were, when its data range leaves the 32-bit range.
-    bool Add(const DirEntry& entry, const BlockHeader& header, std::string& error);
+    bool Add(const DirEntry& entry, const BlockHeader& header, FileError& error);
 
     // The number of blocks held: blocks 1 to Count() have a row in the list.
     int32_t Count() const { return count_; }

@@ -61,22 +61,20 @@ std::string PosixFile::NotOrdinary(const std::string& kind) {
     return "it is " + kind + ", not an ordinary file";
 }
 
-bool PosixFile::Fail(int code, std::string& reason) {
-    error_ = code;
-    reason = SystemText(code);
+bool PosixFile::Fail(int code, FileError& reason) {
+    reason.Set(code);
     return false;
 }
 
 bool PosixFile::OpenChecked(const std::string& path, int flags, mode_t mode, bool checkFirst,
-                            std::string& reason) {
+                            FileError& reason) {
     Discard();
     // A path that already names something other than an ordinary file is
     // refused before it is opened at all: opening a device may act on it.
     if (checkFirst) {
         const std::string kind = SpecialKind(path);
         if (!kind.empty()) {
-            error_ = 0;
-            reason = NotOrdinary(kind);
+            reason.Set(0, NotOrdinary(kind));
             return false;
         }
     }
@@ -90,7 +88,7 @@ bool PosixFile::OpenChecked(const std::string& path, int flags, mode_t mode, boo
     return Adopt(descriptor, reason);
 }
 
-bool PosixFile::Adopt(int descriptor, std::string& reason) {
+bool PosixFile::Adopt(int descriptor, FileError& reason) {
     Discard();
     // What was opened may not be what a test saw: check the open file.
     struct stat status {};
@@ -100,8 +98,7 @@ bool PosixFile::Adopt(int descriptor, std::string& reason) {
         return Fail(code, reason);
     }
     if (!S_ISREG(status.st_mode)) {
-        error_ = 0;
-        reason = NotOrdinary(KindOf(status.st_mode));
+        reason.Set(0, NotOrdinary(KindOf(status.st_mode)));
         ::close(descriptor);
         return false;
     }
@@ -115,7 +112,6 @@ bool PosixFile::Adopt(int descriptor, std::string& reason) {
     descriptor_ = descriptor;
     size_ = static_cast<int64_t>(status.st_size);
     mode_ = status.st_mode;
-    error_ = 0;
     return true;
 }
 
@@ -124,23 +120,22 @@ void PosixFile::AdoptCreated(int descriptor, mode_t mode) {
     descriptor_ = descriptor;
     size_ = 0;
     mode_ = S_IFREG | (mode & 07777);
-    error_ = 0;
 }
 
-bool PosixFile::OpenForReading(const std::string& path, std::string& reason) {
+bool PosixFile::OpenForReading(const std::string& path, FileError& reason) {
     return OpenChecked(path, O_RDONLY, 0, true, reason);
 }
 
-bool PosixFile::OpenForWriting(const std::string& path, std::string& reason) {
+bool PosixFile::OpenForWriting(const std::string& path, FileError& reason) {
     return OpenChecked(path, O_WRONLY | O_CREAT, 0666, true, reason);
 }
 
-bool PosixFile::CreateNew(const std::string& path, mode_t mode, std::string& reason) {
+bool PosixFile::CreateNew(const std::string& path, mode_t mode, FileError& reason) {
     return OpenChecked(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode, false, reason);
 }
 
 bool PosixFile::ReadAt(int64_t offset, unsigned char* destination, std::size_t count,
-                       std::size_t& got, std::string& reason) {
+                       std::size_t& got, FileError& reason) {
     got = 0;
     while (got < count) {
         const ssize_t read = ::pread(descriptor_, destination + got, count - got,
@@ -159,7 +154,7 @@ bool PosixFile::ReadAt(int64_t offset, unsigned char* destination, std::size_t c
     return true;
 }
 
-bool PosixFile::ReadAll(std::string& content, std::string& reason) {
+bool PosixFile::ReadAll(std::string& content, FileError& reason) {
     unsigned char chunk[64 * 1024];
     int64_t offset = 0;
     for (;;) {
@@ -175,7 +170,7 @@ bool PosixFile::ReadAll(std::string& content, std::string& reason) {
     }
 }
 
-bool PosixFile::Write(const void* bytes, std::size_t count, std::string& reason) {
+bool PosixFile::Write(const void* bytes, std::size_t count, FileError& reason) {
     const auto* from = static_cast<const unsigned char*>(bytes);
     std::size_t written = 0;
     while (written < count) {
@@ -195,10 +190,9 @@ bool PosixFile::Write(const void* bytes, std::size_t count, std::string& reason)
 }
 
 bool PosixFile::CopyFrom(const PosixFile& source, int64_t sourceOffset, std::size_t count,
-                         std::size_t& copied, bool& unsupported, std::string& reason) {
+                         std::size_t& copied, bool& unsupported, FileError& reason) {
     copied = 0;
     unsupported = false;
-    error_ = 0;
     if (!kernelCopyAllowed) {
         unsupported = true;
         return Fail(ENOSYS, reason);
@@ -255,7 +249,7 @@ bool PosixFile::CopiesOnServer(const PosixFile& file) {
     }
 }
 
-bool PosixFile::Truncate(std::string& reason) {
+bool PosixFile::Truncate(FileError& reason) {
     if (::ftruncate(descriptor_, 0) != 0) {
         return Fail(errno, reason);
     }
@@ -263,7 +257,7 @@ bool PosixFile::Truncate(std::string& reason) {
     return true;
 }
 
-bool PosixFile::Sync(std::string& reason) {
+bool PosixFile::Sync(FileError& reason) {
     while (::fsync(descriptor_) != 0) {
         if (errno != EINTR) {
             return Fail(errno, reason);
@@ -272,7 +266,7 @@ bool PosixFile::Sync(std::string& reason) {
     return true;
 }
 
-bool PosixFile::Close(std::string& reason) {
+bool PosixFile::Close(FileError& reason) {
     const int descriptor = descriptor_;
     descriptor_ = -1;
     // close() may report a failure to write back; on Linux the descriptor is

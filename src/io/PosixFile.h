@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/FileError.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,9 +13,10 @@ namespace korvex {
 // waits on a FIFO or a device: the path is opened non-blocking and its type
 // is checked with fstat, and anything but an ordinary file is refused before
 // a byte is read or written; the descriptor then goes back to blocking mode
-// for the reads and writes. Each operation returns false on failure with a
-// short description in reason ("No such file or directory", "it is a FIFO,
-// not an ordinary file"), which callers wrap in their own sentence.
+// for the reads and writes. Each operation returns false on failure with the
+// errno value (0 for a refused kind of file) and a short description in
+// reason ("No such file or directory", "it is a FIFO, not an ordinary
+// file"), which callers wrap in their own sentence.
 class PosixFile {
 public:
     PosixFile() = default;
@@ -22,18 +25,18 @@ public:
     PosixFile& operator=(const PosixFile&) = delete;
 
     // Opens an existing ordinary file for reading only.
-    bool OpenForReading(const std::string& path, std::string& reason);
+    bool OpenForReading(const std::string& path, FileError& reason);
     // Opens an ordinary file for writing, creating it when it does not exist;
     // its content is kept (see Truncate).
-    bool OpenForWriting(const std::string& path, std::string& reason);
+    bool OpenForWriting(const std::string& path, FileError& reason);
     // Creates a file that did not exist before, never through a link
     // (O_CREAT | O_EXCL | O_NOFOLLOW). mode is given to open(), so the umask
     // applies. Fails with EEXIST's text when anything stands at path.
-    bool CreateNew(const std::string& path, mode_t mode, std::string& reason);
+    bool CreateNew(const std::string& path, mode_t mode, FileError& reason);
     // Takes over a descriptor opened elsewhere (openat, O_TMPFILE): refuses
     // and closes it unless it is an ordinary file, and puts it back into
     // blocking mode.
-    bool Adopt(int descriptor, std::string& reason);
+    bool Adopt(int descriptor, FileError& reason);
     // Takes over a descriptor of a file this process has just created, in
     // blocking mode (openat with O_TMPFILE or O_CREAT | O_EXCL, without
     // O_NONBLOCK): it is an ordinary, empty file, so it is kept without a
@@ -49,18 +52,18 @@ public:
 
     // Reads up to count bytes at offset, fewer only at the end of the file.
     bool ReadAt(int64_t offset, unsigned char* destination, std::size_t count, std::size_t& got,
-                std::string& reason);
+                FileError& reason);
     // Appends everything from offset 0 to the end of the file.
-    bool ReadAll(std::string& content, std::string& reason);
+    bool ReadAll(std::string& content, FileError& reason);
     // Writes all count bytes at the current position.
-    bool Write(const void* bytes, std::size_t count, std::string& reason);
+    bool Write(const void* bytes, std::size_t count, FileError& reason);
     // Copies up to count bytes of source from sourceOffset to the current
     // position inside the kernel (copy_file_range). copied tells how far it
     // got, also on failure. unsupported is set when the file systems cannot
     // copy between these two files, so the caller reads and writes instead.
     // Fewer than count bytes with true: source ended.
     bool CopyFrom(const PosixFile& source, int64_t sourceOffset, std::size_t count,
-                  std::size_t& copied, bool& unsupported, std::string& reason);
+                  std::size_t& copied, bool& unsupported, FileError& reason);
     // Whether copying from source at sourceOffset to this file at
     // destinationOffset is worth doing in the kernel. When both offsets lie
     // at the same place within a page the kernel moves whole pages (or shares
@@ -84,15 +87,11 @@ public:
     static void AllowKernelCopy(bool allow);
 
     // Cuts the file to length 0.
-    bool Truncate(std::string& reason);
+    bool Truncate(FileError& reason);
     // Writes the file's data and length to the storage device (fsync).
-    bool Sync(std::string& reason);
-    // The errno value of the last failure (0 when it was no system error,
-    // such as a refused kind of file); CopyFrom clears it first, so after
-    // a call that did not reach CopyFrom it stays 0.
-    int LastError() const { return error_; }
+    bool Sync(FileError& reason);
     // Closes the file and reports a failure to finish writing it.
-    bool Close(std::string& reason);
+    bool Close(FileError& reason);
     // Closes the file when it is open, ignoring any failure.
     void Discard();
 
@@ -109,13 +108,12 @@ public:
 
 private:
     bool OpenChecked(const std::string& path, int flags, mode_t mode, bool checkFirst,
-                     std::string& reason);
-    bool Fail(int code, std::string& reason);
+                     FileError& reason);
+    bool Fail(int code, FileError& reason);
 
     int descriptor_ = -1;
     int64_t size_ = 0;
     mode_t mode_ = 0;
-    int error_ = 0;
 };
 
 } // namespace korvex

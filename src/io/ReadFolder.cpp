@@ -70,11 +70,11 @@ void ReadFolder::AllowOpenat2(bool allow) {
     openat2Allowed = allow;
 }
 
-bool ReadFolder::Open(const std::string& path, std::string& reason) {
+bool ReadFolder::Open(const std::string& path, FileError& reason) {
     const int descriptor =
         ::open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) {
-        reason = PosixFile::SystemText(errno);
+        reason.Set(errno);
         return false;
     }
     if (descriptor_ >= 0) {
@@ -85,19 +85,19 @@ bool ReadFolder::Open(const std::string& path, std::string& reason) {
 }
 
 ReadFolder::Result ReadFolder::OpenFile(const std::string& name, bool confined, PosixFile& file,
-                                        std::string& reason) const {
+                                        FileError& reason) const {
     constexpr int Flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     if (!confined) {
         const int descriptor = ::openat(descriptor_, name.c_str(), Flags);
         if (descriptor < 0) {
-            reason = PosixFile::SystemText(errno);
+            reason.Set(errno);
             return Result::Failed;
         }
         return file.Adopt(descriptor, reason) ? Result::Opened : Result::Failed;
     }
     std::vector<std::string> parts;
     if (name.empty() || name.front() == '/' || !PartsOf(name, parts)) {
-        reason = LeadsOut;
+        reason.Set(0, LeadsOut);
         return Result::Outside;
     }
     if (openat2Allowed) {
@@ -110,14 +110,14 @@ ReadFolder::Result ReadFolder::OpenFile(const std::string& name, bool confined, 
                                                                     : Result::Failed;
         }
         if (errno == EXDEV || errno == ELOOP) {
-            reason = LeadsOut;
+            reason.Set(0, LeadsOut);
             return Result::Outside;
         }
         // A kernel without openat2 (ENOSYS), a filter that forbids it
         // (EPERM) or one that knows fewer of its flags (EINVAL, E2BIG):
         // part by part then.
         if (errno != ENOSYS && errno != EPERM && errno != EINVAL && errno != E2BIG) {
-            reason = PosixFile::SystemText(errno);
+            reason.Set(errno);
             return Result::Failed;
         }
     }
@@ -125,16 +125,16 @@ ReadFolder::Result ReadFolder::OpenFile(const std::string& name, bool confined, 
 }
 
 ReadFolder::Result ReadFolder::OpenPartByPart(const std::string& name, PosixFile& file,
-                                              std::string& reason) const {
+                                              FileError& reason) const {
     std::vector<std::string> parts;
     PartsOf(name, parts);
     if (parts.empty()) {
-        reason = LeadsOut;
+        reason.Set(0, LeadsOut);
         return Result::Outside;
     }
     Descriptor current(::dup(descriptor_));
     if (current.Get() < 0) {
-        reason = PosixFile::SystemText(errno);
+        reason.Set(errno);
         return Result::Failed;
     }
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
@@ -147,10 +147,10 @@ ReadFolder::Result ReadFolder::OpenPartByPart(const std::string& name, PosixFile
             struct stat status {};
             if (::fstatat(current.Get(), parts[i].c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISLNK(status.st_mode)) {
-                reason = ThroughLink;
+                reason.Set(0, ThroughLink);
                 return Result::Outside;
             }
-            reason = PosixFile::SystemText(error);
+            reason.Set(error);
             return Result::Failed;
         }
         current.Reset(next);
@@ -159,10 +159,10 @@ ReadFolder::Result ReadFolder::OpenPartByPart(const std::string& name, PosixFile
                                     O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (descriptor < 0) {
         if (errno == ELOOP) {
-            reason = ThroughLink;
+            reason.Set(0, ThroughLink);
             return Result::Outside;
         }
-        reason = PosixFile::SystemText(errno);
+        reason.Set(errno);
         return Result::Failed;
     }
     return file.Adopt(descriptor, reason) ? Result::Opened : Result::Failed;

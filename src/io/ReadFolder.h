@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/FileError.h"
+
 #include "io/PosixFile.h"
 
 #include <string>
@@ -23,21 +25,21 @@ public:
     ReadFolder& operator=(const ReadFolder&) = delete;
 
     // Opens the folder at path ("" is the current folder).
-    bool Open(const std::string& path, std::string& reason);
+    bool Open(const std::string& path, FileError& reason);
 
     // Opens name into file (an ordinary file, as PosixFile::OpenForReading
     // takes). Outside, with a reason, when confined and the name leads out of
     // the folder or through a link that cannot be checked; Failed with the
     // system's reason otherwise.
     Result OpenFile(const std::string& name, bool confined, PosixFile& file,
-                    std::string& reason) const;
+                    FileError& reason) const;
 
     // Turns openat2 off for the whole process, so that the part-by-part open
     // is used as on a kernel without it: for tests.
     static void AllowOpenat2(bool allow);
 
 private:
-    Result OpenPartByPart(const std::string& name, PosixFile& file, std::string& reason) const;
+    Result OpenPartByPart(const std::string& name, PosixFile& file, FileError& reason) const;
 
     int descriptor_ = -1;
 };

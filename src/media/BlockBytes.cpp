@@ -28,13 +28,13 @@ MediaOutcome BlockBytes::Of(const ArchiveFile& archive, const BlockTables& table
     // descriptor of their own, so that decoders on other threads need no
     // shared archive object.
     BlockReader reader;
-    std::string error;
+    FileError error;
     if (!reader.Locate(tables, blockNumber, error)) {
-        return MediaOutcome::Failed(MediaOutcome::Kind::Read, error);
+        return MediaOutcome::Failed(MediaOutcome::Kind::Read, error.Text);
     }
     if (!reader.CheckInside(archive.Size(), error)) {
         return MediaOutcome::Failed(MediaOutcome::Kind::Read,
-                                    BlockReader::Failure(blockNumber, error));
+                                    BlockReader::Failure(blockNumber, error.Text));
     }
     return OfDescriptor(archive.File().Descriptor(), reader.Range().Start, reader.Size(), bytes);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/FileError.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -49,6 +51,9 @@ struct OperationOutcome {
     static OperationOutcome Cancelled() { return {Status::Cancelled, Kind::None, 0, {}, 0}; }
     static OperationOutcome Failed(Kind kind, std::string description, int error = 0) {
         return {Status::Failed, kind, error, std::move(description), 0};
+    }
+    static OperationOutcome Failed(Kind kind, const FileError& error) {
+        return Failed(kind, error.Text, error.Code);
     }
 };
 

@@ -38,14 +38,20 @@ Settings DefaultSettings::Values() {
 
 bool DefaultSettings::Write(const std::string& path, std::string& error) {
     PosixFile file;
-    if (!file.CreateNew(path, 0666, error)) {
+    FileError failure;
+    if (!file.CreateNew(path, 0666, failure)) {
+        error = failure.Text;
         return false;
     }
     std::string text;
     for (const std::string& line : Lines()) {
         text.append(line).append("\r\n");
     }
-    return file.Write(text.data(), text.size(), error) && file.Close(error);
+    if (!file.Write(text.data(), text.size(), failure) || !file.Close(failure)) {
+        error = failure.Text;
+        return false;
+    }
+    return true;
 }
 
 } // namespace korvex

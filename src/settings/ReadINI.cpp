@@ -48,14 +48,11 @@ bool ApplyLine(std::string_view line, Settings& settings, std::string& error) {
 bool ReadSettings(const std::string& path, const std::string& programFolder, Settings& settings,
                   std::string& error) {
     PosixFile file;
-    if (!file.OpenForReading(path, error)) {
-        return false;
-    }
+    FileError failure;
     std::string content;
-    if (!file.ReadAll(content, error)) {
-        return false;
-    }
-    if (!file.Close(error)) {
+    if (!file.OpenForReading(path, failure) || !file.ReadAll(content, failure) ||
+        !file.Close(failure)) {
+        error = failure.Text;
         return false;
     }
 

@@ -13,18 +13,21 @@ bool HexSource::Open(const BlockTables& tables, int32_t blockNumber, std::string
     windowStart_ = -1;
     windowLength_ = 0;
     size_ = 0;
-    if (!reader_.Locate(tables, blockNumber, error)) {
+    FileError failure;
+    if (!reader_.Locate(tables, blockNumber, failure)) {
+        error = failure.Text;
         return false;
     }
     if (reader_.Size() == 0) {
         return true;
     }
     auto archive = std::make_unique<ArchiveFile>();
-    if (!archive->Open(tables.ArchivePath, error)) {
+    if (!archive->Open(tables.ArchivePath, failure)) {
+        error = failure.Text;
         return false;
     }
-    if (!reader_.Attach(*archive, error)) {
-        error = BlockReader::Failure(blockNumber, error);
+    if (!reader_.Attach(*archive, failure)) {
+        error = BlockReader::Failure(blockNumber, failure.Text);
         return false;
     }
     archive_ = std::move(archive);
@@ -59,8 +62,9 @@ bool HexSource::Bytes(int64_t offset, int32_t count, const unsigned char*& bytes
         const auto length = static_cast<int32_t>(std::min<int64_t>(WindowSize, size_ - start));
         windowStart_ = -1;
         std::size_t got = 0;
-        if (!reader_.ReadAt(start, window_.get(), static_cast<std::size_t>(length), got, error)) {
-            error = BlockReader::Failure(BlockNumber(), error);
+        FileError failure;
+        if (!reader_.ReadAt(start, window_.get(), static_cast<std::size_t>(length), got, failure)) {
+            error = BlockReader::Failure(BlockNumber(), failure.Text);
             return false;
         }
         windowStart_ = start;
@@ -114,8 +118,9 @@ ByteFind::Outcome HexSource::Find(const FixedFinder& finder, int64_t from,
         [&](int64_t offset, std::size_t count, const unsigned char*& bytes, std::string& error) {
             piece.resize(count);
             std::size_t got = 0;
-            if (!reader_.ReadAt(offset, piece.data(), count, got, error)) {
-                error = BlockReader::Failure(BlockNumber(), error);
+            FileError failure;
+            if (!reader_.ReadAt(offset, piece.data(), count, got, failure)) {
+                error = BlockReader::Failure(BlockNumber(), failure.Text);
                 return false;
             }
             if (got != count) {

@@ -11,23 +11,28 @@ namespace {
 using Kind = OperationOutcome::Kind;
 
 OperationOutcome ReadBlock(int32_t blockNumber, const BlockTables& tables, std::string& bytes) {
-    std::string error;
+    FileError error;
     BlockReader reader;
     if (!reader.Locate(tables, blockNumber, error)) {
         return OperationOutcome::Failed(Kind::Block, error);
     }
-    OperationOutcome damaged = OperationOutcome::Failed(Kind::Block, {});
-    damaged.Block = blockNumber;
-    if (!reader.CheckSize(damaged.Description)) {
-        return damaged;
+    // A damaged block's description does not name it: the log puts the
+    // block's number before it.
+    const auto damaged = [&] {
+        OperationOutcome outcome = OperationOutcome::Failed(Kind::Block, error.Text);
+        outcome.Block = blockNumber;
+        return outcome;
+    };
+    if (!reader.CheckSize(error)) {
+        return damaged();
     }
 
     ArchiveFile archive;
     if (!archive.Open(tables.ArchivePath, error)) {
         return OperationOutcome::Failed(Kind::Archive, error);
     }
-    if (!reader.Attach(archive, damaged.Description)) {
-        return damaged;
+    if (!reader.Attach(archive, error)) {
+        return damaged();
     }
     std::string data;
     data.resize(static_cast<std::size_t>(reader.Size()));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -17,17 +18,21 @@ using test::TempDir;
 class ArchiveFileTest : public ::testing::Test {
 protected:
     TempDir dir;
-    std::string error;
+    FileError error;
     std::string path = dir.File("a.cfs");
 };
 
-TEST_F(ArchiveFileTest, OpenFailsWithADescriptionForMissingFilesAndFolders) {
+// The code is errno's where a system call failed, 0 for a refused kind of
+// file, so callers branch on it and never on the text.
+TEST_F(ArchiveFileTest, OpenFailsWithACodeAndADescriptionForMissingFilesAndFolders) {
     ArchiveFile file;
     EXPECT_FALSE(file.Open(dir.File("missing.cfs"), error));
-    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+    EXPECT_EQ(error.Code, ENOENT);
+    EXPECT_NE(error.Text.find("No such file or directory"), std::string::npos) << error.Text;
     EXPECT_FALSE(file.IsOpen());
     EXPECT_FALSE(file.Open(dir.Path(), error));
-    EXPECT_NE(error.find("folder"), std::string::npos) << error;
+    EXPECT_EQ(error.Code, 0);
+    EXPECT_NE(error.Text.find("folder"), std::string::npos) << error.Text;
 }
 
 TEST_F(ArchiveFileTest, RecordRunningPastTheEndGetsZeros) {
@@ -55,10 +60,10 @@ TEST_F(ArchiveFileTest, RecordStartingOutsideTheFileFails) {
     DirEntry entry;
     for (const int32_t offset : {100, 101, 1 << 30, -1, INT32_MIN}) {
         EXPECT_FALSE(file.ReadDirEntry(offset, entry, error)) << offset;
-        EXPECT_NE(error.find("offset " + std::to_string(offset) +
-                             " starts outside the archive, which is 100 bytes long"),
+        EXPECT_NE(error.Text.find("offset " + std::to_string(offset) +
+                                  " starts outside the archive, which is 100 bytes long"),
                   std::string::npos)
-            << error;
+            << error.Text;
     }
     ArchiveHeader header;
     ASSERT_TRUE(WriteFile(path, ""));
@@ -79,7 +84,7 @@ TEST_F(ArchiveFileTest, ByteRangesMustLieInsideTheFile) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 50), bytes.substr(250));
     EXPECT_FALSE(file.ReadBytes(251, 50, out, error));
     EXPECT_FALSE(file.ReadBytes(-1, 2, out, error));
-    EXPECT_NE(error.find("lies outside the archive"), std::string::npos);
+    EXPECT_NE(error.Text.find("lies outside the archive"), std::string::npos);
 }
 
 // The directory is read ahead within itself; each block header costs its 64
@@ -144,7 +149,7 @@ TEST_F(ArchiveFileTest, AMappedArchiveCutShorterFailsTheRead) {
     ASSERT_TRUE(file.Mapped());
     std::filesystem::resize_file(path, 100);
     EXPECT_FALSE(file.ReadBlockHeader(50000, header, error));
-    EXPECT_NE(error.find("ended at offset 50000"), std::string::npos) << error;
+    EXPECT_NE(error.Text.find("ended at offset 50000"), std::string::npos) << error.Text;
     EXPECT_TRUE(file.ReadBlockHeader(0, header, error)) << "the first page is still there";
 }
 
@@ -166,7 +171,7 @@ TEST_F(ArchiveFileTest, ReadAheadServesSmallReadsExactly) {
     int32_t offset = 0;
     for (int32_t size = 1; offset + size <= static_cast<int32_t>(bytes.size());
          size = size % 9000 + 977) {
-        ASSERT_TRUE(file.ReadBytes(offset, size, into, error)) << error;
+        ASSERT_TRUE(file.ReadBytes(offset, size, into, error)) << error.Text;
         ASSERT_EQ(got.substr(0, static_cast<std::size_t>(size)),
                   bytes.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(size)))
             << "at " << offset;
@@ -182,9 +187,9 @@ TEST_F(ArchiveFileTest, ReadAheadServesSmallReadsExactly) {
 
     std::filesystem::resize_file(path, 2 * ArchiveFile::ReadAheadSize);
     EXPECT_FALSE(file.ReadBytes(2 * ArchiveFile::ReadAheadSize - 10, 100, into, error));
-    EXPECT_NE(error.find("ended at offset " + std::to_string(2 * ArchiveFile::ReadAheadSize)),
+    EXPECT_NE(error.Text.find("ended at offset " + std::to_string(2 * ArchiveFile::ReadAheadSize)),
               std::string::npos)
-        << error;
+        << error.Text;
 }
 
 } // namespace

@@ -5,8 +5,8 @@
 #include "format/BlockReader.h"
 #include "operations/load/QuietLoad.h"
 
-#include "io/copy/FileCopyOutput.h"
 #include "io/PosixFile.h"
+#include "io/copy/FileCopyOutput.h"
 
 #include "ArchiveBuilder.h"
 #include "FileBytes.h"
@@ -44,7 +44,7 @@ protected:
     void WriteAndLoad(const ArchiveBuilder& builder) {
         ASSERT_TRUE(builder.WriteTo(archivePath, &layout));
         ASSERT_TRUE(QuietLoad(archivePath, tables).IsDone());
-        ASSERT_TRUE(archive.Open(archivePath, error)) << error;
+        ASSERT_TRUE(archive.Open(archivePath, error)) << error.Text;
     }
 
     // The data of block (from 1) as the builder laid it out.
@@ -85,7 +85,7 @@ protected:
     ArchiveBuilder::Layout layout;
     BlockTables tables;
     ArchiveFile archive;
-    std::string error;
+    FileError error;
 };
 
 // The range rule: a block with bytes must lie wholly inside the archive; a
@@ -113,12 +113,12 @@ TEST(BlockReaderRangeRule, NonEmptyRangesMustLieInsideTheArchive) {
         range.Start = c.start;
         range.End = c.end;
         range.Size = c.end - c.start;
-        std::string error;
+        FileError error;
         EXPECT_EQ(BlockReader::CheckInside(range, 1000, error), c.inside);
         if (!c.inside) {
-            EXPECT_EQ(error, "Its data from offset " + std::to_string(c.start) + " to " +
-                                 std::to_string(c.end) +
-                                 " lies outside the archive, which is 1000 bytes long.");
+            EXPECT_EQ(error.Text, "Its data from offset " + std::to_string(c.start) + " to " +
+                                      std::to_string(c.end) +
+                                      " lies outside the archive, which is 1000 bytes long.");
         }
     }
 }
@@ -155,39 +155,39 @@ TEST_F(BlockReaderTest, AttachChecksTheRangeOfADamagedArchive) {
     ASSERT_EQ(size, probe.size);
 
     BlockReader reader;
-    ASSERT_TRUE(Attach(reader, 1)) << error;
+    ASSERT_TRUE(Attach(reader, 1)) << error.Text;
     EXPECT_EQ(reader.Size(), 10);
 
     EXPECT_FALSE(Attach(reader, 2));
-    EXPECT_EQ(error, "Its data from offset " + std::to_string(layout.dataStarts[1]) +
-                         " to 1048576 lies outside the archive, which is " + std::to_string(size) +
-                         " bytes long.");
+    EXPECT_EQ(error.Text, "Its data from offset " + std::to_string(layout.dataStarts[1]) +
+                              " to 1048576 lies outside the archive, which is " +
+                              std::to_string(size) + " bytes long.");
     EXPECT_FALSE(reader.Attached());
-    EXPECT_EQ(BlockReader::Failure(2, error).rfind("Block 2: Its data from offset ", 0), 0u);
+    EXPECT_EQ(BlockReader::Failure(2, error.Text).rfind("Block 2: Its data from offset ", 0), 0u);
 
     EXPECT_FALSE(Attach(reader, 5)) << "the data starts past the archive's end";
-    EXPECT_EQ(error, "Its data from offset " + std::to_string(size + 52) + " to " +
-                         std::to_string(size + 100) + " lies outside the archive, which is " +
-                         std::to_string(size) + " bytes long.");
+    EXPECT_EQ(error.Text, "Its data from offset " + std::to_string(size + 52) + " to " +
+                              std::to_string(size + 100) + " lies outside the archive, which is " +
+                              std::to_string(size) + " bytes long.");
 
     // A negative size holds no bytes: it is attached, reads and copies
     // nothing, and only the size check refuses it.
-    ASSERT_TRUE(Attach(reader, 3)) << error;
+    ASSERT_TRUE(Attach(reader, 3)) << error.Text;
     EXPECT_EQ(reader.Range().Size, -7);
     EXPECT_EQ(reader.Size(), 0);
     EXPECT_FALSE(reader.CheckSize(error));
-    EXPECT_EQ(error, "Its data size is negative (-7 bytes).");
+    EXPECT_EQ(error.Text, "Its data size is negative (-7 bytes).");
     unsigned char byte = 0;
     std::size_t got = 1;
-    EXPECT_TRUE(reader.ReadAt(0, &byte, 1, got, error)) << error;
+    EXPECT_TRUE(reader.ReadAt(0, &byte, 1, got, error)) << error.Text;
     EXPECT_EQ(got, 0u);
 
-    ASSERT_TRUE(Attach(reader, 4)) << error;
+    ASSERT_TRUE(Attach(reader, 4)) << error.Text;
     EXPECT_EQ(reader.Size(), 0);
     EXPECT_TRUE(reader.CheckSize(error));
 
     EXPECT_FALSE(reader.Locate(tables, 6, error));
-    EXPECT_EQ(error, "There is no block 6 in the loaded directory.");
+    EXPECT_EQ(error.Text, "There is no block 6 in the loaded directory.");
     EXPECT_FALSE(reader.Locate(tables, 0, error));
 }
 
@@ -199,7 +199,7 @@ TEST_F(BlockReaderTest, ReadAtStaysInsideTheDataAtItsEdges) {
     builder.Add("c.dat", "CCCC");
     WriteAndLoad(builder);
     BlockReader reader;
-    ASSERT_TRUE(Attach(reader, 2)) << error;
+    ASSERT_TRUE(Attach(reader, 2)) << error.Text;
 
     struct Case {
         int64_t offset;
@@ -221,7 +221,7 @@ TEST_F(BlockReaderTest, ReadAtStaysInsideTheDataAtItsEdges) {
                                 got, error),
                   c.ok);
         if (!c.ok) {
-            EXPECT_EQ(error, "The bytes asked for lie outside its data.");
+            EXPECT_EQ(error.Text, "The bytes asked for lie outside its data.");
         }
         EXPECT_EQ(got, c.bytes.size());
         // Nothing past what was read is touched: no byte of the gap or of
@@ -234,7 +234,7 @@ TEST_F(BlockReaderTest, ReadAtStaysInsideTheDataAtItsEdges) {
     unsigned char byte = 0;
     std::size_t got = 0;
     EXPECT_FALSE(unattached.ReadAt(0, &byte, 1, got, error));
-    EXPECT_EQ(error, "The archive is not open.");
+    EXPECT_EQ(error.Text, "The archive is not open.");
 }
 
 // An archive cut short after it was opened: the read that runs into the new
@@ -244,19 +244,20 @@ TEST_F(BlockReaderTest, ReadAtReportsAnArchiveThatShrank) {
     builder.Add("b.dat", std::string(5000, 'b'));
     WriteAndLoad(builder);
     BlockReader reader;
-    ASSERT_TRUE(Attach(reader, 1)) << error;
+    ASSERT_TRUE(Attach(reader, 1)) << error.Text;
     const int64_t cut = layout.dataStarts[0] + 3000;
     ASSERT_EQ(::truncate(archivePath.c_str(), cut), 0);
 
     std::string buffer(5000, '#');
     std::size_t got = 0;
     ASSERT_TRUE(reader.ReadAt(0, reinterpret_cast<unsigned char*>(buffer.data()), 3000, got, error))
-        << error;
+        << error.Text;
     EXPECT_EQ(got, 3000u);
     EXPECT_FALSE(
         reader.ReadAt(2000, reinterpret_cast<unsigned char*>(buffer.data()), 2000, got, error));
-    EXPECT_EQ(error, "The archive \"" + archivePath + "\" ended at offset " + std::to_string(cut) +
-                         " while it was being read; it may have been changed.");
+    EXPECT_EQ(error.Text, "The archive \"" + archivePath + "\" ended at offset " +
+                              std::to_string(cut) +
+                              " while it was being read; it may have been changed.");
     EXPECT_EQ(got, 0u);
 }
 
@@ -274,7 +275,7 @@ TEST_F(BlockReaderTest, CopyToMovesTheDataByTheKernelOrInPieces) {
                          (kernelCopy ? ", kernel copy allowed" : ", no kernel copy"));
             PosixFile::AllowKernelCopy(kernelCopy);
             BlockReader reader;
-            ASSERT_TRUE(Attach(reader, 2)) << error;
+            ASSERT_TRUE(Attach(reader, 2)) << error.Text;
             PosixFile out;
             ASSERT_TRUE(out.CreateNew(output + std::to_string(aligned) + std::to_string(kernelCopy),
                                       0644, error));
@@ -282,7 +283,7 @@ TEST_F(BlockReaderTest, CopyToMovesTheDataByTheKernelOrInPieces) {
             RecordedProgress progress;
             const int64_t callsBefore = archive.ReadCalls();
             const CopyResult result = reader.CopyTo(into, Piece, progress);
-            ASSERT_TRUE(result.IsDone()) << result.Description;
+            ASSERT_TRUE(result.IsDone()) << result.Error.Text;
             EXPECT_EQ(result.Copied, Size);
             EXPECT_EQ(into.Position(), Size);
             ASSERT_TRUE(out.Close(error));
@@ -311,7 +312,7 @@ TEST_F(BlockReaderTest, CopyToStopsAfterThePieceWhoseReportSaysSo) {
         SCOPED_TRACE(kernelCopy);
         PosixFile::AllowKernelCopy(kernelCopy);
         BlockReader reader;
-        ASSERT_TRUE(Attach(reader, 2)) << error;
+        ASSERT_TRUE(Attach(reader, 2)) << error.Text;
         const std::string output = dir.File("stopped" + std::to_string(kernelCopy));
         PosixFile out;
         ASSERT_TRUE(out.CreateNew(output, 0644, error));
@@ -339,7 +340,7 @@ TEST_F(BlockReaderTest, CopyToReportsFailingOutputsAndAShrunkArchive) {
         SCOPED_TRACE(kernelCopy);
         PosixFile::AllowKernelCopy(kernelCopy);
         BlockReader reader;
-        ASSERT_TRUE(Attach(reader, 2)) << error;
+        ASSERT_TRUE(Attach(reader, 2)) << error.Text;
         RecordedProgress progress;
 
         // Opened for reading only: neither the kernel nor write() can put
@@ -351,20 +352,20 @@ TEST_F(BlockReaderTest, CopyToReportsFailingOutputsAndAShrunkArchive) {
         FileCopyOutput intoRefusing(refusing, 0);
         CopyResult result = reader.CopyTo(intoRefusing, 65536, progress);
         EXPECT_EQ(result.Result, CopyResult::Kind::Output);
-        EXPECT_EQ(result.Code, EBADF);
-        EXPECT_EQ(result.Description, PosixFile::SystemText(EBADF));
+        EXPECT_EQ(result.Error.Code, EBADF);
+        EXPECT_EQ(result.Error.Text, PosixFile::SystemText(EBADF));
         EXPECT_EQ(result.Copied, 0);
         EXPECT_TRUE(progress.reports.empty());
 
         TmpfsMount small("size=64k");
         if (small.Mounted()) {
             PosixFile full;
-            ASSERT_TRUE(full.CreateNew(small.Path() + "/out.dat", 0644, error)) << error;
+            ASSERT_TRUE(full.CreateNew(small.Path() + "/out.dat", 0644, error)) << error.Text;
             FileCopyOutput intoFull(full, 0);
             result = reader.CopyTo(intoFull, 16384, progress);
             EXPECT_EQ(result.Result, CopyResult::Kind::Output);
-            EXPECT_EQ(result.Code, ENOSPC);
-            EXPECT_EQ(result.Description, PosixFile::SystemText(ENOSPC));
+            EXPECT_EQ(result.Error.Code, ENOSPC);
+            EXPECT_EQ(result.Error.Text, PosixFile::SystemText(ENOSPC));
             EXPECT_LE(result.Copied, 64 * 1024);
             EXPECT_FALSE(progress.reports.empty()) << "pieces were written before it filled";
             full.Discard();
@@ -380,16 +381,16 @@ TEST_F(BlockReaderTest, CopyToReportsFailingOutputsAndAShrunkArchive) {
         SCOPED_TRACE(kernelCopy);
         PosixFile::AllowKernelCopy(kernelCopy);
         BlockReader reader;
-        ASSERT_TRUE(Attach(reader, 2)) << error;
+        ASSERT_TRUE(Attach(reader, 2)) << error.Text;
         PosixFile out;
         ASSERT_TRUE(out.CreateNew(dir.File("cut" + std::to_string(kernelCopy)), 0644, error));
         FileCopyOutput into(out, 0);
         RecordedProgress progress;
         const CopyResult result = reader.CopyTo(into, 65536, progress);
         EXPECT_EQ(result.Result, CopyResult::Kind::Source);
-        EXPECT_EQ(result.Description, "The archive \"" + archivePath + "\" ended at offset " +
-                                          std::to_string(cut) +
-                                          " while it was being read; it may have been changed.");
+        EXPECT_EQ(result.Error.Text, "The archive \"" + archivePath + "\" ended at offset " +
+                                         std::to_string(cut) +
+                                         " while it was being read; it may have been changed.");
         EXPECT_EQ(progress.reports.size(), 1u) << "the first piece went through";
     }
 }

@@ -38,11 +38,11 @@ std::string NameOf(int i) {
 TEST(BlockTablesTest, KeepEveryValueAcrossChunkBoundaries) {
     BlockTables tables;
     const int count = 3 * BlockTables::ChunkBlocks + 5;
-    std::string error;
+    FileError error;
     for (int i = 1; i <= count; ++i) {
         ASSERT_TRUE(tables.Add(Entry(NameOf(i), 40 + i % 3, 1000 + 10 * i),
                                Header(static_cast<uint8_t>(i % 256), 2000 + 20 * i), error))
-            << error;
+            << error.Text;
     }
     ASSERT_EQ(tables.Count(), count);
     for (const int i : {1, 2, 32, 33, BlockTables::ChunkBlocks, BlockTables::ChunkBlocks + 1,
@@ -65,7 +65,7 @@ TEST(BlockTablesTest, KeepEveryValueAcrossChunkBoundaries) {
 
 TEST(BlockTablesTest, NamesAreCutAtTheFirstZeroAndFullFieldsKeepAll32) {
     BlockTables tables;
-    std::string error;
+    FileError error;
     ASSERT_TRUE(
         tables.Add(Entry(std::string("intro.smk\0garbage", 17), 40, 100), Header(60, 300), error));
     ASSERT_TRUE(tables.Add(Entry(std::string(32, 'Z'), 40, 100), Header(60, 300), error));
@@ -79,12 +79,12 @@ TEST(BlockTablesTest, NamesAreCutAtTheFirstZeroAndFullFieldsKeepAll32) {
 
 TEST(BlockTablesTest, ARangeOutsideThe32BitRangeIsRefusedAndLeavesTheTables) {
     BlockTables tables;
-    std::string error;
+    FileError error;
     ASSERT_TRUE(tables.Add(Entry("a", 40, 100), Header(60, 300), error));
     EXPECT_FALSE(tables.Add(Entry("b", 40, 2147483647 - 10), Header(60, 300), error));
-    EXPECT_NE(error.find("The data start of the block"), std::string::npos) << error;
+    EXPECT_NE(error.Text.find("The data start of the block"), std::string::npos) << error.Text;
     EXPECT_FALSE(tables.Add(Entry("c", 40, 100), Header(60, -2147483647 - 1), error));
-    EXPECT_NE(error.find("The data size of the block"), std::string::npos) << error;
+    EXPECT_NE(error.Text.find("The data size of the block"), std::string::npos) << error.Text;
     ASSERT_EQ(tables.Count(), 1);
     EXPECT_EQ(tables.NameOf(1), "a");
     // A negative size is kept as it is.
@@ -97,7 +97,7 @@ TEST(BlockTablesTest, ClearKeepsTheArchiveAndEraseForgetsEverything) {
     BlockTables tables;
     tables.ArchivePath = "game.cfs";
     tables.Header.BlockCount = 2;
-    std::string error;
+    FileError error;
     ASSERT_TRUE(tables.Add(Entry("a", 40, 100), Header(60, 300), error));
     tables.Clear();
     EXPECT_EQ(tables.Count(), 0);

@@ -77,14 +77,14 @@ TEST_P(BlockRanges, StartIsOffsetPlusNPlusFourAndSizeIsEndLessStart) {
     header.HeaderLength = c.n;
     header.End = c.end;
     BlockRange range;
-    std::string error;
-    ASSERT_EQ(BlockRange::Compute(entry, header, range, error), c.ok) << error;
+    FileError error;
+    ASSERT_EQ(BlockRange::Compute(entry, header, range, error), c.ok) << error.Text;
     if (c.ok) {
         EXPECT_EQ(range.Start, c.start);
         EXPECT_EQ(range.Size, c.size);
         EXPECT_EQ(range.End, c.end);
     } else {
-        EXPECT_NE(error.find("32-bit range"), std::string::npos) << error;
+        EXPECT_NE(error.Text.find("32-bit range"), std::string::npos) << error.Text;
     }
 }
 

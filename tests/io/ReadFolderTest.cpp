@@ -35,22 +35,22 @@ protected:
         ASSERT_EQ(::symlink("../secret.txt", (inside + "/out").c_str()), 0);
         ASSERT_EQ(::symlink(dir.File("elsewhere").c_str(), (inside + "/outdir").c_str()), 0);
         ASSERT_EQ(::symlink("a.txt", (inside + "/inlink").c_str()), 0);
-        std::string reason;
-        ASSERT_TRUE(folder.Open(inside, reason)) << reason;
+        FileError reason;
+        ASSERT_TRUE(folder.Open(inside, reason)) << reason.Text;
     }
     void TearDown() override { ReadFolder::AllowOpenat2(true); }
 
     // The result of opening name, and the file's bytes when it opened.
     Result Open(const std::string& name, bool confined, std::string& content) {
         PosixFile file;
-        std::string reason;
+        FileError reason;
         const Result result = folder.OpenFile(name, confined, file, reason);
         content.clear();
         if (result == Result::Opened) {
-            EXPECT_TRUE(file.ReadAll(content, reason)) << reason;
+            EXPECT_TRUE(file.ReadAll(content, reason)) << reason.Text;
         } else {
             EXPECT_FALSE(file.IsOpen());
-            EXPECT_NE(reason, "") << name;
+            EXPECT_NE(reason.Text, "") << name;
         }
         return result;
     }

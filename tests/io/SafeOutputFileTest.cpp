@@ -45,7 +45,7 @@ struct Named {
 };
 
 bool Write(SafeOutputFile& file, const std::string& bytes) {
-    std::string reason;
+    FileError reason;
     return file.File().Write(bytes.data(), bytes.size(), reason);
 }
 

@@ -119,9 +119,9 @@ std::unique_ptr<EmbeddedBlock> EmbeddedBlock::Of(const std::string& data, const 
     if (!loaded.IsDone()) {
         throw std::runtime_error(loaded.Sentence());
     }
-    std::string error;
+    FileError error;
     if (!block->archive.Open(path, error)) {
-        throw std::runtime_error(error);
+        throw std::runtime_error(error.Text);
     }
     const media::MediaOutcome opened =
         media::BlockBytes::Of(block->archive, block->tables, 2, block->bytes);

@@ -111,9 +111,9 @@ struct Previewing {
     // The block's bytes for the media room, read from the archive.
     media::BlockBytes Bytes(int row) {
         const BlockTables& tables = f.window->CurrentSession().Tables();
-        std::string error;
+        FileError error;
         if (!file.IsOpen() && !file.Open(archive, error)) {
-            qFatal("cannot open the archive: %s", error.c_str());
+            qFatal("cannot open the archive: %s", error.Text.c_str());
         }
         media::BlockBytes bytes;
         if (!media::BlockBytes::Of(file, tables, row + 1, bytes).IsDone()) {

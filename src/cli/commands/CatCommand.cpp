@@ -33,15 +33,14 @@ public:
 // pieces otherwise; false with a description on failure.
 bool Copy(const BlockTables& tables, int32_t block, std::string& error) {
     ArchiveFile archive;
-    if (!archive.Open(tables.ArchivePath, error)) {
-        return false;
-    }
     BlockReader reader;
-    if (!reader.Locate(tables, block, error)) {
+    FileError failure;
+    if (!archive.Open(tables.ArchivePath, failure) || !reader.Locate(tables, block, failure)) {
+        error = failure.Text;
         return false;
     }
-    if (!reader.Attach(archive, error)) {
-        error = BlockReader::Failure(block, error);
+    if (!reader.Attach(archive, failure)) {
+        error = BlockReader::Failure(block, failure.Text);
         return false;
     }
     if (Interrupt::Requested()) {
@@ -56,13 +55,13 @@ bool Copy(const BlockTables& tables, int32_t block, std::string& error) {
     case CopyResult::Kind::Stopped:
         return true;
     case CopyResult::Kind::Output:
-        error = "Cannot write to standard output: " + copied.Description + ".";
+        error = "Cannot write to standard output: " + copied.Error.Text + ".";
         return false;
     case CopyResult::Kind::Source:
     case CopyResult::Kind::Memory:
         break;
     }
-    error = copied.Description;
+    error = copied.Error.Text;
     return false;
 }
 

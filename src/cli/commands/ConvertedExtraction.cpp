@@ -63,7 +63,7 @@ int64_t ConvertedBytes(const media::BlockBytes& bytes, const media::MediaIdentit
 
 void ConvertedExtraction::Estimate(BatchPlan& plan, const BlockTables& tables) {
     ArchiveFile archive;
-    std::string error;
+    FileError error;
     if (!archive.Open(tables.ArchivePath, error)) {
         return; // the extraction reports it
     }
@@ -89,8 +89,9 @@ void ConvertedExtraction::Estimate(BatchPlan& plan, const BlockTables& tables) {
 bool ConvertedExtraction::Rename(BatchPlan& plan, const BlockTables& tables,
                                  std::vector<int32_t>& converted, std::string& error) {
     ArchiveFile archive;
-    if (!archive.Open(tables.ArchivePath, error)) {
-        error = "Cannot read \"" + tables.ArchivePath + "\": " + error + ".";
+    FileError failure;
+    if (!archive.Open(tables.ArchivePath, failure)) {
+        error = "Cannot read \"" + tables.ArchivePath + "\": " + failure.Text + ".";
         return false;
     }
     for (BatchItem& item : plan.Items()) {
@@ -113,7 +114,7 @@ void ConvertedExtraction::Run(BatchPlan& plan, const BlockTables& tables,
                               const std::vector<int32_t>& converted, OverwriteMode mode,
                               BatchWatcher& watcher, bool (*stop)(), BatchSummary& summary) {
     ArchiveFile archive;
-    std::string archiveError;
+    FileError archiveError;
     const bool archiveOpen = archive.Open(tables.ArchivePath, archiveError);
     OutputFolder folder;
     FileError folderError;
@@ -132,7 +133,7 @@ void ConvertedExtraction::Run(BatchPlan& plan, const BlockTables& tables,
         media::BlockBytes bytes;
         media::MediaOutcome read;
         if (!archiveOpen) {
-            description = "Cannot read \"" + tables.ArchivePath + "\": " + archiveError + ".";
+            description = "Cannot read \"" + tables.ArchivePath + "\": " + archiveError.Text + ".";
         } else if (!folderOpen) {
             description = "Cannot open the output folder \"" + plan.Folder() +
                           "\": " + folderError.Text + ".";

@@ -117,8 +117,9 @@ bool DryRun(const BlockTables& tables, const std::vector<int32_t>& blocks,
 bool Describe(const ExtractOptions& options, const BlockTables& tables, ArchiveManifest& manifest,
               std::string& error) {
     PosixFile archive;
-    if (!archive.OpenForReading(options.archive, error)) {
-        error = "Cannot read \"" + options.archive + "\": " + error + ".";
+    FileError failure;
+    if (!archive.OpenForReading(options.archive, failure)) {
+        error = "Cannot read \"" + options.archive + "\": " + failure.Text + ".";
         return false;
     }
     if (!ArchiveManifest::Describe(tables, archive, manifest, error)) {
@@ -141,10 +142,10 @@ bool WriteManifest(const ExtractOptions& options, const BatchPlan& plan, Archive
     }
     const std::string text = ManifestJson::Write(manifest, fs::path(options.archive).filename());
     NewFile output;
-    std::string reason;
+    FileError reason;
     if (!output.Open(options.manifest, options.overwrite == OverwriteMode::Always, reason) ||
         !output.File().Write(text.data(), text.size(), reason) || !output.Commit(reason)) {
-        error = "Cannot write the manifest \"" + options.manifest + "\": " + reason + ".";
+        error = "Cannot write the manifest \"" + options.manifest + "\": " + reason.Text + ".";
         return false;
     }
     return true;

@@ -190,8 +190,9 @@ int ProbeCommand::Run(const Options& options) {
     }
     const BlockTables& tables = loaded.Tables();
     ArchiveFile archive;
-    if (!archive.Open(tables.ArchivePath.empty() ? options.archive : tables.ArchivePath, error)) {
-        Diagnostics::Error(error);
+    FileError failure;
+    if (!archive.Open(tables.ArchivePath.empty() ? options.archive : tables.ArchivePath, failure)) {
+        Diagnostics::Error(failure.Text);
         return ExitFailed;
     }
     bool missing = false;

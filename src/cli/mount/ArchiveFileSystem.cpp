@@ -13,9 +13,9 @@ namespace korvex::cli {
 
 bool ArchiveFileSystem::Build(const std::string& archivePath, const BlockTables& tables,
                               std::string& error) {
-    std::string reason;
+    FileError reason;
     if (!archive_.OpenForReading(archivePath, reason)) {
-        error = ArchiveFile::OpenFailure(archivePath, reason);
+        error = ArchiveFile::OpenFailure(archivePath, reason.Text);
         return false;
     }
     if (::fstat(archive_.Descriptor(), &archiveStatus_) != 0 ||
@@ -43,10 +43,12 @@ bool ArchiveFileSystem::Build(const std::string& archivePath, const BlockTables&
     for (BatchItem& item : plan.Items()) {
         File file;
         file.name = std::move(item.FileName);
-        if (!file.data.Locate(tables, item.BlockNumber, error)) {
+        FileError failure;
+        if (!file.data.Locate(tables, item.BlockNumber, failure)) {
+            error = failure.Text;
             return false;
         }
-        std::string outside;
+        FileError outside;
         file.inside = file.data.CheckInside(mounted_.Size, outside);
         files_.push_back(std::move(file));
     }

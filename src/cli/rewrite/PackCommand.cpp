@@ -47,8 +47,9 @@ int PackCommand::Run(const Options& options) {
     std::string text;
     {
         PosixFile file;
-        if (!file.OpenForReading(options.manifest, error) || !file.ReadAll(text, error)) {
-            return Fail("Cannot read \"" + options.manifest + "\": " + error + ".");
+        FileError failure;
+        if (!file.OpenForReading(options.manifest, failure) || !file.ReadAll(text, failure)) {
+            return Fail("Cannot read \"" + options.manifest + "\": " + failure.Text + ".");
         }
     }
     ArchiveManifest manifest;
@@ -61,8 +62,10 @@ int PackCommand::Run(const Options& options) {
     // is written and read back.
     const std::filesystem::path folder = std::filesystem::path(options.manifest).parent_path();
     ReadFolder files;
-    if (!files.Open(folder.string(), error)) {
-        return Fail("Cannot open the folder of \"" + options.manifest + "\": " + error + ".");
+    FileError folderError;
+    if (!files.Open(folder.string(), folderError)) {
+        return Fail("Cannot open the folder of \"" + options.manifest + "\": " + folderError.Text +
+                    ".");
     }
     std::vector<std::unique_ptr<ManifestFile>> sourceFiles;
     std::vector<ArchivePiece> contents;

@@ -97,8 +97,9 @@ int ReplaceCommand::Run(const Options& options) {
         return Fail(error);
     }
     PosixFile source;
-    if (!source.OpenForReading(options.archive, error)) {
-        return Fail("Cannot read \"" + options.archive + "\": " + error + ".");
+    FileError failure;
+    if (!source.OpenForReading(options.archive, failure)) {
+        return Fail("Cannot read \"" + options.archive + "\": " + failure.Text + ".");
     }
 
     std::vector<std::unique_ptr<PosixFile>> files;
@@ -117,8 +118,8 @@ int ReplaceCommand::Run(const Options& options) {
             return Fail("block " + std::to_string(block) + " is given more than once");
         }
         auto file = std::make_unique<PosixFile>();
-        if (!file->OpenForReading(path, error)) {
-            return Fail("Cannot read \"" + path + "\": " + error + ".");
+        if (!file->OpenForReading(path, failure)) {
+            return Fail("Cannot read \"" + path + "\": " + failure.Text + ".");
         }
         replacements.push_back({block, ArchivePiece::FromFile(*file, 0, file->Size())});
         files.push_back(std::move(file));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/FileError.h"
+
 #include "io/copy/CopySource.h"
 
 #include <cstring>
@@ -15,10 +17,10 @@ public:
 
     const PosixFile* KernelFile() const override { return nullptr; }
     bool ReadExactly(int64_t offset, unsigned char* destination, std::size_t count,
-                     std::string& error) override {
+                     FileError& error) override {
         if (offset < 0 || static_cast<std::size_t>(offset) > bytes_.size() ||
             count > bytes_.size() - static_cast<std::size_t>(offset)) {
-            error = EndedAt(static_cast<int64_t>(bytes_.size()));
+            error.Set(0, EndedAt(static_cast<int64_t>(bytes_.size())));
             return false;
         }
         std::memcpy(destination, bytes_.data() + offset, count);

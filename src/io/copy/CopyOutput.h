@@ -1,7 +1,9 @@
 #pragma once
 
-#include "io/copy/CopySource.h"
+#include "io/FileError.h"
+
 #include "io/PosixFile.h"
+#include "io/copy/CopySource.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +18,7 @@ public:
     virtual ~CopyOutput() = default;
 
     // Writes all count bytes; false with the system's short description.
-    virtual bool Write(const unsigned char* bytes, std::size_t count, std::string& reason) = 0;
+    virtual bool Write(const unsigned char* bytes, std::size_t count, FileError& reason) = 0;
     // Whether bytes of source at sourceOffset are better moved by the kernel.
     virtual bool KernelCopyPays(const CopySource& source, int64_t sourceOffset) const = 0;
     // Moves up to count bytes of source from sourceOffset in the kernel.
@@ -24,9 +26,7 @@ public:
     // the kernel cannot do it for these two files, so the caller reads and
     // writes instead. Fewer than count bytes with true: the source ended.
     virtual bool CopyFrom(const PosixFile& source, int64_t sourceOffset, std::size_t count,
-                          std::size_t& copied, bool& unsupported, std::string& reason) = 0;
-    // The errno value of the last failure, 0 when it is not known.
-    virtual int LastError() const { return 0; }
+                          std::size_t& copied, bool& unsupported, FileError& reason) = 0;
 };
 
 } // namespace korvex

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/FileError.h"
+
 #include "io/PosixFile.h"
 
 #include <cstddef>
@@ -22,7 +24,7 @@ public:
     // Reads exactly count bytes at offset into destination; false with a
     // description when a read fails or the source ends first.
     virtual bool ReadExactly(int64_t offset, unsigned char* destination, std::size_t count,
-                             std::string& error) = 0;
+                             FileError& error) = 0;
     // Whether moving bytes from offset to an output file at position
     // outputOffset is worth doing in the kernel (see PosixFile::KernelCopyPays).
     virtual bool KernelCopyPays(int64_t offset, int64_t outputOffset) const = 0;

@@ -2,7 +2,7 @@
 
 namespace korvex {
 
-bool FileCopyOutput::Write(const unsigned char* bytes, std::size_t count, std::string& reason) {
+bool FileCopyOutput::Write(const unsigned char* bytes, std::size_t count, FileError& reason) {
     if (!file_.Write(bytes, count, reason)) {
         return false;
     }
@@ -15,7 +15,7 @@ bool FileCopyOutput::KernelCopyPays(const CopySource& source, int64_t sourceOffs
 }
 
 bool FileCopyOutput::CopyFrom(const PosixFile& source, int64_t sourceOffset, std::size_t count,
-                              std::size_t& copied, bool& unsupported, std::string& reason) {
+                              std::size_t& copied, bool& unsupported, FileError& reason) {
     const bool ok = file_.CopyFrom(source, sourceOffset, count, copied, unsupported, reason);
     position_ += static_cast<int64_t>(copied);
     return ok;

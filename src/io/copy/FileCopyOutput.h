@@ -1,7 +1,9 @@
 #pragma once
 
-#include "io/copy/CopyOutput.h"
+#include "io/FileError.h"
+
 #include "io/PosixFile.h"
+#include "io/copy/CopyOutput.h"
 
 #include <cstdint>
 
@@ -14,11 +16,10 @@ class FileCopyOutput : public CopyOutput {
 public:
     FileCopyOutput(PosixFile& file, int64_t position) : file_(file), position_(position) {}
 
-    bool Write(const unsigned char* bytes, std::size_t count, std::string& reason) override;
+    bool Write(const unsigned char* bytes, std::size_t count, FileError& reason) override;
     bool KernelCopyPays(const CopySource& source, int64_t sourceOffset) const override;
     bool CopyFrom(const PosixFile& source, int64_t sourceOffset, std::size_t count,
-                  std::size_t& copied, bool& unsupported, std::string& reason) override;
-    int LastError() const override { return file_.LastError(); }
+                  std::size_t& copied, bool& unsupported, FileError& reason) override;
 
     int64_t Position() const { return position_; }
 

@@ -3,13 +3,13 @@
 namespace korvex {
 
 bool FileCopySource::ReadExactly(int64_t offset, unsigned char* destination, std::size_t count,
-                                 std::string& error) {
+                                 FileError& error) {
     std::size_t got = 0;
     if (!file_.ReadAt(offset, destination, count, got, error)) {
         return false;
     }
     if (got != count) {
-        error = EndedAt(offset + static_cast<int64_t>(got));
+        error.Set(0, EndedAt(offset + static_cast<int64_t>(got)));
         return false;
     }
     return true;

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "io/copy/CopySource.h"
+#include "io/FileError.h"
+
 #include "io/PosixFile.h"
+#include "io/copy/CopySource.h"
 
 namespace korvex {
 
@@ -15,7 +17,7 @@ public:
 
     const PosixFile* KernelFile() const override { return &file_; }
     bool ReadExactly(int64_t offset, unsigned char* destination, std::size_t count,
-                     std::string& error) override;
+                     FileError& error) override;
     bool KernelCopyPays(int64_t offset, int64_t outputOffset) const override;
     std::string EndedAt(int64_t offset) const override;
 

@@ -1,6 +1,7 @@
 #include "io/copy/RangeCopy.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <utility>
 
@@ -13,10 +14,9 @@ std::string RangeCopy::NoMemoryFor(std::size_t size) {
 CopyResult RangeCopy::Run(CopySource& source, int64_t offset, int64_t length, CopyOutput& output,
                           Progress& progress) const {
     CopyResult result;
-    const auto fail = [&result](CopyResult::Kind kind, std::string description, int code = 0) {
+    const auto fail = [&result](CopyResult::Kind kind, FileError error) {
         result.Result = kind;
-        result.Description = std::move(description);
-        result.Code = code;
+        result.Error = std::move(error);
         return result;
     };
     const auto piece = static_cast<int64_t>(
@@ -40,18 +40,18 @@ CopyResult RangeCopy::Run(CopySource& source, int64_t offset, int64_t length, Co
             stretch = std::min(clear, step);
             std::size_t copied = 0;
             bool unsupported = false;
-            std::string reason;
+            FileError reason;
             const bool ok = output.CopyFrom(*file, offset + done, static_cast<std::size_t>(stretch),
                                             copied, unsupported, reason);
             source.KernelMoved(static_cast<int64_t>(copied));
             moved = static_cast<int64_t>(copied);
             if (ok && moved < stretch) {
                 done += moved;
-                return fail(CopyResult::Kind::Source, source.EndedAt(offset + done));
+                return fail(CopyResult::Kind::Source, FileError{0, source.EndedAt(offset + done)});
             }
             if (!ok && !unsupported) {
                 done += moved;
-                return fail(CopyResult::Kind::Output, reason, output.LastError());
+                return fail(CopyResult::Kind::Output, reason);
             }
             if (!ok) {
                 // The kernel cannot copy between these two: the rest of the
@@ -65,11 +65,11 @@ CopyResult RangeCopy::Run(CopySource& source, int64_t offset, int64_t length, Co
             if (!buffer || buffer.Capacity() < count) {
                 const auto capacity = static_cast<std::size_t>(std::min(length, piece));
                 if (!buffer.Allocate(capacity)) {
-                    return fail(CopyResult::Kind::Memory, NoMemoryFor(capacity), 0);
+                    return fail(CopyResult::Kind::Memory, FileError{ENOMEM, NoMemoryFor(capacity)});
                 }
             }
             const int64_t at = done + moved;
-            std::string error;
+            FileError error;
             if (!source.ReadExactly(offset + at, buffer.Data(), count, error)) {
                 done = at;
                 return fail(CopyResult::Kind::Source, error);
@@ -79,7 +79,7 @@ CopyResult RangeCopy::Run(CopySource& source, int64_t offset, int64_t length, Co
             }
             if (!output.Write(buffer.Data(), count, error)) {
                 done = at;
-                return fail(CopyResult::Kind::Output, error, output.LastError());
+                return fail(CopyResult::Kind::Output, error);
             }
         }
         done += stretch;

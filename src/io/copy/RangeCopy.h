@@ -1,10 +1,10 @@
 #pragma once
 
+#include "io/PageBuffer.h"
+#include "io/Progress.h"
 #include "io/copy/CopyOutput.h"
 #include "io/copy/CopyOverlay.h"
 #include "io/copy/CopySource.h"
-#include "io/PageBuffer.h"
-#include "io/Progress.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,15 +14,13 @@ namespace korvex {
 
 // How a range copy ended. Source: a read failed or the source ended early,
 // described by the source. Output: a write or a kernel copy failed, with the
-// system's short description and its errno value (0 when not known).
-// Memory: no piece buffer could be made, described in a sentence. Stopped:
-// the progress asked to stop.
+// system's errno value and short description. Memory: no piece buffer could
+// be made, described in a sentence. Stopped: the progress asked to stop.
 struct CopyResult {
     enum class Kind { Done, Stopped, Source, Output, Memory };
 
     Kind Result = Kind::Done;
-    std::string Description;
-    int Code = 0;
+    FileError Error;
     // The bytes copied, of the range.
     int64_t Copied = 0;
 

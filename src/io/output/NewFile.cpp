@@ -29,27 +29,27 @@ std::string NewFile::ReadBackPath() {
     return "/proc/self/fd/" + std::to_string(File().Descriptor());
 }
 
-bool NewFile::Open(const std::string& target, bool overwrite, std::string& reason) {
+bool NewFile::Open(const std::string& target, bool overwrite, FileError& reason) {
     // A new archive is never written in place (the safe output file does
     // not unless asked); a folder that takes no new file is said at once.
     if (overwrite && ::access(FolderOf(target).c_str(), W_OK | X_OK) != 0) {
-        reason = PosixFile::SystemText(errno);
+        reason.Set(errno);
         return false;
     }
     FileError error;
     if (!replacement_.Open(
             target, overwrite ? SafeOutputFile::Mode::Replace : SafeOutputFile::Mode::NewOnly,
             error)) {
-        reason = error.Text;
+        reason = error;
         return false;
     }
     return true;
 }
 
-bool NewFile::Commit(std::string& reason) {
+bool NewFile::Commit(FileError& reason) {
     FileError error;
     if (!replacement_.Commit(error)) {
-        reason = error.Text;
+        reason = error;
         Abandon(); // a name taken meanwhile keeps the file waiting otherwise
         return false;
     }

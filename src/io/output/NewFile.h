@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/FileError.h"
+
 #include "io/PosixFile.h"
 #include "io/output/SafeOutputFile.h"
 
@@ -21,13 +23,13 @@ public:
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
 
-    bool Open(const std::string& target, bool overwrite, std::string& reason);
+    bool Open(const std::string& target, bool overwrite, FileError& reason);
     PosixFile& File() { return replacement_.File(); }
     // A path that opens the file being written, for reading it back before
     // the commit: its descriptor's under /proc.
     std::string ReadBackPath();
 
-    bool Commit(std::string& reason);
+    bool Commit(FileError& reason);
     void Abandon() { replacement_.Abandon(); }
 
     // True when anything at all stands at path (links are not followed).

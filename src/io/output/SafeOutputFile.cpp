@@ -192,9 +192,9 @@ bool SafeOutputFile::MakeNamed(mode_t mode, int& error) {
             return false;
         }
         temporary_ = candidate;
-        std::string reason;
+        FileError reason;
         if (!file_.Adopt(descriptor, reason)) {
-            error = file_.LastError() != 0 ? file_.LastError() : EIO;
+            error = reason.Code != 0 ? reason.Code : EIO;
             Abandon();
             return false;
         }
@@ -224,9 +224,9 @@ bool SafeOutputFile::OpenInPlace(const struct stat& existing, int& error) {
         ::close(descriptor);
         return false;
     }
-    std::string reason;
+    FileError reason;
     if (!file_.Adopt(descriptor, reason) || !file_.Truncate(reason)) {
-        error = file_.LastError() != 0 ? file_.LastError() : EIO;
+        error = reason.Code != 0 ? reason.Code : EIO;
         file_.Discard();
         return false;
     }
@@ -266,9 +266,9 @@ bool SafeOutputFile::SyncIfReplacing(FileError& error) {
     if (!replacing_ && !(folder_->Lookup(name_, existing, code) && S_ISREG(existing.st_mode))) {
         return true; // a new file is not synced
     }
-    std::string reason;
+    FileError reason;
     if (!file_.Sync(reason)) {
-        error.Set(file_.LastError(), reason);
+        error = reason;
         return false;
     }
     return true;
@@ -279,10 +279,10 @@ bool SafeOutputFile::Commit(FileError& error) {
         error.Set(EBADF);
         return false;
     }
-    std::string reason;
+    FileError reason;
     if (inPlace_) {
         if (!file_.Close(reason)) {
-            error.Set(file_.LastError(), reason);
+            error = reason;
             return false;
         }
         inPlace_ = false;
@@ -302,7 +302,7 @@ bool SafeOutputFile::CommitAs(const std::string& name, FileError& error) {
 
 bool SafeOutputFile::NameNewOnly(FileError& error) {
     const int folder = folder_->Descriptor();
-    std::string reason;
+    FileError reason;
     int code = 0;
     if (unnamed_) {
         if (!LinkUnnamed(name_, code)) {
@@ -314,7 +314,7 @@ bool SafeOutputFile::NameNewOnly(FileError& error) {
         }
         unnamed_ = false;
         if (!file_.Close(reason)) {
-            error.Set(file_.LastError(), reason);
+            error = reason;
             ::unlinkat(folder, name_.c_str(), 0);
             return false;
         }
@@ -322,7 +322,7 @@ bool SafeOutputFile::NameNewOnly(FileError& error) {
     }
 
     if (file_.IsOpen() && !file_.Close(reason)) {
-        error.Set(file_.LastError(), reason);
+        error = reason;
         Abandon();
         return false;
     }
@@ -384,9 +384,9 @@ bool SafeOutputFile::NameReplacing(FileError& error) {
         }
         unnamed_ = false;
     }
-    std::string reason;
+    FileError reason;
     if (!file_.Close(reason)) {
-        error.Set(file_.LastError(), reason);
+        error = reason;
         Abandon();
         return false;
     }

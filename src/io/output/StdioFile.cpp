@@ -13,13 +13,12 @@ std::string StdioFile::SystemText(int error) {
     return std::error_code(error != 0 ? error : EIO, std::generic_category()).message();
 }
 
-bool StdioFile::Open(const std::string& path, const char* mode, bool unbuffered,
-                     std::string& error) {
+bool StdioFile::Open(const std::string& path, const char* mode, bool unbuffered, FileError& error) {
     Discard();
     errno = 0;
     file_ = std::fopen(path.c_str(), mode);
     if (file_ == nullptr) {
-        error = SystemText(errno);
+        error.Set(errno);
         return false;
     }
     if (unbuffered) {
@@ -28,16 +27,16 @@ bool StdioFile::Open(const std::string& path, const char* mode, bool unbuffered,
     return true;
 }
 
-bool StdioFile::Write(std::string_view bytes, std::string& error) {
+bool StdioFile::Write(std::string_view bytes, FileError& error) {
     errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-        error = SystemText(errno);
+        error.Set(errno);
         return false;
     }
     return true;
 }
 
-bool StdioFile::ReadAll(std::string& content, std::string& error) {
+bool StdioFile::ReadAll(std::string& content, FileError& error) {
     unsigned char chunk[64 * 1024];
     for (;;) {
         std::size_t got = 0;
@@ -52,7 +51,7 @@ bool StdioFile::ReadAll(std::string& content, std::string& error) {
 }
 
 bool StdioFile::Read(unsigned char* destination, std::size_t count, std::size_t& got,
-                     std::string& error) {
+                     FileError& error) {
     got = 0;
     while (got < count) {
         errno = 0;
@@ -63,7 +62,7 @@ bool StdioFile::Read(unsigned char* destination, std::size_t count, std::size_t&
             const int code = errno;
             std::clearerr(file_);
             if (failed) {
-                error = SystemText(code);
+                error.Set(code);
                 return false;
             }
             break; // the end of the file
@@ -72,36 +71,36 @@ bool StdioFile::Read(unsigned char* destination, std::size_t count, std::size_t&
     return true;
 }
 
-bool StdioFile::Seek(int64_t offset, std::string& error) {
+bool StdioFile::Seek(int64_t offset, FileError& error) {
     errno = 0;
     if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
-        error = SystemText(errno);
+        error.Set(errno);
         return false;
     }
     return true;
 }
 
-bool StdioFile::Length(int64_t& length, std::string& error) {
+bool StdioFile::Length(int64_t& length, FileError& error) {
     errno = 0;
     if (std::fseek(file_, 0, SEEK_END) != 0) {
-        error = SystemText(errno);
+        error.Set(errno);
         return false;
     }
     const long end = std::ftell(file_);
     if (end < 0) {
-        error = SystemText(errno);
+        error.Set(errno);
         return false;
     }
     length = end;
     return true;
 }
 
-bool StdioFile::Close(std::string& error) {
+bool StdioFile::Close(FileError& error) {
     std::FILE* file = file_;
     file_ = nullptr;
     errno = 0;
     if (file != nullptr && std::fclose(file) != 0) {
-        error = SystemText(errno);
+        error.Set(errno);
         return false;
     }
     return true;

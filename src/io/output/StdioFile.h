@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/FileError.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,20 +22,20 @@ public:
 
     // mode as for std::fopen; unbuffered hands every read and write straight
     // to the system, for callers that size their own pieces.
-    bool Open(const std::string& path, const char* mode, bool unbuffered, std::string& error);
+    bool Open(const std::string& path, const char* mode, bool unbuffered, FileError& error);
     bool IsOpen() const { return file_ != nullptr; }
 
-    bool Write(std::string_view bytes, std::string& error);
+    bool Write(std::string_view bytes, FileError& error);
     // Appends everything from the current position to the end.
-    bool ReadAll(std::string& content, std::string& error);
+    bool ReadAll(std::string& content, FileError& error);
     // Reads up to count bytes at the current position; fewer only at the end
     // of the file.
-    bool Read(unsigned char* destination, std::size_t count, std::size_t& got, std::string& error);
-    bool Seek(int64_t offset, std::string& error);
+    bool Read(unsigned char* destination, std::size_t count, std::size_t& got, FileError& error);
+    bool Seek(int64_t offset, FileError& error);
     // The file's length, measured by seeking to its end.
-    bool Length(int64_t& length, std::string& error);
+    bool Length(int64_t& length, FileError& error);
     // Closes the file and reports a failure to finish writing it.
-    bool Close(std::string& error);
+    bool Close(FileError& error);
     // Closes the file when it is open, ignoring any failure.
     void Discard();
 

@@ -31,7 +31,7 @@ StreamOutput::StreamOutput(int descriptor) : descriptor_(descriptor) {
     append_ = flags >= 0 && (flags & O_APPEND) != 0;
 }
 
-bool StreamOutput::WaitWritable(std::string& reason) {
+bool StreamOutput::WaitWritable(FileError& reason) {
     pollfd entry{descriptor_, POLLOUT, 0};
     for (;;) {
         const int ready = ::poll(&entry, 1, -1);
@@ -39,13 +39,13 @@ bool StreamOutput::WaitWritable(std::string& reason) {
             return true;
         }
         if (ready < 0 && errno != EINTR) {
-            reason = PosixFile::SystemText(errno);
+            reason.Set(errno);
             return false;
         }
     }
 }
 
-bool StreamOutput::Write(const unsigned char* bytes, std::size_t count, std::string& reason) {
+bool StreamOutput::Write(const unsigned char* bytes, std::size_t count, FileError& reason) {
     std::size_t written = 0;
     while (written < count) {
         const ssize_t wrote = ::write(descriptor_, bytes + written, count - written);
@@ -59,11 +59,11 @@ bool StreamOutput::Write(const unsigned char* bytes, std::size_t count, std::str
                 }
                 continue;
             }
-            reason = PosixFile::SystemText(errno);
+            reason.Set(errno);
             return false;
         }
         if (wrote == 0) {
-            reason = PosixFile::SystemText(EIO);
+            reason.Set(EIO);
             return false;
         }
         written += static_cast<std::size_t>(wrote);
@@ -89,12 +89,12 @@ bool StreamOutput::KernelCopyPays(const CopySource& source, int64_t sourceOffset
 }
 
 bool StreamOutput::CopyFrom(const PosixFile& source, int64_t sourceOffset, std::size_t count,
-                            std::size_t& copied, bool& unsupported, std::string& reason) {
+                            std::size_t& copied, bool& unsupported, FileError& reason) {
     copied = 0;
     unsupported = false;
     if (kind_ == Kind::Other) {
         unsupported = true;
-        reason = PosixFile::SystemText(EINVAL);
+        reason.Set(EINVAL);
         return false;
     }
     auto offset = static_cast<off_t>(sourceOffset);
@@ -116,7 +116,7 @@ bool StreamOutput::CopyFrom(const PosixFile& source, int64_t sourceOffset, std::
                 continue;
             }
             unsupported = KernelCannot(code);
-            reason = PosixFile::SystemText(code);
+            reason.Set(code);
             return false;
         }
         if (moved == 0) {

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "io/copy/CopyOutput.h"
+#include "io/FileError.h"
+
 #include "io/PosixFile.h"
+#include "io/copy/CopyOutput.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +31,7 @@ public:
     int Descriptor() const { return descriptor_; }
 
     // Writes all count bytes.
-    bool Write(const unsigned char* bytes, std::size_t count, std::string& reason) override;
+    bool Write(const unsigned char* bytes, std::size_t count, FileError& reason) override;
 
     // Whether moving bytes of source at sourceOffset in the kernel is the
     // faster way: always into a pipe or socket; into a file when the source
@@ -43,11 +45,11 @@ public:
     // by the failing call), so the caller reads and writes instead. Fewer
     // than count bytes with true: the source ended.
     bool CopyFrom(const PosixFile& source, int64_t sourceOffset, std::size_t count,
-                  std::size_t& copied, bool& unsupported, std::string& reason) override;
+                  std::size_t& copied, bool& unsupported, FileError& reason) override;
 
 private:
     // Waits until the descriptor takes more; false with reason on failure.
-    bool WaitWritable(std::string& reason);
+    bool WaitWritable(FileError& reason);
 
     int descriptor_;
     Kind kind_ = Kind::Other;

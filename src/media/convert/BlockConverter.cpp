@@ -35,9 +35,8 @@ MediaOutcome WriteWhole(const OutputFolder& folder, const std::string& name,
                      error)) {
         return fail(error.Text);
     }
-    std::string reason;
-    if (!output.File().Write(bytes.data(), bytes.size(), reason)) {
-        return fail(reason);
+    if (!output.File().Write(bytes.data(), bytes.size(), error)) {
+        return fail(error.Text);
     }
     if (!output.Commit(error)) {
         return fail(error.Text);

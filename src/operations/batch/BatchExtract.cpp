@@ -86,7 +86,7 @@ bool Walk(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize, Overwr
     // So is the archive; when it cannot be opened, each extraction tries
     // again and reports why.
     ArchiveFile archive;
-    std::string ignored;
+    FileError ignored;
     if (folderOpen && archive.Open(tables.ArchivePath, ignored)) {
         archive.ReadAheadData(true);
     }

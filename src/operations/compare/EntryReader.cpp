@@ -21,23 +21,26 @@ bool EntryReader::Each(const DiffEntry& entry, Piece piece, std::string& error) 
         return false;
     }
     if (!side_.IsFolder) {
-        if (!archive_.IsOpen() && !archive_.Open(side_.Location, error)) {
+        FileError failure;
+        if (!archive_.IsOpen() && !archive_.Open(side_.Location, failure)) {
+            error = failure.Text;
             return false;
         }
         BlockReader reader;
-        if (!reader.Locate(*side_.Tables, entry.Block, error)) {
+        if (!reader.Locate(*side_.Tables, entry.Block, failure)) {
+            error = failure.Text;
             return false;
         }
-        if (!reader.Attach(archive_, error)) {
-            error = BlockReader::Failure(entry.Block, error);
+        if (!reader.Attach(archive_, failure)) {
+            error = BlockReader::Failure(entry.Block, failure.Text);
             return false;
         }
         const int64_t size = reader.Size();
         for (int64_t at = 0; at < size;) {
             const auto count = static_cast<int32_t>(std::min<int64_t>(PieceSize, size - at));
             std::size_t got = 0;
-            if (!reader.ReadAt(at, buffer_.Data(), static_cast<std::size_t>(count), got, error)) {
-                error = BlockReader::Failure(entry.Block, error);
+            if (!reader.ReadAt(at, buffer_.Data(), static_cast<std::size_t>(count), got, failure)) {
+                error = BlockReader::Failure(entry.Block, failure.Text);
                 return false;
             }
             piece(buffer_.Data(), static_cast<std::size_t>(count));

@@ -4,9 +4,9 @@
 #include "format/BlockReader.h"
 #include "operations/Guarded.h"
 
-#include "io/copy/FileCopyOutput.h"
 #include "io/FileIdentity.h"
 #include "io/Progress.h"
+#include "io/copy/FileCopyOutput.h"
 #include "io/output/SafeOutputFile.h"
 
 #include <algorithm>
@@ -56,7 +56,7 @@ OperationOutcome Copy(int32_t blockNumber, ExtractTarget& target, const BlockTab
                       int32_t bufferSize, Progress& progress) {
     const std::string& archivePath = tables.ArchivePath;
 
-    std::string error;
+    FileError error;
     ArchiveFile own;
     ArchiveFile& archive =
         target.Archive != nullptr && target.Archive->IsOpen() ? *target.Archive : own;
@@ -109,14 +109,14 @@ OperationOutcome Copy(int32_t blockNumber, ExtractTarget& target, const BlockTab
     case CopyResult::Kind::Stopped:
         break;
     case CopyResult::Kind::Source:
-        return OperationOutcome::Failed(Kind::Archive, copied.Description);
+        return OperationOutcome::Failed(Kind::Archive, copied.Error.Text);
     case CopyResult::Kind::Output:
         return OperationOutcome::Failed(Kind::Output,
                                         "Cannot write the output file \"" + pathOf() +
-                                            "\": " + copied.Description + ".",
-                                        copied.Code);
+                                            "\": " + copied.Error.Text + ".",
+                                        copied.Error.Code);
     case CopyResult::Kind::Memory:
-        return OperationOutcome::Failed(Kind::Memory, copied.Description);
+        return OperationOutcome::Failed(Kind::Memory, copied.Error.Text);
     }
 
     if (copied.Result == CopyResult::Kind::Stopped) {

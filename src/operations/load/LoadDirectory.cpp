@@ -12,7 +12,7 @@ namespace {
 // The steps of a load from opening the archive to the summary entry.
 // Returns false with a description on failure.
 bool WalkDirectory(const std::string& archivePath, BlockTables& tables, BlockRows& rows,
-                   Progress& progress, bool& cancelled, std::string& error) {
+                   Progress& progress, bool& cancelled, FileError& error) {
     ArchiveFile archive;
     if (!archive.Open(archivePath, error)) {
         return false;
@@ -24,8 +24,8 @@ bool WalkDirectory(const std::string& archivePath, BlockTables& tables, BlockRow
     tables.Header = header;
     const int32_t count = header.BlockCount;
     if (count < 1) {
-        error = "The archive's header gives a block count of " + std::to_string(count) +
-                "; a directory needs at least 1 block.";
+        error.Set(0, "The archive's header gives a block count of " + std::to_string(count) +
+                         "; a directory needs at least 1 block.");
         return false;
     }
     // Nothing is sized from the count, since a damaged header may claim two
@@ -37,38 +37,39 @@ bool WalkDirectory(const std::string& archivePath, BlockTables& tables, BlockRow
     for (int32_t block = 1; block <= count; ++block) {
         DirEntry entry;
         if (!archive.ReadDirEntry(position, entry, error)) {
-            error = BlockReader::Failure(block, error);
+            error.Text = BlockReader::Failure(block, error.Text);
             return false;
         }
 
         BlockHeader blockHeader;
         if (!archive.ReadBlockHeader(entry.Offset, blockHeader, error)) {
-            error = BlockReader::Failure(block, error);
+            error.Text = BlockReader::Failure(block, error.Text);
             return false;
         }
 
         int32_t step = 0;
         int32_t next = 0;
         if (!CheckedAdd(entry.Length, 4, step) || !CheckedAdd(position, step, next)) {
-            error = BlockReader::Failure(
-                block, "The next directory entry (after the entry at offset " +
-                           std::to_string(position) + " with length " +
-                           std::to_string(entry.Length) + ") lies outside the 32-bit range.");
+            error.Set(0, BlockReader::Failure(
+                             block, "The next directory entry (after the entry at offset " +
+                                        std::to_string(position) + " with length " +
+                                        std::to_string(entry.Length) +
+                                        ") lies outside the 32-bit range."));
             return false;
         }
         // Only a following entry needs a step forward; the last entry's
         // length is never used.
         if (step <= 0 && block < count) {
-            error = BlockReader::Failure(block, "The directory entry at offset " +
-                                                    std::to_string(position) + " has length " +
-                                                    std::to_string(entry.Length) +
-                                                    ", which does not lead on to a next entry.");
+            error.Set(0, BlockReader::Failure(
+                             block, "The directory entry at offset " + std::to_string(position) +
+                                        " has length " + std::to_string(entry.Length) +
+                                        ", which does not lead on to a next entry."));
             return false;
         }
         position = next;
 
         if (!tables.Add(entry, blockHeader, error)) {
-            error = BlockReader::Failure(block, error);
+            error.Text = BlockReader::Failure(block, error.Text);
             return false;
         }
 
@@ -89,7 +90,7 @@ OperationOutcome LoadDirectory(const std::string& archivePath, BlockTables& tabl
     OperationOutcome outcome = GuardOutcome([&] {
         tables.Clear();
         tables.ArchivePath = archivePath;
-        std::string error;
+        FileError error;
         if (!WalkDirectory(archivePath, tables, rows, progress, cancelled, error)) {
             return OperationOutcome::Failed(OperationOutcome::Kind::Archive, error);
         }

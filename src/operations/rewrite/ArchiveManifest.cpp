@@ -15,8 +15,10 @@ namespace {
 bool ReadRun(PosixFile& archive, int64_t from, int64_t to, std::string& bytes, std::string& error) {
     bytes.assign(static_cast<std::size_t>(to - from), '\0');
     std::size_t got = 0;
+    FileError failure;
     if (!archive.ReadAt(from, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), got,
-                        error)) {
+                        failure)) {
+        error = failure.Text;
         return false;
     }
     if (got != bytes.size()) {

@@ -59,13 +59,13 @@ struct ArchivePiece {
 class PieceFile {
 public:
     // Null with a reason when the source cannot be opened again.
-    PosixFile* Open(const ArchivePiece& piece, std::string& reason) {
+    PosixFile* Open(const ArchivePiece& piece, FileError& reason) {
         if (piece.File != nullptr) {
             return piece.File;
         }
         if (piece.Source == nullptr || !piece.Source->Reopen(reopened_, reason)) {
             if (piece.Source == nullptr) {
-                reason = "the plan left a file piece without a file";
+                reason.Set(0, "the plan left a file piece without a file");
             }
             return nullptr;
         }

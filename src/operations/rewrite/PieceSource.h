@@ -15,7 +15,7 @@ public:
     virtual ~PieceSource() = default;
     // False with a sentence's end ("\"a.bin\" (block 3) has changed since
     // ...") when the file cannot be opened or is no longer the one planned.
-    virtual bool Reopen(PosixFile& file, std::string& reason) const = 0;
+    virtual bool Reopen(PosixFile& file, FileError& reason) const = 0;
 };
 
 } // namespace korvex

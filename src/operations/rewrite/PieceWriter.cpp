@@ -2,11 +2,11 @@
 
 #include "format/ByteOrder.h"
 
+#include "io/PageBuffer.h"
 #include "io/copy/BytesCopySource.h"
 #include "io/copy/CopyOverlay.h"
 #include "io/copy/FileCopyOutput.h"
 #include "io/copy/FileCopySource.h"
-#include "io/PageBuffer.h"
 #include "io/copy/RangeCopy.h"
 
 #include <algorithm>
@@ -47,8 +47,10 @@ public:
         if (piece.Type == ArchivePiece::Kind::File) {
             // A file opened again is open only while its piece is written.
             PieceFile opened;
-            PosixFile* file = opened.Open(piece, error);
+            FileError failure;
+            PosixFile* file = opened.Open(piece, failure);
             if (file == nullptr) {
+                error = failure.Text;
                 return false;
             }
             FileCopySource source(*file);
@@ -62,7 +64,7 @@ public:
         }
         written_ = base_ + result.Copied;
         if (!result.IsDone()) {
-            error = result.Description;
+            error = result.Error.Text;
             return false;
         }
         return true;

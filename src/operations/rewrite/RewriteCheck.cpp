@@ -39,7 +39,7 @@ bool CompareInto(const std::string& path, const RewritePlan& plan,
                  int64_t total, bool& cancelled, std::string& error) {
     cancelled = false;
     BlockTables tables;
-    std::string reason;
+    FileError reason;
     const OperationOutcome loaded = QuietLoad(path, tables);
     if (!loaded.IsDone()) {
         error = "The new archive does not load: " + LogEntry::Reason(loaded, LogEntry::LoadAborted);
@@ -72,7 +72,7 @@ bool CompareInto(const std::string& path, const RewritePlan& plan,
 
     PosixFile file;
     if (!file.OpenForReading(path, reason)) {
-        error = "Cannot read the new archive back: " + reason + ".";
+        error = "Cannot read the new archive back: " + reason.Text + ".";
         return false;
     }
     const auto mine = std::make_unique<unsigned char[]>(RewriteCheck::PieceSize);
@@ -88,7 +88,7 @@ bool CompareInto(const std::string& path, const RewritePlan& plan,
             PosixFile* source = nullptr;
             if (piece.Type == ArchivePiece::Kind::File && piece.Length > 0 &&
                 (source = opened.Open(piece, reason)) == nullptr) {
-                error = "The new archive does not read back as planned: " + reason + ".";
+                error = "The new archive does not read back as planned: " + reason.Text + ".";
                 return false;
             }
             if (position + piece.Length > file.Size()) {

@@ -302,10 +302,12 @@ bool RewritePlan::ReadPlanned(int64_t position, std::size_t count, std::string& 
             } else if (piece.Type == ArchivePiece::Kind::File) {
                 std::size_t got = 0;
                 PieceFile opened;
-                PosixFile* file = opened.Open(piece, error);
+                FileError failure;
+                PosixFile* file = opened.Open(piece, failure);
                 if (file == nullptr || !file->ReadAt(piece.Offset + (from - start),
                                                      reinterpret_cast<unsigned char*>(destination),
-                                                     length, got, error)) {
+                                                     length, got, failure)) {
+                    error = failure.Text;
                     return false;
                 }
             }

@@ -52,9 +52,9 @@ OperationOutcome RewriteRun::Run(const RewritePlan& plan, const std::vector<std:
     std::string error;
     const bool written = RunGuarded(
         [&] {
-            std::string reason;
+            FileError reason;
             if (!output.Open(target, overwrite, reason)) {
-                error = CannotWrite(target, reason);
+                error = CannotWrite(target, reason.Text);
                 return false;
             }
             const int64_t total = plan.NewSize() + RewriteCheck::DataBytes(plan);
@@ -86,7 +86,7 @@ OperationOutcome RewriteRun::Run(const RewritePlan& plan, const std::vector<std:
                 return false;
             }
             if (!output.Commit(reason)) {
-                error = CannotWrite(target, reason);
+                error = CannotWrite(target, reason.Text);
                 return false;
             }
             return true;

@@ -22,14 +22,14 @@ struct Worker {
         if (!archive.IsOpen() && !archive.Open(tables.ArchivePath, openError)) {
             BlockMatches failed;
             failed.Block = block;
-            failed.Error = openError;
+            failed.Error = openError.Text;
             return failed;
         }
         return search.Run(archive, tables, block, s.perBlockLimit, s.context);
     }
 
     ArchiveFile archive;
-    std::string openError;
+    FileError openError;
     BlockSearch search;
 };
 

@@ -8,6 +8,23 @@
 
 namespace korvex {
 
+namespace {
+
+// Reads count bytes of the block at offset; false with the reader's
+// description.
+bool ReadInto(BlockReader& reader, int64_t offset, unsigned char* destination, std::size_t count,
+              std::string& error) {
+    std::size_t got = 0;
+    FileError failure;
+    if (!reader.ReadAt(offset, destination, count, got, failure)) {
+        error = failure.Text;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 BlockSearch::BlockSearch(const SearchPattern& pattern) : pattern_(pattern) {
     for (const SearchPattern::Form& form : pattern.Forms()) {
         scratch_.push_back(form.regex ? std::make_unique<RegexFinder::Scratch>(*form.regex)
@@ -65,9 +82,11 @@ bool BlockSearch::SearchBuffer(BlockReader& reader, const unsigned char* buffer,
                     // Beyond the piece: read it on its own.
                     found.context.resize(static_cast<std::size_t>(end - first));
                     std::size_t got = 0;
+                    FileError failure;
                     if (!reader.ReadAt(first,
                                        reinterpret_cast<unsigned char*>(found.context.data()),
-                                       static_cast<std::size_t>(end - first), got, error)) {
+                                       static_cast<std::size_t>(end - first), got, failure)) {
+                        error = failure.Text;
                         return false;
                     }
                 }
@@ -83,11 +102,13 @@ BlockMatches BlockSearch::Run(ArchiveFile& archive, const BlockTables& tables, i
     BlockMatches result;
     result.Block = block;
     BlockReader reader;
-    if (!reader.Locate(tables, block, result.Error)) {
+    FileError failure;
+    if (!reader.Locate(tables, block, failure)) {
+        result.Error = failure.Text;
         return result;
     }
-    if (!reader.Attach(archive, result.Error)) {
-        result.Error = BlockReader::Failure(block, result.Error);
+    if (!reader.Attach(archive, failure)) {
+        result.Error = BlockReader::Failure(block, failure.Text);
         return result;
     }
     const std::size_t forms = pattern_.Forms().size();
@@ -111,8 +132,7 @@ BlockMatches BlockSearch::Run(ArchiveFile& archive, const BlockTables& tables, i
                                                            " bytes for the regular expression.");
             return result;
         }
-        std::size_t got = 0;
-        searched = reader.ReadAt(0, whole.get(), static_cast<std::size_t>(size), got, error) &&
+        searched = ReadInto(reader, 0, whole.get(), static_cast<std::size_t>(size), error) &&
                    SearchBuffer(reader, whole.get(), static_cast<std::size_t>(size), 0, limit,
                                 context, error);
     } else {
@@ -128,9 +148,7 @@ BlockMatches BlockSearch::Run(ArchiveFile& archive, const BlockTables& tables, i
         std::size_t held = 0; // bytes kept from the piece before
         for (int64_t at = 0; at < size && searched;) {
             const auto count = static_cast<int32_t>(std::min<int64_t>(PieceSize, size - at));
-            std::size_t got = 0;
-            searched =
-                reader.ReadAt(at, buffer + held, static_cast<std::size_t>(count), got, error);
+            searched = ReadInto(reader, at, buffer + held, static_cast<std::size_t>(count), error);
             if (!searched) {
                 break;
             }

@@ -767,14 +767,14 @@ void frmMain::Preview(int row, bool show) {
     const QString name = TextCodec::Decode(tables.NameOf(block));
     const QString caption = QString::fromStdString(AppInfo::TitleWithVersion()) +
                             QStringLiteral(" - ") + name + QStringLiteral(" (preview)");
-    std::string error;
+    FileError error;
     auto job = std::make_shared<PreviewJob>();
     job->Block = block;
     job->Name = std::string(tables.NameOf(block));
     auto archive = std::make_shared<ArchiveFile>();
     media::MediaOutcome opened;
     if (!archive->Open(tables.ArchivePath, error)) {
-        opened = media::MediaOutcome::Failed(media::MediaOutcome::Kind::Read, error);
+        opened = media::MediaOutcome::Failed(media::MediaOutcome::Kind::Read, error.Text);
     } else {
         opened = media::BlockBytes::Of(*archive, tables, block, job->Bytes);
     }
@@ -791,7 +791,7 @@ void frmMain::Preview(int row, bool show) {
         for (int32_t other = 1;
              other <= tables.Count() && job->PaletteBlocks.size() < MaxCandidates; ++other) {
             BlockReader reader;
-            std::string ignored;
+            FileError ignored;
             if (!reader.Locate(tables, other, ignored) || reader.Size() < 768 ||
                 reader.Size() > media::Palette::MaxBytes ||
                 !reader.CheckInside(archive->Size(), ignored)) {

@@ -567,19 +567,19 @@ TEST_F(ExtractBlockTest, DamagedRangesFailBeforeTheOutputIsCreated) {
     ArchiveFile archive;
     DirEntry entry;
     BlockHeader header;
-    std::string error;
+    FileError error;
     ASSERT_TRUE(archive.Open(archivePath, error) &&
                 archive.ReadDirEntry(ArchiveHeader::DirectoryStart, entry, error) &&
                 archive.ReadBlockHeader(entry.Offset, header, error))
-        << error;
+        << error.Text;
     archive.Close();
     entry.Offset = -100;
-    ASSERT_TRUE(tables.Add(entry, header, error)) << error;
+    ASSERT_TRUE(tables.Add(entry, header, error)) << error.Text;
     // One whose start overflows never reaches the tables, so block 3 has no
     // row.
     entry.Offset = 2147483647 - 10;
     EXPECT_FALSE(tables.Add(entry, header, error));
-    EXPECT_NE(error.find("The data start of the block"), std::string::npos) << error;
+    EXPECT_NE(error.Text.find("The data start of the block"), std::string::npos) << error.Text;
     ASSERT_EQ(tables.Count(), 2);
 
     const std::vector<std::pair<int32_t, std::string>> cases = {

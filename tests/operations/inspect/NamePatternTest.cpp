@@ -206,7 +206,7 @@ TEST(NamePatternTest, AgreesWithABacktrackingModelOnRandomAsciiPatterns) {
 
 BlockTables TablesOf(const std::vector<std::string>& names) {
     BlockTables tables;
-    std::string error;
+    FileError error;
     int32_t offset = 1000;
     for (const std::string& name : names) {
         DirEntry entry;
@@ -216,7 +216,7 @@ BlockTables TablesOf(const std::vector<std::string>& names) {
         BlockHeader header;
         header.HeaderLength = 8;
         header.End = offset + 20;
-        EXPECT_TRUE(tables.Add(entry, header, error)) << error;
+        EXPECT_TRUE(tables.Add(entry, header, error)) << error.Text;
         offset += 100;
     }
     return tables;

@@ -3,6 +3,7 @@
 #include "format/ArchiveFile.h"
 #include "format/ByteOrder.h"
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <fstream>
@@ -184,6 +185,7 @@ TEST_F(LoadDirectoryTest, ReturnsWhatHappenedAsAValue) {
     const OperationOutcome missing = screen.LoadAndLog(dir.File("no-such.cfs"), tables);
     EXPECT_TRUE(missing.IsFailed());
     EXPECT_EQ(missing.Failure, OperationOutcome::Kind::Archive);
+    EXPECT_EQ(missing.Error, ENOENT) << "the outcome keeps the system's code";
     ASSERT_EQ(screen.log.size(), 1u);
     EXPECT_EQ(screen.log[0], "--- Error --------------\r\n" + missing.Sentence());
 }

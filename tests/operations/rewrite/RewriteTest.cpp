@@ -61,10 +61,10 @@ public:
                              const std::string& target, std::string& planError,
                              Progress* progress = nullptr, bool overwrite = false) {
         BlockTables tables;
-        std::string error;
+        FileError error;
         EXPECT_TRUE(QuietLoad(archive, tables).IsDone());
         PosixFile source;
-        EXPECT_TRUE(source.OpenForReading(archive, error)) << error;
+        EXPECT_TRUE(source.OpenForReading(archive, error)) << error.Text;
         std::vector<std::unique_ptr<PosixFile>> files;
         std::vector<RewritePlan::Replacement> replacements;
         std::vector<std::string> sources = {archive};
@@ -72,7 +72,7 @@ public:
             const std::string path = folder_.File("new-" + std::to_string(block) + ".bin");
             EXPECT_TRUE(WriteFile(path, bytes));
             files.push_back(std::make_unique<PosixFile>());
-            EXPECT_TRUE(files.back()->OpenForReading(path, error)) << error;
+            EXPECT_TRUE(files.back()->OpenForReading(path, error)) << error.Text;
             replacements.push_back(
                 {block, ArchivePiece::FromFile(*files.back(), 0, files.back()->Size())});
             sources.push_back(path);
@@ -182,9 +182,10 @@ OperationOutcome Pack(const std::string& archive, const TempDir& folder,
                       const std::vector<std::string>& data, const std::string& target) {
     BlockTables tables;
     std::string error;
+    FileError failure;
     EXPECT_TRUE(QuietLoad(archive, tables).IsDone());
     PosixFile source;
-    EXPECT_TRUE(source.OpenForReading(archive, error));
+    EXPECT_TRUE(source.OpenForReading(archive, failure));
     ArchiveManifest manifest;
     if (!ArchiveManifest::Describe(tables, source, manifest, error)) {
         return OperationOutcome::Failed(OperationOutcome::Kind::Other, error);
@@ -195,7 +196,7 @@ OperationOutcome Pack(const std::string& archive, const TempDir& folder,
         const std::string path = folder.File("block-" + std::to_string(i + 1));
         EXPECT_TRUE(WriteFile(path, data[i]));
         files.push_back(std::make_unique<PosixFile>());
-        EXPECT_TRUE(files.back()->OpenForReading(path, error));
+        EXPECT_TRUE(files.back()->OpenForReading(path, failure));
         opened.push_back(files.back().get());
     }
     RewritePlan plan;
@@ -234,9 +235,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RewriteTest, ::testing::Range(1u, 13u));
 class CountedSource : public PieceSource {
 public:
     CountedSource(std::string path, int failAt) : path_(std::move(path)), failAt_(failAt) {}
-    bool Reopen(PosixFile& file, std::string& reason) const override {
+    bool Reopen(PosixFile& file, FileError& reason) const override {
         if (++opens_ == failAt_) {
-            reason = "\"" + path_ + "\" has changed since the pack began";
+            reason.Set(0, "\"" + path_ + "\" has changed since the pack began");
             return false;
         }
         return file.OpenForReading(path_, reason);
@@ -257,9 +258,10 @@ TEST_P(RewriteTest, FilesOpenedAgainWhenNeededPackTheSameArchive) {
     Write(description);
     BlockTables tables;
     std::string error;
+    FileError failure;
     ASSERT_TRUE(QuietLoad(archive, tables).IsDone());
     PosixFile source;
-    ASSERT_TRUE(source.OpenForReading(archive, error));
+    ASSERT_TRUE(source.OpenForReading(archive, failure)) << failure.Text;
     ArchiveManifest manifest;
     ASSERT_TRUE(ArchiveManifest::Describe(tables, source, manifest, error)) << error;
     const std::size_t chosen = GetParam() % description.blocks.size();
@@ -375,16 +377,17 @@ TEST(RewriteLimits, OffsetsPastThe32BitRangeAreRefused) {
     const std::string huge = folder.File("huge.bin");
     {
         PosixFile file;
-        std::string error;
+        FileError error;
         ASSERT_TRUE(file.CreateNew(huge, 0600, error));
         ASSERT_EQ(::ftruncate(file.Descriptor(), 1LL << 31), 0);
     }
     BlockTables tables;
     std::string error;
+    FileError failure;
     ASSERT_TRUE(QuietLoad(archive, tables).IsDone());
     PosixFile source;
     PosixFile data;
-    ASSERT_TRUE(source.OpenForReading(archive, error) && data.OpenForReading(huge, error));
+    ASSERT_TRUE(source.OpenForReading(archive, failure) && data.OpenForReading(huge, failure));
     RewritePlan plan;
     EXPECT_FALSE(RewritePlan::Make(
         RewritePlan::PlacesOf(tables), {ArchivePiece::FromFile(source, 0, source.Size())},
@@ -455,7 +458,7 @@ TEST(RewriteCheckTest, AnArchiveThatDoesNotReadBackAsPlannedIsNotLeft) {
     ASSERT_TRUE(builder.WriteTo(archive, &layout));
     ASSERT_NE(layout.headerOffsets[1] & 0xFF, 0) << "O's first byte is part of the name";
     BlockTables tables;
-    std::string error;
+    FileError error;
     ASSERT_TRUE(QuietLoad(archive, tables).IsDone());
     ASSERT_GT(tables.NameOf(1).size(), 12u) << "the name runs into entry 2";
 
@@ -511,7 +514,7 @@ TEST(FileCompareTest, EqualDifferentAndAFileThatEndsBeforeTheRun) {
     PosixFile a;
     PosixFile b;
     PosixFile cut;
-    std::string error;
+    FileError error;
     ASSERT_TRUE(a.OpenForReading(folder.File("a"), error) &&
                 b.OpenForReading(folder.File("b"), error) &&
                 cut.OpenForReading(folder.File("short"), error));
