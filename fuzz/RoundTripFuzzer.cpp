@@ -126,8 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
 
     PosixFile source;
     PosixFile file;
-    if (!source.OpenForReading(archivePath, error) || !file.OpenForReading(dataPath, error)) {
-        Fault(error);
+    FileError opened;
+    if (!source.OpenForReading(archivePath, opened) || !file.OpenForReading(dataPath, opened)) {
+        Fault(opened.Text);
     }
     RewritePlan plan;
     const bool planned = RewritePlan::Make(
