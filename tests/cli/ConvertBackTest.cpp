@@ -118,6 +118,11 @@ protected:
         for (const ArchiveBuilder::Block& block : all) {
             builder.Add(block);
         }
+        ArchiveBuilder::Layout layout;
+        builder.Build(&layout);
+        for (const int64_t start : layout.dataStarts) {
+            ASSERT_EQ(start % 2, 1);
+        }
         ASSERT_TRUE(builder.WriteTo(archive));
     }
 
