@@ -457,7 +457,6 @@ TEST_F(ConvertBack, SoundOfAnotherRateIsResampledAndTold) {
 // What cannot be written (a Smacker video, a GIF, a text) is refused naming
 // it, and nothing is written.
 TEST_F(ConvertBack, AFormatThatCannotBeWrittenIsRefusedNamingIt) {
-    std::array<uint8_t, 768> colours{};
     const std::string smacker = SmackerWriter::Write(SmackerWriter::Sample(32, 16, 2, 0));
     MakeArchive({{"intro.smk", smacker},
                  {"logo.gif", std::string("GIF89a\x10\0\x10\0\0\0\0;", 14)},
@@ -469,7 +468,22 @@ TEST_F(ConvertBack, AFormatThatCannotBeWrittenIsRefusedNamingIt) {
     ExpectRefused("intro.smk=" + folder.File("frame.wav"), {"Smacker"});
     ExpectRefused("2=" + folder.File("frame.png"), {"GIF"});
     ExpectRefused("3=" + folder.File("frame.png"), {"no picture, palette or sound"});
-    (void)colours;
+}
+
+// A damaged block or a damaged PNG gives the decoder's error, and nothing
+// is written.
+TEST_F(ConvertBack, ADamagedBlockOrFileIsRefused) {
+    if (!HaveFfmpeg()) {
+        GTEST_SKIP() << "ffmpeg is missing: no pictures to make";
+    }
+    const std::string pcx = Ffmpeg(TestPicture + " -c:v pcx -pix_fmt pal8", "a.pcx");
+    const std::string png = Ffmpeg(TestPicture + " -c:v png", "a.png");
+    ASSERT_GT(png.size(), 100u);
+    MakeArchive({{"whole.pcx", pcx}, {"cut.pcx", pcx.substr(0, 140)}});
+    Write(folder.File("cut.png"), png.substr(0, png.size() / 2));
+    before = Listing(folder.Path());
+    ExpectRefused("2=" + folder.File("a.png"), {"into block 2 (cut.pcx): "});
+    ExpectRefused("1=" + folder.File("cut.png"), {"into block 1 (whole.pcx): "});
 }
 
 // Plain and converted replacements in one run, and the arguments refused.

@@ -102,20 +102,22 @@ MediaOutcome BlockEncoder::FromFile(const BlockBytes& block, const MediaIdentity
     switch (identity.Kind) {
     case MediaKind::Picture:
         if (!PictureEncoder::Writes(identity.Format)) {
-            return Refused("FFmpeg cannot write " + Shown(identity.Format) + " pictures.");
+            return Refused(Shown(identity.Format) +
+                           " pictures cannot be written back: only PCX, BMP, TGA and PNG.");
         }
         break;
     case MediaKind::Palette:
         break;
     case MediaKind::Audio:
         if (!SoundEncoder::Writes(identity.Format)) {
-            return Refused("FFmpeg cannot write " + Shown(identity.Format) + " sound.");
+            return Refused(Shown(identity.Format) +
+                           " sound cannot be written back: only WAV, VOC and AUD.");
         }
         break;
     case MediaKind::Video:
         return Refused(identity.Format == MediaFormat::Smacker
                            ? "FFmpeg cannot encode Smacker video."
-                           : "FFmpeg cannot write " + Shown(identity.Format) + " video.");
+                           : Shown(identity.Format) + " video cannot be written back.");
     default:
         return Refused("The block holds no picture, palette or sound.");
     }
