@@ -282,6 +282,34 @@ TEST_F(ConvertBack, APalettedPictureKeepsItsPaletteAndTakesTheNearestEntries) {
     EXPECT_EQ(wrong, 0) << "pixels not on their nearest entry";
 }
 
+// A palette that holds its colours several times: the paletted PNG that
+// extract --convert writes goes back to the very indices, not merely to
+// their colours.
+TEST_F(ConvertBack, APicturesOwnIndicesStayWhereItsPaletteRepeatsColours) {
+    if (!HaveFfmpeg()) {
+        GTEST_SKIP() << "ffmpeg is missing: nothing decodes the indices";
+    }
+    std::array<uint8_t, 768> colours{};
+    for (std::size_t i = 0; i < 768; ++i) {
+        colours[i] = static_cast<uint8_t>((i / 3) % 4 * 60); // four greys, each 64 times
+    }
+    std::vector<uint8_t> indices(40 * 30);
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        indices[i] = static_cast<uint8_t>((i * 7) % 256);
+    }
+    MakeArchive({{"noise.bin", "x"}, {"grey.pcx", MediaWriters::Pcx(40, 30, indices, colours)}});
+    const std::string png = Extract(2, "grey.png");
+    const CliProcess::Result result =
+        Cli({"replace", archive, "--convert", "2=" + png, "-o", fresh});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string block = BlockFile(fresh, 2, "new.pcx");
+    // ffmpeg's pal8 is the indices, a byte a pixel, then the palette.
+    const std::string decoded = Output("ffmpeg -nostdin -v error -i '" + block +
+                                       "' -f rawvideo -pix_fmt pal8 - 2>/dev/null");
+    ASSERT_GE(decoded.size(), indices.size());
+    EXPECT_TRUE(decoded.substr(0, indices.size()) == std::string(indices.begin(), indices.end()));
+}
+
 TEST_F(ConvertBack, APictureOfAnotherSizeIsRefusedWithBothSizes) {
     if (!HaveFfmpeg()) {
         GTEST_SKIP() << "ffmpeg is missing: no pictures to make";
