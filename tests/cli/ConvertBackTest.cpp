@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -230,6 +231,38 @@ TEST_F(ConvertBack, PicturesGoBackInTheirFormatWithTheirPixels) {
         EXPECT_EQ(Block(fresh, 3), std::string(53, '\x33'));
         fs::remove_all(folder.File("out"));
     }
+}
+
+// A JPEG goes back as a JPEG of its pixel format, close to the picture put
+// in: JPEG keeps no pixel exactly.
+TEST_F(ConvertBack, AJpegGoesBackCloseToThePicture) {
+    if (!HaveFfmpeg()) {
+        GTEST_SKIP() << "ffmpeg is missing: no pictures to make";
+    }
+    const std::string original =
+        Ffmpeg("-f lavfi -i testsrc=size=64x48:rate=1 -frames:v 1 -c:v mjpeg -pix_fmt yuvj420p "
+               "-q:v 2 -f image2",
+               "a.jpg");
+    ASSERT_FALSE(original.empty());
+    MakeArchive({{"noise.bin", "x"}, {"photo.jpg", original}});
+    const std::string png = Extract(2, "photo.png");
+    const CliProcess::Result result =
+        Cli({"replace", archive, "--convert", "2=" + png, "-o", fresh});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string block = BlockFile(fresh, 2, "new.jpg");
+    EXPECT_EQ(Stream(block), Stream(folder.File("a.jpg")));
+    const std::string now = Rgb24(block);
+    const std::string was = Rgb24(png);
+    ASSERT_EQ(now.size(), 64u * 48 * 3);
+    ASSERT_EQ(was.size(), now.size());
+    double squares = 0;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const double d = static_cast<unsigned char>(now[i]) - static_cast<unsigned char>(was[i]);
+        squares += d * d;
+    }
+    const double psnr = 10 * std::log10(255.0 * 255.0 / (squares / now.size() + 1e-9));
+    // ffmpeg's default bit rate gives 32 dB here, a quantiser of 2 over 34.
+    EXPECT_GT(psnr, 33.0) << "dB";
 }
 
 // An RGB picture of colours the palette does not hold: the palette stays as

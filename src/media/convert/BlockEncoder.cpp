@@ -103,7 +103,7 @@ MediaOutcome BlockEncoder::FromFile(const BlockBytes& block, const MediaIdentity
     case MediaKind::Picture:
         if (!PictureEncoder::Writes(identity.Format)) {
             return Refused(Shown(identity.Format) +
-                           " pictures cannot be written back: only PCX, BMP, TGA and PNG.");
+                           " pictures cannot be written back: only PCX, BMP, TGA, PNG and JPEG.");
         }
         break;
     case MediaKind::Palette:

@@ -46,6 +46,8 @@ AVCodecID EncoderOf(MediaFormat format) {
         return AV_CODEC_ID_TARGA;
     case MediaFormat::Png:
         return AV_CODEC_ID_PNG;
+    case MediaFormat::Jpeg:
+        return AV_CODEC_ID_MJPEG;
     default:
         return AV_CODEC_ID_NONE;
     }
@@ -66,6 +68,9 @@ MediaOutcome Memory() {
 
 // The block's picture as its decoder gives it: the size and pixel format
 // its stream tells, and for a paletted picture its colours.
+// JPEG's quantiser scale: 2 keeps a picture close to what was given.
+constexpr int JpegQuantiser = 2;
+
 struct BlockPicture {
     int Width = 0;
     int Height = 0;
@@ -163,10 +168,17 @@ void FillIndexed(const VideoFrame& picture, const std::array<uint32_t, 256>& col
 
 MediaOutcome FillConverted(const VideoFrame& picture, AVFrame& frame) {
     const std::vector<uint8_t> rgba = Rgba(picture);
+    // Every pixel as it is, but for the colour planes of fewer samples (a
+    // JPEG's 4:2:0), which are filtered.
+    const AVPixFmtDescriptor* target =
+        av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+    const bool subsampled =
+        target != nullptr && (target->log2_chroma_w > 0 || target->log2_chroma_h > 0);
     std::unique_ptr<SwsContext, ScalerDeleter> scaler(
         sws_getContext(picture.Width, picture.Height, AV_PIX_FMT_RGBA, picture.Width,
                        picture.Height, static_cast<AVPixelFormat>(frame.format),
-                       SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr));
+                       (subsampled ? SWS_BICUBIC : SWS_POINT) | SWS_ACCURATE_RND | SWS_BITEXACT,
+                       nullptr, nullptr, nullptr));
     if (!scaler) {
         return MediaOutcome::Failed(
             MediaOutcome::Kind::Unsupported,
@@ -234,6 +246,12 @@ MediaOutcome PictureEncoder::Encode(const BlockBytes& block, MediaFormat format,
     context->pix_fmt = pixels;
     context->time_base = AVRational{1, 25};
     context->flags |= AV_CODEC_FLAG_BITEXACT;
+    if (format == MediaFormat::Jpeg) {
+        // A fixed, fine quantiser rather than a bit rate for one picture.
+        context->flags |= AV_CODEC_FLAG_QSCALE;
+        context->global_quality = FF_QP2LAMBDA * JpegQuantiser;
+        context->color_range = AVCOL_RANGE_JPEG;
+    }
     AVDictionary* options = nullptr;
     if (format == MediaFormat::Tga) {
         av_dict_set_int(&options, "rle", target.RunLength ? 1 : 0, 0);
@@ -258,6 +276,7 @@ MediaOutcome PictureEncoder::Encode(const BlockBytes& block, MediaFormat format,
             return outcome;
         }
     }
+    frame->quality = context->global_quality;
     result = avcodec_send_frame(context.get(), frame.get());
     if (result >= 0) {
         result = avcodec_send_frame(context.get(), nullptr);

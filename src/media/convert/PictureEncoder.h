@@ -10,7 +10,7 @@
 namespace korvex::media {
 
 // Writes a new picture in a picture block's own form: the block's format
-// (PCX, BMP, TGA or PNG through FFmpeg's encoders), its pixel format where
+// (PCX, BMP, TGA, PNG or JPEG through FFmpeg's encoders), its pixel format where
 // the encoder writes it (the nearest one it writes otherwise), TGA's run
 // length coding as the block has it, and for a paletted block the block's
 // own palette, unchanged, with every pixel the nearest of its entries.
