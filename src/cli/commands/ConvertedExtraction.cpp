@@ -59,6 +59,15 @@ int64_t ConvertedBytes(const media::BlockBytes& bytes, const media::MediaIdentit
     }
 }
 
+// The item's name with the target's extension, unique in the batch; a name
+// that has it already (a PNG block, a WAV block) is kept, as it is the
+// item's own.
+std::string ConvertedFileName(BatchPlan& plan, const BatchItem& item,
+                              BlockConverter::Target target) {
+    const std::string name = BlockConverter::ConvertedName(item.FileName, target);
+    return name == item.FileName ? name : plan.Names().Claim(name);
+}
+
 } // namespace
 
 void ConvertedExtraction::Estimate(BatchPlan& plan, const BlockTables& tables) {
@@ -77,7 +86,7 @@ void ConvertedExtraction::Estimate(BatchPlan& plan, const BlockTables& tables) {
         if (target == BlockConverter::Target::None) {
             continue;
         }
-        item.FileName = plan.Names().Claim(BlockConverter::ConvertedName(item.FileName, target));
+        item.FileName = ConvertedFileName(plan, item, target);
         const int64_t converted = ConvertedBytes(bytes, identity);
         if (converted > 0) {
             item.Size = static_cast<int32_t>(
@@ -104,7 +113,7 @@ bool ConvertedExtraction::Rename(BatchPlan& plan, const BlockTables& tables,
         if (target == BlockConverter::Target::None) {
             continue;
         }
-        item.FileName = plan.Names().Claim(BlockConverter::ConvertedName(item.FileName, target));
+        item.FileName = ConvertedFileName(plan, item, target);
         converted.push_back(item.BlockNumber);
     }
     return true;

@@ -6,7 +6,9 @@
 #include "cli/LoadedArchive.h"
 #include "cli/output/Diagnostics.h"
 #include "cli/output/ReportRewrite.h"
+#include "cli/rewrite/ConvertedPiece.h"
 
+#include "format/ArchiveFile.h"
 #include "format/Cp1252Utf8.h"
 #include "operations/rewrite/RewritePlan.h"
 
@@ -71,14 +73,24 @@ Subcommand ReplaceCommand::Add(CLI::App& app) {
         "replace", "Write a new archive with blocks' data taken from files (the archive is only "
                    "read)");
     command->add_option("ARCHIVE", options->archive, "The archive file")->required();
+    command->add_option("BLOCK=FILE", options->replacements,
+                        "A block number or exact name, '=', and the file holding its new data");
     command
-        ->add_option("BLOCK=FILE", options->replacements,
-                     "A block number or exact name, '=', and the file holding its new data")
-        ->required();
+        ->add_option("--convert", options->conversions,
+                     "A picture, palette or sound block, '=', and a PNG or WAV file converted "
+                     "into the block's own format")
+        ->type_name("BLOCK=FILE")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     command->add_option("-o,--output", options->output, "The new archive")->required();
     command->add_flag("--overwrite", options->overwrite, "Replace an existing file at NEW");
     auto validate = [options] {
-        for (const std::string& replacement : options->replacements) {
+        if (options->replacements.empty() && options->conversions.empty()) {
+            throw CLI::RequiredError("BLOCK=FILE or --convert");
+        }
+        std::vector<std::string> all = options->replacements;
+        all.insert(all.end(), options->conversions.begin(), options->conversions.end());
+        for (const std::string& replacement : all) {
             const std::size_t equals = replacement.find('=');
             if (equals == std::string::npos || equals == 0 || equals + 1 == replacement.size()) {
                 throw CLI::ValidationError("BLOCK=FILE",
@@ -106,7 +118,16 @@ int ReplaceCommand::Run(const Options& options) {
     std::vector<RewritePlan::Replacement> replacements;
     std::vector<std::string> sources = {options.archive};
     std::set<int32_t> seen;
+    // Each BLOCK=FILE of both kinds, the converted ones last.
+    std::vector<std::pair<std::string, bool>> given;
     for (const std::string& replacement : options.replacements) {
+        given.emplace_back(replacement, false);
+    }
+    for (const std::string& conversion : options.conversions) {
+        given.emplace_back(conversion, true);
+    }
+    ArchiveFile opened;
+    for (const auto& [replacement, convert] : given) {
         const std::size_t equals = replacement.find('=');
         const std::string argument = replacement.substr(0, equals);
         const std::string path = replacement.substr(equals + 1);
@@ -121,7 +142,21 @@ int ReplaceCommand::Run(const Options& options) {
         if (!file->OpenForReading(path, failure)) {
             return Fail("Cannot read \"" + path + "\": " + failure.Text + ".");
         }
-        replacements.push_back({block, ArchivePiece::FromFile(*file, 0, file->Size())});
+        if (convert) {
+            const std::string& archivePath = archive.Tables().ArchivePath.empty()
+                                                 ? options.archive
+                                                 : archive.Tables().ArchivePath;
+            if (!opened.IsOpen() && !opened.Open(archivePath, error)) {
+                return Fail("Cannot read \"" + options.archive + "\": " + error + ".");
+            }
+            std::string converted;
+            if (!ConvertedPiece::Make(opened, archive.Tables(), block, path, converted, error)) {
+                return Fail(error);
+            }
+            replacements.push_back({block, ArchivePiece::FromBytes(std::move(converted))});
+        } else {
+            replacements.push_back({block, ArchivePiece::FromFile(*file, 0, file->Size())});
+        }
         files.push_back(std::move(file));
         sources.push_back(path);
     }
