@@ -146,8 +146,8 @@ int ReplaceCommand::Run(const Options& options) {
             const std::string& archivePath = archive.Tables().ArchivePath.empty()
                                                  ? options.archive
                                                  : archive.Tables().ArchivePath;
-            if (!opened.IsOpen() && !opened.Open(archivePath, error)) {
-                return Fail("Cannot read \"" + options.archive + "\": " + error + ".");
+            if (!opened.IsOpen() && !opened.Open(archivePath, failure)) {
+                return Fail("Cannot read \"" + options.archive + "\": " + failure.Text + ".");
             }
             std::string converted;
             if (!ConvertedPiece::Make(opened, archive.Tables(), block, path, converted, error)) {
