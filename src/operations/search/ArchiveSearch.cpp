@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <sched.h>
@@ -55,11 +56,14 @@ struct Piece {
     bool last = true;  // the block's last piece
 };
 
-// The list of blocks cut into pieces, taken one after the other.
+// The list of blocks cut into pieces, taken one after the other. Only a
+// block whose data lies inside the archive's archiveSize bytes is cut: the
+// search of a damaged one fails at once, and fails once.
 class Pieces {
 public:
-    Pieces(const BlockTables& tables, const std::vector<int32_t>& blocks, int64_t stretch)
-        : tables_(tables), blocks_(blocks), stretch_(stretch) {}
+    Pieces(const BlockTables& tables, const std::vector<int32_t>& blocks, int64_t stretch,
+           int64_t archiveSize)
+        : tables_(tables), blocks_(blocks), stretch_(stretch), archiveSize_(archiveSize) {}
 
     bool Next(Piece& piece) {
         if (index_ >= blocks_.size()) {
@@ -68,7 +72,8 @@ public:
         piece.index = index_;
         piece.first = at_ == 0;
         piece.from = at_;
-        if (stretch_ > 0 && DataSize(tables_, blocks_[index_]) - at_ > stretch_) {
+        if (stretch_ > 0 && DataSize(tables_, blocks_[index_]) - at_ > stretch_ &&
+            tables_.RangeOf(blocks_[index_]).End <= archiveSize_) {
             piece.to = at_ + stretch_;
             piece.last = false;
             at_ += stretch_;
@@ -85,6 +90,7 @@ private:
     const BlockTables& tables_;
     const std::vector<int32_t>& blocks_;
     int64_t stretch_;
+    int64_t archiveSize_;
     std::size_t index_ = 0;
     int64_t at_ = 0; // where the next piece of the block at index_ starts
 };
@@ -104,8 +110,8 @@ int ThreadsFor(const BlockTables& tables, const std::vector<int32_t>& blocks, in
     if (bytes < ArchiveSearch::ThreadedBytes || pieces < 2) {
         return 1;
     }
-    return static_cast<int>(std::min<int64_t>(
-        {ArchiveSearch::Processors(), ArchiveSearch::MaxThreads, pieces}));
+    return static_cast<int>(
+        std::min<int64_t>({ArchiveSearch::Processors(), ArchiveSearch::MaxThreads, pieces}));
 }
 
 } // namespace
@@ -152,16 +158,18 @@ void ArchiveSearch::Run(const BlockTables& tables, const std::vector<int32_t>& b
     };
     const std::size_t window = static_cast<std::size_t>(threads) * WindowPerThread;
     std::vector<Slot> slots(window);
-    Pieces pieces(tables, blocks, stretch);
+    std::error_code failed;
+    const auto archiveSize = std::filesystem::file_size(tables.ArchivePath, failed);
+    Pieces pieces(tables, blocks, stretch, failed ? 0 : static_cast<int64_t>(archiveSize));
     std::mutex lock;
     std::condition_variable room; // the window moved on, or the search ended
     int searchersWaiting = 0;
-    std::size_t next = 0;    // the next piece to take
-    std::size_t handed = 0;  // the next piece to hand over
-    bool exhausted = false;  // every piece has been taken
-    bool handing = false;    // a thread is handing over
-    bool finished = false;   // stop taking pieces
-    BlockMatches pending;    // the block whose pieces are being handed over
+    std::size_t next = 0;   // the next piece to take
+    std::size_t handed = 0; // the next piece to hand over
+    bool exhausted = false; // every piece has been taken
+    bool handing = false;   // a thread is handing over
+    bool finished = false;  // stop taking pieces
+    BlockMatches pending;   // the block whose pieces are being handed over
     // Matches held in the slots: past MaxHeldMatches no new piece is taken
     // while one taken before is still to be handed over, so pieces of very
     // many matches do not pile up.
