@@ -1,7 +1,6 @@
 #include "operations/search/ArchiveSearch.h"
 
 #include "operations/search/BlockSearch.h"
-#include "operations/search/SearchMapping.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -17,11 +16,7 @@ namespace {
 
 // One thread's archive and search; the archive is opened on first use.
 struct Worker {
-    Worker(const SearchPattern& pattern, const SearchMapping& mapping) : search(pattern) {
-        if (mapping.Mapped()) {
-            search.UseMapping(&mapping);
-        }
-    }
+    explicit Worker(const SearchPattern& pattern) : search(pattern) {}
 
     BlockMatches Search(const BlockTables& tables, int32_t block, const ArchiveSearch::Settings& s,
                         int64_t from = 0, int64_t to = -1) {
@@ -136,14 +131,8 @@ void ArchiveSearch::Run(const BlockTables& tables, const std::vector<int32_t>& b
     const int64_t stretch = StretchFor(pattern, settings);
     const int threads = ThreadsFor(tables, blocks, stretch, settings);
     const auto stopped = [&settings] { return settings.stop && settings.stop(); };
-    // One mapping of the archive for every thread; where it cannot be had,
-    // the threads read.
-    SearchMapping mapping;
-    if (settings.useMapping && !blocks.empty()) {
-        mapping.Map(tables.ArchivePath);
-    }
     if (threads == 1) {
-        Worker worker(pattern, mapping);
+        Worker worker(pattern);
         for (const int32_t block : blocks) {
             if (stopped()) {
                 return;
@@ -187,7 +176,7 @@ void ArchiveSearch::Run(const BlockTables& tables, const std::vector<int32_t>& b
     std::size_t heldMatches = 0;
 
     auto work = [&] {
-        Worker worker(pattern, mapping);
+        Worker worker(pattern);
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
             while (!finished && !exhausted &&

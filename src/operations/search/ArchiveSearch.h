@@ -33,9 +33,6 @@ public:
         int threads = 0;
         // The bytes of a stretch of a large block (0: StretchBytes).
         int64_t stretchBytes = 0;
-        // Fixed strings are searched in a mapping of the archive rather
-        // than in copies read from it (see SearchMapping).
-        bool useMapping = true;
         // Asked between blocks; true stops the search.
         std::function<bool()> stop;
     };

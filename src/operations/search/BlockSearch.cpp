@@ -12,7 +12,6 @@ BlockSearch::BlockSearch(const SearchPattern& pattern) : pattern_(pattern) {
     for (const SearchPattern::Form& form : pattern.Forms()) {
         scratch_.push_back(form.regex ? std::make_unique<RegexFinder::Scratch>(*form.regex)
                                       : nullptr);
-        allFixed_ = allFixed_ && form.fixed != nullptr;
     }
 }
 
@@ -32,15 +31,7 @@ bool BlockSearch::SearchBuffer(BlockReader& reader, const unsigned char* buffer,
             std::size_t start = 0;
             std::size_t matched = 0;
             if (form.fixed) {
-                const auto find = [&] {
-                    start = form.fixed->Find(buffer, length, static_cast<std::size_t>(from));
-                };
-                if (!guarded_) {
-                    find();
-                } else if (!SearchMapping::Guarded(find)) {
-                    faulted_ = true;
-                    return false;
-                }
+                start = form.fixed->Find(buffer, length, static_cast<std::size_t>(from));
                 if (start == FixedFinder::npos) {
                     break;
                 }
@@ -67,16 +58,9 @@ bool BlockSearch::SearchBuffer(BlockReader& reader, const unsigned char* buffer,
                     std::min<int64_t>(offset + size + SearchMatch::ContextBytes, reader.Size());
                 found.before = static_cast<int32_t>(offset - first);
                 if (first >= bufferStart && end <= bufferStart + static_cast<int64_t>(length)) {
-                    const auto* source = buffer + (first - bufferStart);
-                    const auto count = static_cast<std::size_t>(end - first);
-                    found.context.resize(count);
-                    const auto copy = [&] { std::memcpy(found.context.data(), source, count); };
-                    if (!guarded_) {
-                        copy();
-                    } else if (!SearchMapping::Guarded(copy)) {
-                        faulted_ = true;
-                        return false;
-                    }
+                    found.context.assign(reinterpret_cast<const char*>(buffer) +
+                                             (first - bufferStart),
+                                         static_cast<std::size_t>(end - first));
                 } else {
                     // Beyond the piece: read it on its own.
                     found.context.resize(static_cast<std::size_t>(end - first));
@@ -92,48 +76,6 @@ bool BlockSearch::SearchBuffer(BlockReader& reader, const unsigned char* buffer,
         }
     }
     return true;
-}
-
-bool BlockSearch::ReadPieces(BlockReader& reader, int64_t from, int64_t to, int64_t limit,
-                             bool context, std::string& error, BlockMatches& result) {
-    const std::size_t forms = pattern_.Forms().size();
-    const int64_t size = reader.Size();
-    const int64_t longest = pattern_.MaxLength();
-    bool searched = true;
-    const auto keep = static_cast<std::size_t>(longest - 1);
-    const std::size_t capacity = keep + static_cast<std::size_t>(PieceSize);
-    if (piece_.Capacity() < capacity && !piece_.Allocate(capacity)) {
-        result.Error =
-            BlockReader::Failure(result.Block, "There is not enough memory for a piece buffer of " +
-                                                   std::to_string(capacity) + " bytes.");
-        return false;
-    }
-    unsigned char* buffer = piece_.Data();
-    std::size_t held = 0; // bytes kept from the piece before
-    // A match starting before to may run on up to longest - 1 bytes.
-    const int64_t readEnd = std::min<int64_t>(size, to + longest - 1);
-    for (int64_t at = from; at < readEnd && searched;) {
-        const auto count = static_cast<int32_t>(std::min<int64_t>(PieceSize, readEnd - at));
-        std::size_t got = 0;
-        searched = reader.ReadAt(at, buffer + held, static_cast<std::size_t>(count), got, error);
-        if (!searched) {
-            break;
-        }
-        const std::size_t length = held + static_cast<std::size_t>(count);
-        const int64_t bufferStart = at - static_cast<int64_t>(held);
-        searched = SearchBuffer(reader, buffer, length, bufferStart, limit, context, error);
-        at += count;
-        bool done = limit != 0;
-        for (std::size_t f = 0; f < forms && done; ++f) {
-            done = count_[f] >= limit;
-        }
-        if (done) {
-            break;
-        }
-        held = std::min(keep, length);
-        std::memmove(buffer, buffer + length - held, held);
-    }
-    return searched;
 }
 
 BlockMatches BlockSearch::Run(ArchiveFile& archive, const BlockTables& tables, int32_t block,
@@ -175,31 +117,40 @@ BlockMatches BlockSearch::Run(ArchiveFile& archive, const BlockTables& tables, i
         searched = reader.ReadAt(0, whole.get(), static_cast<std::size_t>(size), got, error) &&
                    SearchBuffer(reader, whole.get(), static_cast<std::size_t>(size), 0, limit,
                                 context, error);
-    } else if (mapping_ != nullptr && allFixed_ &&
-               mapping_->Holds(reader.Range().Start, reader.Range().Start + size)) {
-        // The block's bytes where the mapping holds them.
-        const int64_t readEnd = std::min<int64_t>(size, to + longest - 1);
-        guarded_ = true;
-        faulted_ = false;
-        searched =
-            SearchBuffer(reader, mapping_->Data() + reader.Range().Start + from,
-                         static_cast<std::size_t>(readEnd - from), from, limit, context, error);
-        guarded_ = false;
-        if (faulted_) {
-            // The archive changed under the mapping: read it, and say what
-            // the reads find.
-            next_.assign(forms, from);
-            count_.assign(forms, 0);
-            found_.clear();
-            searched = ReadPieces(reader, from, to, limit, context, error, result);
-            if (!result.Error.empty()) {
-                return result;
-            }
-        }
     } else {
-        searched = ReadPieces(reader, from, to, limit, context, error, result);
-        if (!result.Error.empty()) {
+        const auto keep = static_cast<std::size_t>(longest - 1);
+        const std::size_t capacity = keep + static_cast<std::size_t>(PieceSize);
+        if (piece_.Capacity() < capacity && !piece_.Allocate(capacity)) {
+            result.Error =
+                BlockReader::Failure(block, "There is not enough memory for a piece buffer of " +
+                                                std::to_string(capacity) + " bytes.");
             return result;
+        }
+        unsigned char* buffer = piece_.Data();
+        std::size_t held = 0; // bytes kept from the piece before
+        // A match starting before to may run on up to longest - 1 bytes.
+        const int64_t readEnd = std::min<int64_t>(size, to + longest - 1);
+        for (int64_t at = from; at < readEnd && searched;) {
+            const auto count = static_cast<int32_t>(std::min<int64_t>(PieceSize, readEnd - at));
+            std::size_t got = 0;
+            searched =
+                reader.ReadAt(at, buffer + held, static_cast<std::size_t>(count), got, error);
+            if (!searched) {
+                break;
+            }
+            const std::size_t length = held + static_cast<std::size_t>(count);
+            const int64_t bufferStart = at - static_cast<int64_t>(held);
+            searched = SearchBuffer(reader, buffer, length, bufferStart, limit, context, error);
+            at += count;
+            bool done = limit != 0;
+            for (std::size_t f = 0; f < forms && done; ++f) {
+                done = count_[f] >= limit;
+            }
+            if (done) {
+                break;
+            }
+            held = std::min(keep, length);
+            std::memmove(buffer, buffer + length - held, held);
         }
     }
     if (!searched) {

@@ -4,7 +4,6 @@
 #include "format/BlockReader.h"
 #include "format/BlockTables.h"
 #include "io/PageBuffer.h"
-#include "operations/search/SearchMapping.h"
 #include "operations/search/SearchMatch.h"
 #include "operations/search/SearchPattern.h"
 
@@ -44,12 +43,6 @@ public:
     BlockMatches Run(ArchiveFile& archive, const BlockTables& tables, int32_t block, int64_t limit,
                      bool context, int64_t from = 0, int64_t to = -1);
 
-    // Searches fixed strings in the bytes of mapping (which outlives the
-    // searches) where it holds the block's data, instead of reading them
-    // into the piece buffer; a fault of the mapping falls back to reading.
-    // Regular expressions always read.
-    void UseMapping(const SearchMapping* mapping) { mapping_ = mapping; }
-
 private:
     struct Found {
         int64_t offset;
@@ -64,18 +57,7 @@ private:
     bool SearchBuffer(BlockReader& reader, const unsigned char* buffer, std::size_t length,
                       int64_t bufferStart, int64_t limit, bool context, std::string& error);
 
-    // Reads [from, to) of the block (and what a match may run on past it)
-    // in pieces into the piece buffer and searches them; false with error
-    // set on a failed read, or with result.Error set when the buffer cannot
-    // be had.
-    bool ReadPieces(BlockReader& reader, int64_t from, int64_t to, int64_t limit, bool context,
-                    std::string& error, BlockMatches& result);
-
     const SearchPattern& pattern_;
-    const SearchMapping* mapping_ = nullptr;
-    bool allFixed_ = true;
-    bool guarded_ = false; // the buffer searched is the mapping's
-    bool faulted_ = false; // a read of the mapping faulted
     std::vector<std::unique_ptr<RegexFinder::Scratch>> scratch_;
     std::vector<int64_t> next_;  // per form: where its next match may start
     std::vector<int64_t> count_; // per form: matches found in this block

@@ -1,7 +1,6 @@
 #include "operations/search/ArchiveSearch.h"
 #include "operations/search/BlockSearch.h"
 #include "operations/search/FixedFinder.h"
-#include "operations/search/SearchMapping.h"
 #include "operations/search/SearchPattern.h"
 
 #include "format/ArchiveFile.h"
@@ -15,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -79,8 +77,7 @@ protected:
 
     // Every block's matches, in block order.
     std::vector<BlockMatches> SearchAll(const SearchPattern& pattern, int threads = 1,
-                                        int64_t limit = 0, int64_t stretch = 0,
-                                        bool mapping = true) {
+                                        int64_t limit = 0, int64_t stretch = 0) {
         std::vector<int32_t> blocks;
         for (int32_t b = 1; b <= tables.Count(); ++b) {
             blocks.push_back(b);
@@ -89,7 +86,6 @@ protected:
         settings.threads = threads;
         settings.perBlockLimit = limit;
         settings.stretchBytes = stretch;
-        settings.useMapping = mapping;
         std::vector<BlockMatches> all;
         ArchiveSearch::Run(tables, blocks, pattern, settings, [&](BlockMatches& matches) {
             all.push_back(std::move(matches));
@@ -153,11 +149,9 @@ TEST_F(SearchTest, NeedlesAtTheEdgesOfBlocksAndAcrossEveryPieceBoundary) {
     const std::vector<std::pair<std::string, SearchPattern::Options>> patterns = {
         {needle, {}}, {"needle-0123456789", anyCase}, {digits, hex}};
     for (const auto& [text, options] : patterns) {
-        for (const auto& [threads, mapping] :
-             std::vector<std::pair<int, bool>>{{1, false}, {3, false}, {1, true}, {3, true}}) {
-            SCOPED_TRACE(text + " in " + std::to_string(threads) + " threads" +
-                         (mapping ? ", mapped" : ", read"));
-            const auto all = SearchAll(Pattern(text, options), threads, 0, 0, mapping);
+        for (const int threads : {1, 3}) {
+            SCOPED_TRACE(text + " in " + std::to_string(threads) + " threads");
+            const auto all = SearchAll(Pattern(text, options), threads);
             ASSERT_EQ(all.size(), split.size() + 3);
             EXPECT_EQ(Offsets(all[0]), (std::vector<int64_t>{0, 1000 - L}));
             // The context: up to 16 bytes each side, cut at the block's ends.
@@ -238,9 +232,8 @@ TEST_F(SearchTest, StretchesOfLargeBlocksAreSearchedApartAndPutTogetherExactly) 
     for (const auto& [text, options] : patterns) {
         SCOPED_TRACE(text);
         const SearchPattern pattern = Pattern(text, options);
-        // One thread reading whole blocks; four on stretches of the mapping.
-        const auto whole = SearchAll(pattern, 1, 0, 0, false);
-        const auto cut = SearchAll(pattern, 4, 0, stretch, true);
+        const auto whole = SearchAll(pattern, 1);
+        const auto cut = SearchAll(pattern, 4, 0, stretch);
         ASSERT_EQ(whole.size(), 5U);
         ASSERT_EQ(cut.size(), whole.size());
         for (std::size_t b = 0; b < whole.size(); ++b) {
@@ -264,39 +257,6 @@ TEST_F(SearchTest, StretchesOfLargeBlocksAreSearchedApartAndPutTogetherExactly) 
             EXPECT_EQ(Offsets(whole[3]), Model(as, "aaa"));
         }
     }
-}
-
-TEST_F(SearchTest, AnArchiveCutShorterUnderTheMappingFailsTheBlockAsReadsDo) {
-    const std::string needle = "NEEDLE-0123456789";
-    std::string first(64 * 1024, '.');
-    first.replace(100, needle.size(), needle);
-    std::string second(256 * 1024, '.');
-    second.replace(200000, needle.size(), needle);
-    ArchiveBuilder builder;
-    builder.Add("first.dat", first);
-    builder.Add("second.dat", second);
-    Write(builder);
-    const SearchPattern pattern = Pattern(needle);
-    SearchMapping mapping;
-    ASSERT_TRUE(mapping.Map(path));
-    ArchiveFile archive;
-    std::string error;
-    ASSERT_TRUE(archive.Open(path, error)) << error;
-    // Cut the file a page into the second block's data: the mapping's pages
-    // past that are gone, and touching them raises SIGBUS.
-    const int64_t cut = (layout.dataStarts[1] / 4096 + 2) * 4096;
-    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut)), 0);
-
-    BlockSearch mapped(pattern);
-    mapped.UseMapping(&mapping);
-    BlockSearch read(pattern);
-    const BlockMatches intact = mapped.Run(archive, tables, 1, 0, true);
-    EXPECT_TRUE(intact.Error.empty()) << intact.Error;
-    EXPECT_EQ(Offsets(intact), std::vector<int64_t>{100});
-    const BlockMatches failed = mapped.Run(archive, tables, 2, 0, true);
-    EXPECT_TRUE(failed.Matches.empty());
-    EXPECT_NE(failed.Error.find("Block 2: "), std::string::npos) << failed.Error;
-    EXPECT_EQ(failed.Error, read.Run(archive, tables, 2, 0, true).Error);
 }
 
 TEST_F(SearchTest, MatchesOfOneFormDoNotOverlapAndLimitsCut) {
