@@ -204,6 +204,7 @@ void ArchiveSearch::Run(const BlockTables& tables, const std::vector<int32_t>& b
             handing = true;
             while (!finished && handed < next && slots[handed % window].result.has_value()) {
                 Slot& slot = slots[handed % window];
+                const Piece done = slot.piece; // the slot is free once handed moves on
                 BlockMatches part = std::move(*slot.result);
                 slot.result.reset();
                 heldMatches -= part.Matches.size();
@@ -211,7 +212,7 @@ void ArchiveSearch::Run(const BlockTables& tables, const std::vector<int32_t>& b
                 if (searchersWaiting > 0) {
                     room.notify_all();
                 }
-                if (slot.piece.first) {
+                if (done.first) {
                     pending = std::move(part);
                 } else if (pending.Error.empty()) {
                     // A failed stretch fails the block, as a failed read
@@ -225,7 +226,7 @@ void ArchiveSearch::Run(const BlockTables& tables, const std::vector<int32_t>& b
                                                std::make_move_iterator(part.Matches.end()));
                     }
                 }
-                if (!slot.piece.last) {
+                if (!done.last) {
                     if (stopped()) {
                         finished = true;
                         room.notify_all();
