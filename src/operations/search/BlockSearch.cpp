@@ -98,7 +98,7 @@ bool BlockSearch::SearchBuffer(BlockReader& reader, const unsigned char* buffer,
 }
 
 BlockMatches BlockSearch::Run(ArchiveFile& archive, const BlockTables& tables, int32_t block,
-                              int64_t limit, bool context) {
+                              int64_t limit, bool context, int64_t from, int64_t to) {
     BlockMatches result;
     result.Block = block;
     BlockReader reader;
@@ -112,15 +112,17 @@ BlockMatches BlockSearch::Run(ArchiveFile& archive, const BlockTables& tables, i
         return result;
     }
     const std::size_t forms = pattern_.Forms().size();
-    next_.assign(forms, 0);
+    const int64_t size = reader.Size();
+    from = std::clamp<int64_t>(from, 0, size);
+    to = to < 0 ? size : std::clamp<int64_t>(to, from, size);
+    next_.assign(forms, from);
     count_.assign(forms, 0);
     found_.clear();
-    const int64_t size = reader.Size();
 
     const int64_t longest = pattern_.MaxLength();
     std::string error;
     bool searched = true;
-    if (size == 0) {
+    if (size == 0 || from == to) {
         // No bytes, no match (a regular expression matches nothing empty).
     } else if (longest == 0) {
         // A regular expression of any length: the whole block at once.
@@ -146,8 +148,10 @@ BlockMatches BlockSearch::Run(ArchiveFile& archive, const BlockTables& tables, i
         }
         unsigned char* buffer = piece_.Data();
         std::size_t held = 0; // bytes kept from the piece before
-        for (int64_t at = 0; at < size && searched;) {
-            const auto count = static_cast<int32_t>(std::min<int64_t>(PieceSize, size - at));
+        // A match starting before to may run on up to longest - 1 bytes.
+        const int64_t readEnd = std::min<int64_t>(size, to + longest - 1);
+        for (int64_t at = from; at < readEnd && searched;) {
+            const auto count = static_cast<int32_t>(std::min<int64_t>(PieceSize, readEnd - at));
             searched = ReadInto(reader, at, buffer + held, static_cast<std::size_t>(count), error);
             if (!searched) {
                 break;
@@ -172,6 +176,13 @@ BlockMatches BlockSearch::Run(ArchiveFile& archive, const BlockTables& tables, i
         return result;
     }
 
+    // A shorter form may have matched past to: that match is the next
+    // stretch's.
+    if (to < size) {
+        found_.erase(std::remove_if(found_.begin(), found_.end(),
+                                    [to](const Found& found) { return found.offset >= to; }),
+                     found_.end());
+    }
     // In offset order; the same bytes matched by several forms are one match.
     std::sort(found_.begin(), found_.end(), [](const Found& a, const Found& b) {
         return a.offset != b.offset   ? a.offset < b.offset

@@ -33,8 +33,15 @@ public:
 
     // Searches the block of the tables in archive, stopping each form after
     // limit matches (0: no limit); context fills SearchMatch::Context.
+    //
+    // With from and to, only the matches that start in [from, to) of the
+    // block's data are searched for (to < 0: its end), reading up to the
+    // longest match's length - 1 bytes past to; the context still comes
+    // from the whole block. Where the pattern is Splittable() the stretches
+    // of a block, put together in order, give what the whole block gives;
+    // otherwise only the whole block is exact.
     BlockMatches Run(ArchiveFile& archive, const BlockTables& tables, int32_t block, int64_t limit,
-                     bool context);
+                     bool context, int64_t from = 0, int64_t to = -1);
 
 private:
     struct Found {

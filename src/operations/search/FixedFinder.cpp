@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -14,6 +15,18 @@ FixedFinder::FixedFinder(std::string needle) : needle_(std::move(needle)) {
 #ifdef KORVEX_X86
     avx2_ = __builtin_cpu_supports("avx2") != 0;
 #endif
+    // The longest proper start that is also an end (the prefix function of
+    // the needle at its last byte); any such border lets occurrences overlap.
+    const std::size_t n = needle_.size();
+    std::vector<std::size_t> border(n, 0);
+    for (std::size_t i = 1; i < n; ++i) {
+        std::size_t k = border[i - 1];
+        while (k > 0 && needle_[i] != needle_[k]) {
+            k = border[k - 1];
+        }
+        border[i] = needle_[i] == needle_[k] ? k + 1 : k;
+    }
+    overlaps_ = n > 0 && border[n - 1] > 0;
 }
 
 std::size_t FixedFinder::Find(const unsigned char* data, std::size_t size, std::size_t from) const {

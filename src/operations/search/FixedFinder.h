@@ -20,6 +20,11 @@ public:
     std::size_t Find(const unsigned char* data, std::size_t size, std::size_t from) const;
     std::size_t Length() const { return needle_.size(); }
     const std::string& Needle() const { return needle_; }
+    // Whether two occurrences of the needle can overlap ("aa" in "aaa",
+    // "abab" in "ababab"): some proper start of it is also its end. Where
+    // they cannot, every occurrence is a match wherever a search starts, so
+    // stretches of one block can be searched apart.
+    bool OverlapsItself() const { return overlaps_; }
 
 private:
     std::size_t FindScalar(const unsigned char* data, std::size_t size, std::size_t from) const;
@@ -28,6 +33,7 @@ private:
 
     std::string needle_;
     bool avx2_ = false;
+    bool overlaps_ = false;
 };
 
 } // namespace korvex

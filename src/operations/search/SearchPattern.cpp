@@ -196,4 +196,10 @@ int64_t SearchPattern::MaxLength() const {
     return longest;
 }
 
+bool SearchPattern::Splittable() const {
+    return !forms_.empty() && std::all_of(forms_.begin(), forms_.end(), [](const Form& form) {
+        return form.fixed && !form.fixed->OverlapsItself();
+    });
+}
+
 } // namespace korvex

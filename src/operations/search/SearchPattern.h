@@ -52,6 +52,10 @@ public:
     const std::vector<Form>& Forms() const { return forms_; }
     // The longest match any form can give; 0 when some form is unbounded.
     int64_t MaxLength() const;
+    // Whether stretches of one block may be searched apart and their
+    // matches put together: every form is a fixed string that cannot
+    // overlap itself, so each occurrence is a match whatever came before.
+    bool Splittable() const;
 
     // The bytes of "de ad be ef" (or "deadbeef"); false when a digit is
     // not a hex digit or one is missing.

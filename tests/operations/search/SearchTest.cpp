@@ -77,7 +77,7 @@ protected:
 
     // Every block's matches, in block order.
     std::vector<BlockMatches> SearchAll(const SearchPattern& pattern, int threads = 1,
-                                        int64_t limit = 0) {
+                                        int64_t limit = 0, int64_t stretch = 0) {
         std::vector<int32_t> blocks;
         for (int32_t b = 1; b <= tables.Count(); ++b) {
             blocks.push_back(b);
@@ -85,6 +85,7 @@ protected:
         ArchiveSearch::Settings settings;
         settings.threads = threads;
         settings.perBlockLimit = limit;
+        settings.stretchBytes = stretch;
         std::vector<BlockMatches> all;
         ArchiveSearch::Run(tables, blocks, pattern, settings, [&](BlockMatches& matches) {
             all.push_back(std::move(matches));
@@ -170,6 +171,90 @@ TEST_F(SearchTest, NeedlesAtTheEdgesOfBlocksAndAcrossEveryPieceBoundary) {
             }
             EXPECT_TRUE(all[split.size() + 1].Matches.empty());
             EXPECT_TRUE(all[split.size() + 2].Matches.empty());
+        }
+    }
+}
+
+TEST(FixedFinderTest, KnowsWhetherItsOccurrencesCanOverlap) {
+    const std::vector<std::pair<std::string, bool>> cases = {{"a", false},
+                                                             {"ab", false},
+                                                             {"aab", false},
+                                                             {"NEEDLE-0123456789", false},
+                                                             {"aa", true},
+                                                             {"aaa", true},
+                                                             {"abab", true},
+                                                             {"abcab", true},
+                                                             {"abaa", true},
+                                                             {"abcabd", false},
+                                                             {std::string("\0x\0", 3), true}};
+    for (const auto& [needle, overlaps] : cases) {
+        EXPECT_EQ(FixedFinder(needle).OverlapsItself(), overlaps) << needle;
+    }
+}
+
+TEST_F(SearchTest, StretchesOfLargeBlocksAreSearchedApartAndPutTogetherExactly) {
+    const int64_t stretch = 4096;
+    const std::string needle = "NEEDLE-0123456789";
+    const auto L = static_cast<int64_t>(needle.size());
+    ArchiveBuilder builder;
+    builder.Add("small.dat", "x" + needle + "x");
+    // The needle at offset 0, ending at the last byte, and across the edge
+    // after every stretch but the last, starting 0 to L - 1 bytes before it.
+    std::string large(static_cast<std::size_t>((L + 2) * stretch + 100), '.');
+    std::vector<int64_t> expected = {0};
+    for (int64_t edge = 1; edge <= L; ++edge) {
+        expected.push_back(edge * stretch - (edge - 1));
+    }
+    expected.push_back(static_cast<int64_t>(large.size()) - L);
+    for (const int64_t at : expected) {
+        large.replace(static_cast<std::size_t>(at), needle.size(), needle);
+    }
+    builder.Add("large.dat", large);
+    // A large block whose data runs past the end of the file.
+    builder.Add("damaged.dat", std::string(static_cast<std::size_t>(3 * stretch), '.'));
+    builder.LastBlock().endOverride = 1 << 30;
+    // "aaa" overlaps itself: where a search starts decides its matches, so
+    // such a block must be searched whole (4095 is a match, 4096 is not).
+    const std::string as(static_cast<std::size_t>(3 * stretch + 7), 'a');
+    builder.Add("as.txt", as);
+    builder.Add("after.dat", needle);
+    Write(builder);
+
+    SearchPattern::Options cp1252;
+    cp1252.encodings = {SearchEncoding::Cp1252};
+    SearchPattern::Options hex;
+    hex.kind = SearchPattern::Kind::Hex;
+    // Every encoding (forms of two lengths: a shorter one may match past the
+    // stretch's end, in the bytes read for the longer), one, hex bytes, and
+    // a needle that overlaps itself.
+    const std::vector<std::pair<std::string, SearchPattern::Options>> patterns = {
+        {needle, {}}, {needle, cp1252}, {"4e 45 45 44 4c 45", hex}, {"aaa", cp1252}};
+    for (const auto& [text, options] : patterns) {
+        SCOPED_TRACE(text);
+        const SearchPattern pattern = Pattern(text, options);
+        const auto whole = SearchAll(pattern, 1);
+        const auto cut = SearchAll(pattern, 4, 0, stretch);
+        ASSERT_EQ(whole.size(), 5U);
+        ASSERT_EQ(cut.size(), whole.size());
+        for (std::size_t b = 0; b < whole.size(); ++b) {
+            SCOPED_TRACE("block " + std::to_string(b + 1));
+            EXPECT_EQ(cut[b].Block, whole[b].Block);
+            EXPECT_EQ(cut[b].Error, whole[b].Error);
+            ASSERT_EQ(Offsets(cut[b]), Offsets(whole[b]));
+            for (std::size_t m = 0; m < whole[b].Matches.size(); ++m) {
+                EXPECT_EQ(cut[b].Matches[m].Encoding, whole[b].Matches[m].Encoding);
+                EXPECT_EQ(cut[b].Matches[m].Context, whole[b].Matches[m].Context);
+                EXPECT_EQ(cut[b].Matches[m].Before, whole[b].Matches[m].Before);
+            }
+        }
+        EXPECT_NE(whole[2].Error.find("Block 3: "), std::string::npos) << whole[2].Error;
+        EXPECT_TRUE(whole[2].Matches.empty());
+        if (text == needle) {
+            EXPECT_EQ(Offsets(whole[1]), expected);
+            EXPECT_EQ(whole[1].Matches[1].Encoding,
+                      options.encodings.size() == 1 ? "cp1252" : "cp1252,utf-8");
+        } else if (text == "aaa") {
+            EXPECT_EQ(Offsets(whole[3]), Model(as, "aaa"));
         }
     }
 }
