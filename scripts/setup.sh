@@ -55,6 +55,9 @@ test_packages=(libgtest-dev
     # ffmpeg itself makes the media tests' fixtures and is the model their
     # decoding is compared with.
     ffmpeg
+    # The live audio test: a PulseAudio server of the session's own with a
+    # null sink (session.sh --sound), and parec to record its monitor.
+    pulseaudio pulseaudio-utils
 )
 
 list=0

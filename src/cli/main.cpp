@@ -1,5 +1,6 @@
 #include "cli/CliApp.h"
 #include "cli/ExitCode.h"
+#include "cli/MediaProgram.h"
 #include "cli/output/Diagnostics.h"
 
 #include "operations/Guarded.h"
@@ -10,6 +11,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +36,13 @@ int CheckStreams(int status) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifndef KORVEX_CLI_MEDIA
+    // The commands that decode run in korvex-cli-media, which replaces this
+    // process: nothing has been written or set up yet.
+    if (korvex::cli::MediaProgram::Needed(std::vector<std::string>(argv + 1, argv + argc))) {
+        return korvex::cli::MediaProgram::Exec(argv);
+    }
+#endif
     int status = korvex::cli::ExitFailed;
     try {
         status = korvex::cli::CliApp::Run(argc, argv);

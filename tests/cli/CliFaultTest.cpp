@@ -340,8 +340,8 @@ TEST_F(CliFaultTest, TooLittleMemoryIsSaidInWords) {
 #endif
     // The plan of a batch of 300,000 blocks takes far more than the 32 MiB
     // of address space the program gets beyond what it needs to start (the
-    // shared libraries it maps, FFmpeg's among them, found here in steps of
-    // 8 MiB).
+    // shared libraries it maps, found here in steps of 8 MiB; FFmpeg's are
+    // korvex-cli-media's alone).
     rlim_t start = 8 << 20;
     for (; start < (rlim_t{2} << 30); start += 8 << 20) {
         const CliChild::Result version = CliChild::Run({"--version"}, [start] {

@@ -4,7 +4,8 @@
 # bus. Everything started here is stopped again on every way
 # out (normal end, failure, timeout signal).
 #
-#   tests/desktop/session.sh [--size WxH] [--timeout SECONDS] [--wm NAME] command [argument ...]
+#   tests/desktop/session.sh [--size WxH] [--timeout SECONDS] [--wm NAME] [--sound]
+#                            command [argument ...]
 #
 # The window manager is NAME, else $KORVEX_WM, else openbox: one of openbox,
 # mutter (as an X11 window manager), xfwm4, icewm, metacity. A window manager
@@ -15,13 +16,22 @@
 # XDG_RUNTIME_DIR, XDG_CONFIG_HOME and XDG_CACHE_HOME, and KORVEX_WM naming
 # the window manager; its exit status is the script's. Needs xvfb, dbus
 # (dbus-daemon), at-spi2-core and the window manager.
+#
+# --sound starts a PulseAudio server of the session's own (its socket in the
+# private XDG_RUNTIME_DIR) whose one sink is a null sink, KORVEX_SOUND_SINK;
+# what is played there can be recorded from its monitor. Where no server
+# can start, KORVEX_NO_SOUND_SERVER says why instead, and the command runs
+# all the same (a test of sound skips). Needs pulseaudio and
+# pulseaudio-utils.
 set -euo pipefail
 
 size=1280x1024
 limit=240
 wm=${KORVEX_WM:-openbox}
+sound=0
 while (($# > 0)); do
     case $1 in
+    --sound) sound=1; shift ;;
     --size) size=$2; shift 2 ;;
     --timeout) limit=$2; shift 2 ;;
     --wm) wm=$2; shift 2 ;;
@@ -29,7 +39,7 @@ while (($# > 0)); do
     esac
 done
 if (($# == 0)); then
-    echo "usage: $0 [--size WxH] [--timeout SECONDS] [--wm NAME] command [argument ...]" >&2
+    echo "usage: $0 [--size WxH] [--timeout SECONDS] [--wm NAME] [--sound] command [argument ...]" >&2
     exit 2
 fi
 
@@ -147,6 +157,33 @@ pids+=($!)
 wait_for_file "$session/bus" "the D-Bus session bus" || exit 1
 DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$session/bus")
 export DBUS_SESSION_BUS_ADDRESS
+
+unset PULSE_SERVER KORVEX_SOUND_SINK KORVEX_NO_SOUND_SERVER
+if ((sound)); then
+    if ! command -v pulseaudio >/dev/null || ! command -v pactl >/dev/null; then
+        export KORVEX_NO_SOUND_SERVER="pulseaudio or pactl is not installed (scripts/setup.sh test installs pulseaudio and pulseaudio-utils)"
+    else
+        # No default.pa (-n): only the null sink and the socket in
+        # XDG_RUNTIME_DIR/pulse. Running as root, as CI does, it warns and
+        # runs all the same; its cookie lands in XDG_CONFIG_HOME.
+        HOME="$session" pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no \
+            --disallow-module-loading --log-target=stderr \
+            --load="module-null-sink sink_name=korvex_sink rate=44100" \
+            --load=module-native-protocol-unix >"$session/pulse.log" 2>&1 &
+        pids+=($!)
+        for _ in $(seq 100); do
+            if HOME="$session" pactl info >/dev/null 2>&1 || ! kill -0 "${pids[-1]}" 2>/dev/null; then
+                break
+            fi
+            sleep 0.1
+        done
+        if HOME="$session" pactl info 2>/dev/null | grep -q 'Default Sink: korvex_sink'; then
+            export KORVEX_SOUND_SINK=korvex_sink
+        else
+            export KORVEX_NO_SOUND_SERVER="PulseAudio did not start: $(grep -v '^W:' "$session/pulse.log" | tail -n 3 | tr '\n' ' ')"
+        fi
+    fi
+fi
 
 if [[ -n $launcher ]]; then
     # Started here rather than on demand, so it is stopped with the session.

@@ -33,6 +33,7 @@ cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 || {
     echo "f 644 share/doc/korvex/changelog.gz"
     if ((cli_built)); then
         echo "f 755 bin/korvex-cli"
+        echo "f 755 lib/korvex/korvex-cli-media"
         echo "f 644 share/man/man1/korvex-cli.1.gz"
         echo "f 644 share/bash-completion/completions/korvex-cli"
     fi
@@ -141,6 +142,9 @@ if ((cli_built)); then
     version=$("$prefix/bin/korvex-cli" --version) && status=0 || status=$?
     check "korvex-cli --version exits with 0 and names 1.1 ($version)" \
         test "$status" -eq 0 -a -n "$(grep -F '1.1' <<<"$version")"
+    # probe runs in korvex-cli-media, found in the install's private folder.
+    check "the installed korvex-cli probe --help runs the installed korvex-cli-media" \
+        grep -q 'Tell what each block holds' <<<"$("$prefix/bin/korvex-cli" probe --help 2>&1)"
 else
     echo "korvex-cli is not part of this build: its --version run is left out"
 fi

@@ -48,6 +48,7 @@ check "the package file is korvex_1.1_<architecture>.deb" \
     echo "-rw-r--r-- root/root ./usr/share/metainfo/io.github.korvex.Korvex.metainfo.xml"
     if ((cli_built)); then
         echo "-rwxr-xr-x root/root ./usr/bin/korvex-cli"
+        echo "-rwxr-xr-x root/root ./usr/lib/korvex/korvex-cli-media"
         echo "-rw-r--r-- root/root ./usr/share/man/man1/korvex-cli.1.gz"
         echo "drwxr-xr-x root/root ./usr/share/bash-completion/"
         echo "drwxr-xr-x root/root ./usr/share/bash-completion/completions/"
@@ -155,6 +156,8 @@ check "the link in the program's folder is still a link" test -L "$root/usr/lib/
 
 if ((cli_built)); then
     check "the installed korvex-cli --version exits with 0" "$root/usr/bin/korvex-cli" --version
+    check "the installed korvex-cli probe --help runs /usr/lib/korvex/korvex-cli-media" \
+        grep -q 'Tell what each block holds' <<<"$("$root/usr/bin/korvex-cli" probe --help 2>&1)"
 fi
 
 check "dpkg --root --purge removes the package" \

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <thread>
@@ -226,6 +227,69 @@ TEST(Decoding, SoundSeeksToTheSample) {
     ASSERT_GE(chunk.Samples.size(), 2u);
     EXPECT_EQ(chunk.Samples[0], 4000);
     EXPECT_EQ(sound->Seek(2.0).Failure, MediaOutcome::Kind::Range);
+}
+
+TEST(SoundDecoding, SeekingInTheStreamGivesTheSamplesOfDecodingForward) {
+    if (!Ffmpeg::Available()) {
+        GTEST_SKIP() << "ffmpeg is missing: no sounds to seek in";
+    }
+    // A minute of a rising tone, so that every second sounds different.
+    const char* source = "-f lavfi -i 'aevalsrc=sin(2*PI*(200+10*t)*t):s=22050:d=60'";
+    const struct {
+        const char* what;
+        const char* arguments;
+        const char* file;
+        MediaFormat format;
+        bool seeks; // else the samples come from decoding forward
+    } cases[] = {
+        {"16-bit PCM WAV", "-c:a pcm_s16le", "a.wav", MediaFormat::Wav, true},
+        {"8-bit stereo PCM WAV", "-ac 2 -c:a pcm_u8", "b.wav", MediaFormat::Wav, true},
+        {"IMA ADPCM WAV", "-c:a adpcm_ima_wav", "c.wav", MediaFormat::Wav, true},
+        {"Microsoft ADPCM WAV", "-c:a adpcm_ms", "d.wav", MediaFormat::Wav, true},
+        {"FLAC", "-c:a flac", "g.flac", MediaFormat::Flac, true},
+        {"Ogg Vorbis", "-c:a libvorbis", "h.ogg", MediaFormat::Ogg, true},
+        {"VOC", "-c:a pcm_u8 -f voc", "e.voc", MediaFormat::Voc, true},
+        {"Westwood AUD", "-c:a adpcm_ima_ws -f wsaud", "f.aud", MediaFormat::WestwoodAud, false},
+    };
+    TempDir folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes =
+            Ffmpeg::Make(folder, std::string(source) + " " + c.arguments, c.file);
+        ASSERT_FALSE(bytes.empty());
+        const auto block = EmbeddedBlock::Of(bytes, c.file);
+
+        std::unique_ptr<SoundDecoder> whole;
+        ASSERT_TRUE(SoundDecoder::Open(block->bytes, c.format, 0, whole).IsDone());
+        SoundChunk all;
+        ASSERT_TRUE(whole->ReadAll(all).IsDone());
+        const int64_t total = whole->PacketsDecoded();
+        const int channels = all.Channels;
+        ASSERT_GT(total, 100);
+
+        for (const double seconds : {31.3, 0.5, 59.0}) {
+            SCOPED_TRACE(seconds);
+            std::unique_ptr<SoundDecoder> sound;
+            ASSERT_TRUE(SoundDecoder::Open(block->bytes, c.format, 0, sound).IsDone());
+            ASSERT_TRUE(sound->Seek(seconds).IsDone());
+            SoundChunk rest;
+            ASSERT_TRUE(sound->ReadAll(rest).IsDone());
+            // A VOC's rate is what its one-byte time constant gives: 22222.
+            const int64_t target = static_cast<int64_t>(seconds * all.SampleRate);
+            EXPECT_EQ(rest.FirstFrame, target);
+            ASSERT_EQ(rest.Samples.size(), all.Samples.size() - target * channels);
+            EXPECT_TRUE(std::equal(rest.Samples.begin(), rest.Samples.end(),
+                                   all.Samples.begin() + target * channels));
+            // Only what lies after the target was decoded, not the packets
+            // before it.
+            const double after = 1 - seconds / 60;
+            if (c.seeks) {
+                // An Ogg page's worth before the target at most.
+                EXPECT_LE(sound->PacketsDecoded(), total * after + total / 20.0 + 4)
+                    << "of " << total;
+            }
+        }
+    }
 }
 
 struct Made {

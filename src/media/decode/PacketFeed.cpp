@@ -32,7 +32,7 @@ MediaOutcome PacketFeed::OpenDecoder(const AVCodec* decoder, const AVStream* str
 }
 
 MediaOutcome PacketFeed::Next(AVFormatContext* context, AVCodecContext* codec, AVPacket* packet,
-                              int stream, bool& draining) {
+                              int stream, bool& draining, int64_t* sent) {
     int result = av_read_frame(context, packet);
     // Some demuxers fail with an input/output error where the data ends
     // between two chunks: that is the end, as for ffmpeg itself.
@@ -54,6 +54,9 @@ MediaOutcome PacketFeed::Next(AVFormatContext* context, AVCodecContext* codec, A
     }
     result = avcodec_send_packet(codec, packet);
     av_packet_unref(packet);
+    if (sent != nullptr && result >= 0) {
+        ++*sent;
+    }
     if (result < 0 && result != AVERROR(EAGAIN)) {
         return AvError::Outcome(result);
     }

@@ -2,6 +2,8 @@
 
 #include "media/MediaOutcome.h"
 
+#include <cstdint>
+
 struct AVCodec;
 struct AVCodecContext;
 struct AVFormatContext;
@@ -23,8 +25,9 @@ public:
     static MediaOutcome OpenDecoder(const AVCodec* decoder, const AVStream* stream,
                                     int64_t maxPixels, AVCodecContext*& codec, AVFrame*& frame,
                                     AVPacket*& packet);
+    // sent, when given, counts the packets sent to the decoder.
     static MediaOutcome Next(AVFormatContext* context, AVCodecContext* codec, AVPacket* packet,
-                             int stream, bool& draining);
+                             int stream, bool& draining, int64_t* sent = nullptr);
 };
 
 } // namespace korvex::media

@@ -12,6 +12,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -48,6 +49,9 @@ MediaOutcome SoundDecoder::Start() {
     draining_ = false;
     flushed_ = false;
     position_ = 0;
+    dropUntil_ = 0;
+    packetsDecoded_ = 0;
+    primed_.reset();
     MediaOutcome opened = Demuxer::Open(bytes_, format_, demuxer_, cancelled_);
     if (!opened.IsDone()) {
         return opened;
@@ -157,6 +161,15 @@ MediaOutcome SoundDecoder::Convert(const AVFrame* source, SoundChunk& chunk) {
         return AvError::Outcome(converted);
     }
     chunk.Samples.resize(static_cast<std::size_t>(converted) * info_.Channels);
+    if (position_ == UnknownPosition) {
+        if (source == nullptr || source->pts == AV_NOPTS_VALUE) {
+            return MediaOutcome::Done(); // the caller finds the position unknown
+        }
+        const AVStream* stream = demuxer_->Context()->streams[stream_];
+        const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+        position_ =
+            av_rescale_q(source->pts - start, stream->time_base, AVRational{1, info_.SampleRate});
+    }
     chunk.FirstFrame = position_;
     position_ += converted;
     // Samples before a seek's target are dropped.
@@ -173,6 +186,11 @@ MediaOutcome SoundDecoder::Convert(const AVFrame* source, SoundChunk& chunk) {
 MediaOutcome SoundDecoder::Next(SoundChunk& chunk) {
     if (codec_ == nullptr) {
         return MediaOutcome::Failed(MediaOutcome::Kind::Damaged, "The sound is not open.");
+    }
+    if (primed_) {
+        chunk = std::move(*primed_);
+        primed_.reset();
+        return MediaOutcome::Done();
     }
     AVFormatContext* context = demuxer_->Context();
     for (;;) {
@@ -204,7 +222,8 @@ MediaOutcome SoundDecoder::Next(SoundChunk& chunk) {
         if (draining_) {
             return MediaOutcome::Ended();
         }
-        const MediaOutcome fed = PacketFeed::Next(context, codec_, packet_, stream_, draining_);
+        const MediaOutcome fed =
+            PacketFeed::Next(context, codec_, packet_, stream_, draining_, &packetsDecoded_);
         if (!fed.IsDone()) {
             return fed;
         }
@@ -215,7 +234,7 @@ MediaOutcome SoundDecoder::ReadAll(SoundChunk& all) {
     all = {};
     all.Channels = info_.Channels;
     all.SampleRate = info_.SampleRate;
-    all.FirstFrame = position_;
+    all.FirstFrame = primed_ ? primed_->FirstFrame : std::max(position_, dropUntil_);
     for (;;) {
         SoundChunk chunk;
         const MediaOutcome next = Next(chunk);
@@ -230,6 +249,9 @@ MediaOutcome SoundDecoder::ReadAll(SoundChunk& all) {
             return MediaOutcome::Failed(MediaOutcome::Kind::Limit,
                                         "The sound decodes to more than 256 MiB.");
         }
+        if (all.Samples.empty()) {
+            all.FirstFrame = chunk.FirstFrame;
+        }
         all.Samples.insert(all.Samples.end(), chunk.Samples.begin(), chunk.Samples.end());
     }
 }
@@ -239,14 +261,86 @@ MediaOutcome SoundDecoder::Seek(double seconds) {
         return MediaOutcome::Failed(MediaOutcome::Kind::Range, "The sound has no such time.");
     }
     const int64_t target = static_cast<int64_t>(seconds * info_.SampleRate);
-    // Samples are counted from the start of the block, so a seek starts it
-    // again and drops the samples before the target: exact for every
-    // container, and cheap for the short sounds of game archives.
+    primed_.reset();
+    if (codec_ != nullptr && target > 0) {
+        const MediaOutcome sought = SeekInStream(target);
+        if (sought.IsDone() || sought.Failure == MediaOutcome::Kind::Cancelled) {
+            return sought;
+        }
+    }
+    // The container cannot seek, or did not land at or before the target
+    // with the sample's time known: the block is opened again and decoded
+    // forward, the samples before the target dropped.
     const MediaOutcome started = Start();
     if (!started.IsDone()) {
         return started;
     }
     dropUntil_ = target;
+    return MediaOutcome::Done();
+}
+
+MediaOutcome SoundDecoder::SeekInStream(int64_t target) {
+    AVFormatContext* context = demuxer_->Context();
+    const AVStream* stream = context->streams[stream_];
+    AVCodecParameters* parameters = stream->codecpar;
+    // A WAV holds blocks of block_align bytes with the same number of
+    // samples each (PCM, IMA and Microsoft ADPCM): the block holding the
+    // target is found by its byte position. FFmpeg's own time seek in a WAV
+    // takes the bytes for samples at the PCM rate and lands far off in an
+    // ADPCM one.
+    const int blockSamples = format_ == MediaFormat::Wav && parameters->block_align > 0
+                                 ? av_get_audio_frame_duration2(parameters, parameters->block_align)
+                                 : 0;
+    int64_t landed = UnknownPosition;
+    if (blockSamples > 0) {
+        // The data's first byte: where the first packet starts.
+        if (avformat_seek_file(context, stream_, INT64_MIN, 0, 0, 0) < 0) {
+            return MediaOutcome::Failed(MediaOutcome::Kind::Range, "The container cannot seek.");
+        }
+        int result = av_read_frame(context, packet_);
+        const int64_t dataStart = result >= 0 ? packet_->pos : -1;
+        av_packet_unref(packet_);
+        if (dataStart < 0) {
+            return MediaOutcome::Failed(MediaOutcome::Kind::Range, "The data has no position.");
+        }
+        const int64_t block = target / blockSamples;
+        const int64_t offset = dataStart + block * parameters->block_align;
+        result = avformat_seek_file(context, stream_, offset, offset, offset, AVSEEK_FLAG_BYTE);
+        if (result < 0) {
+            return MediaOutcome::Failed(MediaOutcome::Kind::Range, "The container cannot seek.");
+        }
+        landed = block * blockSamples;
+    } else if (format_ == MediaFormat::Flac || format_ == MediaFormat::Ogg ||
+               format_ == MediaFormat::Voc) {
+        // Their demuxers land at or before the target on a packet whose time
+        // is exact. An MP3's time after a seek is an estimate and a Westwood
+        // AUD cannot seek: those are decoded forward.
+        const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+        const int64_t timestamp =
+            start + av_rescale_q(target, AVRational{1, info_.SampleRate}, stream->time_base);
+        // The packet at or before the target; the decoder starts afresh there.
+        if (avformat_seek_file(context, stream_, INT64_MIN, timestamp, timestamp, 0) < 0) {
+            return MediaOutcome::Failed(MediaOutcome::Kind::Range, "The container cannot seek.");
+        }
+    } else {
+        return MediaOutcome::Failed(MediaOutcome::Kind::Range, "The container cannot seek.");
+    }
+    avcodec_flush_buffers(codec_);
+    swr_free(&resampler_);
+    draining_ = false;
+    flushed_ = false;
+    // Else the first samples' time after the seek tells where it landed.
+    position_ = landed;
+    dropUntil_ = target;
+    auto first = std::make_unique<SoundChunk>();
+    const MediaOutcome next = Next(*first);
+    if (next.Failure == MediaOutcome::Kind::Cancelled) {
+        return next;
+    }
+    if (!next.IsDone() || position_ == UnknownPosition || first->FirstFrame > target) {
+        return MediaOutcome::Failed(MediaOutcome::Kind::Range, "The seek landed nowhere known.");
+    }
+    primed_ = std::move(first);
     return MediaOutcome::Done();
 }
 

@@ -45,15 +45,20 @@ public:
     MediaOutcome Next(SoundChunk& chunk);
     // Every remaining sample, refused past 256 MiB.
     MediaOutcome ReadAll(SoundChunk& all);
-    // Goes to the sample frame at seconds: the container seeks before it
-    // (or the block is opened again), and the samples before it are dropped.
+    // Goes to the sample frame at seconds: the container seeks to the packet
+    // at or before it where it can (the decoder flushed, the position taken
+    // from the first decoded samples' time), else the block is opened again
+    // and decoded forward; the samples before the target are dropped.
     MediaOutcome Seek(double seconds);
+    // The packets sent to the decoder since the block was last opened.
+    int64_t PacketsDecoded() const { return packetsDecoded_; }
 
     void Cancel() { cancelled_->store(true); }
 
 private:
     SoundDecoder() = default;
     MediaOutcome Start();
+    MediaOutcome SeekInStream(int64_t target);
     MediaOutcome Convert(const AVFrame* source, SoundChunk& chunk);
     void Release();
 
@@ -68,7 +73,11 @@ private:
     SwrContext* resampler_ = nullptr;
     bool draining_ = false;
     bool flushed_ = false;
+    static constexpr int64_t UnknownPosition = -1;
     int64_t position_ = 0; // the next sample frame's position
+    int64_t packetsDecoded_ = 0;
+    // The first chunk after a seek in the stream, given by the next Next().
+    std::unique_ptr<SoundChunk> primed_;
     int64_t dropUntil_ = 0;
     std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
     Info info_;
