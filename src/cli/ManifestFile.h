@@ -15,14 +15,36 @@ namespace korvex::cli {
 // identity and size) and opens it again only while its block is written and
 // read back, so that it holds one file open at a time however many blocks
 // there are; a file that is not the one looked at any more is refused then.
+// The folder inside a manifest's folder that a run of names lies in, held
+// open while the names go through it (the files of a manifest mostly share
+// one): opened with the kernel keeping it inside the manifest's folder
+// (openat2 with RESOLVE_BENEATH) where the files must lie there.
+class LookFolder {
+public:
+    LookFolder() = default;
+    ~LookFolder();
+    LookFolder(const LookFolder&) = delete;
+    LookFolder& operator=(const LookFolder&) = delete;
+
+    // The descriptor of part (a relative folder name, "" for the folder
+    // itself), -1 when it cannot be opened so.
+    int Get(const ReadFolder& folder, const std::string& part, bool confined);
+
+private:
+    std::string part_;
+    int descriptor_ = -1;
+    bool held_ = false;
+};
+
 class ManifestFile : public PieceSource {
 public:
     // name as the manifest spells it; confined: it must lie inside folder.
     ManifestFile(const ReadFolder& folder, std::string name, bool confined, int32_t block)
         : folder_(folder), name_(std::move(name)), confined_(confined), block_(block) {}
 
-    // Opens the file, takes its identity and closes it.
-    ReadFolder::Result Look(std::string& reason);
+    // Takes the file's identity: opened and closed again, or looked at
+    // without opening where its name cannot lead out of the folder.
+    ReadFolder::Result Look(std::string& reason, LookFolder& folders);
     int64_t Size() const { return identity_.Size; }
 
     bool Reopen(PosixFile& file, std::string& reason) const override;

@@ -6,8 +6,8 @@
 #include "io/copy/ByteHash.h"
 #include "io/copy/BytesCopySource.h"
 #include "io/copy/CopyOverlay.h"
-#include "io/copy/FileCopyOutput.h"
 #include "io/copy/FileCopySource.h"
+#include "io/copy/GatheringFileOutput.h"
 #include "io/copy/RangeCopy.h"
 
 #include <algorithm>
@@ -24,7 +24,7 @@ class Run : public CopyOverlay, public Progress {
 public:
     Run(const std::vector<FieldPatch>& patches, PosixFile& output, Progress& progress,
         int64_t total, WriteLog& log)
-        : patches_(patches), output_(output), progress_(progress), total_(total), log_(log) {
+        : patches_(patches), output_(*this, output), progress_(progress), total_(total), log_(log) {
         // One buffer for every piece, so memory use does not depend on the
         // archive's size.
         if (!buffer_.Allocate(static_cast<std::size_t>(PieceWriter::BufferSize))) {
@@ -44,7 +44,6 @@ public:
         copy.KernelMinimum = PieceWriter::KernelMinimum;
         copy.Overlay = this;
         copy.Buffer = &buffer_;
-        LoggedOutput into(*this, output_, written_);
         CopyResult result;
         if (piece.Type == ArchivePiece::Kind::File) {
             // A file opened again is open only while its piece is written.
@@ -54,10 +53,10 @@ public:
                 return false;
             }
             FileCopySource source(*file, true);
-            result = copy.Run(source, piece.Offset, piece.Length, into, *this);
+            result = copy.Run(source, piece.Offset, piece.Length, output_, *this);
         } else if (piece.Type == ArchivePiece::Kind::Bytes) {
             BytesCopySource source(piece.Bytes);
-            result = copy.Run(source, 0, piece.Length, into, *this);
+            result = copy.Run(source, 0, piece.Length, output_, *this);
         } else {
             error = "the plan left bytes without a source";
             return false;
@@ -71,6 +70,8 @@ public:
     }
 
     bool Cancelled() const { return cancelled_; }
+    // Writes what the output still gathers.
+    bool Finish(std::string& error) { return output_.Flush(error); }
 
     // The patches, at positions from the start of the piece being written.
     int64_t ClearFrom(int64_t at) override {
@@ -97,16 +98,18 @@ public:
     }
 
 private:
-    // The output file, with the kernel's copies into it logged.
-    class LoggedOutput : public FileCopyOutput {
+    // The output file, small writes gathered (the bytes of many small
+    // pieces go out in one write), with the kernel's copies into it logged.
+    class LoggedOutput : public GatheringFileOutput {
     public:
-        LoggedOutput(Run& run, PosixFile& file, int64_t position)
-            : FileCopyOutput(file, position), run_(run) {}
+        LoggedOutput(Run& run, PosixFile& file)
+            : GatheringFileOutput(file, 0, static_cast<std::size_t>(PieceWriter::BufferSize)),
+              run_(run) {}
         bool CopyFrom(const PosixFile& source, int64_t sourceOffset, std::size_t count,
                       std::size_t& copied, bool& unsupported, std::string& reason) override {
             const int64_t at = Position();
-            const bool ok =
-                FileCopyOutput::CopyFrom(source, sourceOffset, count, copied, unsupported, reason);
+            const bool ok = GatheringFileOutput::CopyFrom(source, sourceOffset, count, copied,
+                                                          unsupported, reason);
             if (copied > 0) {
                 run_.KernelCopied(at, static_cast<int64_t>(copied));
             }
@@ -167,7 +170,7 @@ private:
     }
 
     const std::vector<FieldPatch>& patches_;
-    PosixFile& output_;
+    LoggedOutput output_;
     Progress& progress_;
     int64_t total_;
     WriteLog& log_;
@@ -198,6 +201,9 @@ OperationOutcome PieceWriter::Write(const std::vector<ArchivePiece>& pieces,
                        ? OperationOutcome::Cancelled()
                        : OperationOutcome::Failed(OperationOutcome::Kind::Output, error);
         }
+    }
+    if (!run.Finish(error)) {
+        return OperationOutcome::Failed(OperationOutcome::Kind::Output, error);
     }
     return OperationOutcome::Done();
 }

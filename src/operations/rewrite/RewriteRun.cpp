@@ -24,15 +24,20 @@ std::string CannotWrite(const std::string& target, const std::string& reason) {
 
 bool RewriteRun::CheckTarget(const std::string& target, bool overwrite,
                              const std::vector<std::string>& sources, std::string& error) {
-    for (const std::string& source : sources) {
-        if (IsSameFile(source, target)) {
-            error = "\"" + target + "\" is \"" + source +
+    // Nothing at target (through links too) cannot be any source, so the
+    // sources are looked at only when there is: one stat each.
+    struct stat status {};
+    const bool exists = ::stat(target.c_str(), &status) == 0;
+    for (std::size_t i = 0; exists && i < sources.size(); ++i) {
+        FileIdentity source;
+        if (FileIdentity::OfPath(sources[i], source) && source.Device == status.st_dev &&
+            source.Inode == status.st_ino) {
+            error = "\"" + target + "\" is \"" + sources[i] +
                     "\", which the new archive is made from; name another file.";
             return false;
         }
     }
-    struct stat status {};
-    if (::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    if (exists && !S_ISREG(status.st_mode)) {
         error = CannotWrite(target, PosixFile::NotOrdinary(PosixFile::KindOf(status.st_mode)));
         return false;
     }
