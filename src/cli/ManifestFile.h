@@ -2,6 +2,8 @@
 
 #include "operations/rewrite/PieceSource.h"
 
+#include "cli/LookFolder.h"
+
 #include "io/FileIdentity.h"
 #include "io/ReadFolder.h"
 
@@ -12,30 +14,9 @@ namespace korvex::cli {
 
 // The file of one block of a manifest, reached through the manifest's folder
 // held open. pack looks at every file once before anything is written (its
-// identity and size) and opens it again only while its block is written and
-// read back, so that it holds one file open at a time however many blocks
+// identity and size) and opens it only while its block is written, so that
+// it holds one file open at a time however many blocks
 // there are; a file that is not the one looked at any more is refused then.
-// The folder inside a manifest's folder that a run of names lies in, held
-// open while the names go through it (the files of a manifest mostly share
-// one): opened with the kernel keeping it inside the manifest's folder
-// (openat2 with RESOLVE_BENEATH) where the files must lie there.
-class LookFolder {
-public:
-    LookFolder() = default;
-    ~LookFolder();
-    LookFolder(const LookFolder&) = delete;
-    LookFolder& operator=(const LookFolder&) = delete;
-
-    // The descriptor of part (a relative folder name, "" for the folder
-    // itself), -1 when it cannot be opened so.
-    int Get(const ReadFolder& folder, const std::string& part, bool confined);
-
-private:
-    std::string part_;
-    int descriptor_ = -1;
-    bool held_ = false;
-};
-
 class ManifestFile : public PieceSource {
 public:
     // name as the manifest spells it; confined: it must lie inside folder.
