@@ -197,7 +197,9 @@ int Driver(int argc, char* argv[]) {
     const auto started = std::chrono::steady_clock::now();
     for (const BenchRegistry::Case& entry : BenchRegistry::Cases()) {
         if (options.Wants(entry.name)) {
+            report.BeginCase(entry.name);
             entry.drive(options, report);
+            report.EndCase();
         }
     }
     report.Summary();

@@ -33,9 +33,28 @@ void Report::Add(const ReportRow& row) {
     std::fflush(stdout);
 }
 
+void Report::BeginCase(const std::string& name) {
+    case_ = name;
+    caseStart_ = rows_.size();
+}
+
+void Report::EndCase() {
+    if (rows_.size() == caseStart_) {
+        ReportRow row;
+        row.kase = case_;
+        row.target = "no figures: the case measured nothing here";
+        rows_.push_back(row);
+    }
+}
+
 void Report::Failed(const std::string& what) {
     failed_ = true;
     std::fprintf(stderr, "FAILED: %s\n", what.c_str());
+    ReportRow row;
+    row.kase = case_;
+    row.target = "FAILED: " + what;
+    row.met = false;
+    rows_.push_back(row);
 }
 
 void Report::Summary() const {

@@ -2,8 +2,8 @@
 // archive, run as a program, beside `cp` of the archive (which copies in the
 // kernel). Once with new data of the same size (every other byte stays where
 // it was) and once with new data 1,000 bytes longer (everything after the
-// block moves by a part of a page). Both include reading the new archive
-// back and comparing every block with its source.
+// block moves by a part of a page). Both include the read-back check, which
+// reads the directory, the headers and the bytes the program wrote itself.
 
 #include "BenchRegistry.h"
 #include "ChildRun.h"
@@ -104,8 +104,8 @@ void DriveReplace(const BenchOptions& options, Report& report) {
             report.Failed("replace of one block");
             continue;
         }
-        row.target = "ratio <= 1.3";
-        row.met = *row.Ratio() <= 1.3;
+        row.target = "ratio <= 1.1";
+        row.met = *row.Ratio() <= 1.1;
         report.Add(row);
     }
     fs::remove(archive);

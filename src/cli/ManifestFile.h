@@ -2,6 +2,8 @@
 
 #include "operations/rewrite/PieceSource.h"
 
+#include "cli/LookFolder.h"
+
 #include "io/FileIdentity.h"
 #include "io/ReadFolder.h"
 
@@ -12,8 +14,8 @@ namespace korvex::cli {
 
 // The file of one block of a manifest, reached through the manifest's folder
 // held open. pack looks at every file once before anything is written (its
-// identity and size) and opens it again only while its block is written and
-// read back, so that it holds one file open at a time however many blocks
+// identity and size) and opens it only while its block is written, so that
+// it holds one file open at a time however many blocks
 // there are; a file that is not the one looked at any more is refused then.
 class ManifestFile : public PieceSource {
 public:
@@ -21,8 +23,9 @@ public:
     ManifestFile(const ReadFolder& folder, std::string name, bool confined, int32_t block)
         : folder_(folder), name_(std::move(name)), confined_(confined), block_(block) {}
 
-    // Opens the file, takes its identity and closes it.
-    ReadFolder::Result Look(std::string& reason);
+    // Takes the file's identity: opened and closed again, or looked at
+    // without opening where its name cannot lead out of the folder.
+    ReadFolder::Result Look(std::string& reason, LookFolder& folders);
     int64_t Size() const { return identity_.Size; }
 
     bool Reopen(PosixFile& file, FileError& reason) const override;

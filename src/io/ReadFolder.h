@@ -34,6 +34,9 @@ public:
     Result OpenFile(const std::string& name, bool confined, PosixFile& file,
                     FileError& reason) const;
 
+    // The folder's descriptor (O_PATH), -1 before Open.
+    int FolderDescriptor() const { return descriptor_; }
+
     // Turns openat2 off for the whole process, so that the part-by-part open
     // is used as on a kernel without it: for tests.
     static void AllowOpenat2(bool allow);

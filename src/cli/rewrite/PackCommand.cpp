@@ -73,11 +73,12 @@ int PackCommand::Run(const Options& options) {
     sourceFiles.reserve(manifest.Blocks.size());
     contents.reserve(manifest.Blocks.size());
     sources.reserve(manifest.Blocks.size() + 1);
+    LookFolder looked;
     for (const ArchiveManifest::Block& block : manifest.Blocks) {
         const std::string path = (folder / block.File).string();
         auto file =
             std::make_unique<ManifestFile>(files, block.File, !options.allowOutside, block.Number);
-        switch (file->Look(error)) {
+        switch (file->Look(error, looked)) {
         case ReadFolder::Result::Opened:
             break;
         case ReadFolder::Result::Outside:

@@ -16,7 +16,7 @@ bool FileCopySource::ReadExactly(int64_t offset, unsigned char* destination, std
 }
 
 bool FileCopySource::KernelCopyPays(int64_t offset, int64_t outputOffset) const {
-    if (PosixFile::KernelCopyPays(false, offset, outputOffset)) {
+    if (anyOffset_ || PosixFile::KernelCopyPays(false, offset, outputOffset)) {
         return true;
     }
     if (copiesOnServer_ < 0) {

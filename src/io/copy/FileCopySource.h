@@ -11,9 +11,15 @@ namespace korvex {
 // are the system's short descriptions, and a file shorter than the range is
 // "a file ended before its bytes were copied": the caller wraps them in its
 // own sentence.
+//
+// anyOffset: the kernel's copy pays wherever the bytes lie within a page, for
+// a caller that gains from the kernel moving the bytes beyond the speed of
+// the copy itself (a rewrite reads back only the bytes it wrote itself).
+// Otherwise it pays as PosixFile::KernelCopyPays says.
 class FileCopySource : public CopySource {
 public:
-    explicit FileCopySource(PosixFile& file) : file_(file) {}
+    explicit FileCopySource(PosixFile& file, bool anyOffset = false)
+        : file_(file), anyOffset_(anyOffset) {}
 
     const PosixFile* KernelFile() const override { return &file_; }
     bool ReadExactly(int64_t offset, unsigned char* destination, std::size_t count,
@@ -23,6 +29,7 @@ public:
 
 private:
     PosixFile& file_;
+    bool anyOffset_;
     // Whether the file lies on a network file system: -1 until asked.
     mutable int copiesOnServer_ = -1;
 };

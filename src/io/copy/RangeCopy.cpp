@@ -59,6 +59,11 @@ CopyResult RangeCopy::Run(CopySource& source, int64_t offset, int64_t length, Co
                 kernel = false;
                 stretch = std::min(stretch, moved + piece);
             }
+        } else if (kernel && clear < rest) {
+            // An overlay lies close ahead: only the bytes up to a minimum
+            // past it go through the buffer, and the kernel takes over again
+            // after them.
+            stretch = std::min(stretch, clear + minimum);
         }
         if (moved < stretch) {
             const auto count = static_cast<std::size_t>(stretch - moved);

@@ -45,7 +45,9 @@ public:
     // Shorter stretches are read and written even where the kernel copies.
     int64_t KernelMinimum = 1;
     // Laid over the bytes read; the kernel copies only the stretches it
-    // leaves clear.
+    // leaves clear of at least KernelMinimum bytes. Where the kernel copies,
+    // an overlay ahead has the bytes read and written from it up to
+    // KernelMinimum bytes past where it begins.
     CopyOverlay* Overlay = nullptr;
     // The piece buffer to use, kept by the caller across copies; when null,
     // or too small for a piece, one is made for the copy.

@@ -9,6 +9,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <utility>
+
 namespace korvex {
 
 namespace {
@@ -21,15 +24,20 @@ std::string CannotWrite(const std::string& target, const std::string& reason) {
 
 bool RewriteRun::CheckTarget(const std::string& target, bool overwrite,
                              const std::vector<std::string>& sources, std::string& error) {
-    for (const std::string& source : sources) {
-        if (IsSameFile(source, target)) {
-            error = "\"" + target + "\" is \"" + source +
+    // Nothing at target (through links too) cannot be any source, so the
+    // sources are looked at only when there is: one stat each.
+    struct stat status {};
+    const bool exists = ::stat(target.c_str(), &status) == 0;
+    for (std::size_t i = 0; exists && i < sources.size(); ++i) {
+        FileIdentity source;
+        if (FileIdentity::OfPath(sources[i], source) && source.Device == status.st_dev &&
+            source.Inode == status.st_ino) {
+            error = "\"" + target + "\" is \"" + sources[i] +
                     "\", which the new archive is made from; name another file.";
             return false;
         }
     }
-    struct stat status {};
-    if (::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    if (exists && !S_ISREG(status.st_mode)) {
         error = CannotWrite(target, PosixFile::NotOrdinary(PosixFile::KindOf(status.st_mode)));
         return false;
     }
@@ -57,9 +65,30 @@ OperationOutcome RewriteRun::Run(const RewritePlan& plan, const std::vector<std:
                 error = CannotWrite(target, reason.Text);
                 return false;
             }
-            const int64_t total = plan.NewSize() + RewriteCheck::DataBytes(plan);
-            progress.Begin(total);
-            // The writer counts from 0 to the new size; the check goes on.
+            // The files open all along, as they were before the writing.
+            std::vector<std::pair<const PosixFile*, FileIdentity>> opened;
+            for (const ArchivePiece& piece : plan.Pieces()) {
+                if (piece.Type == ArchivePiece::Kind::File && piece.File != nullptr) {
+                    FileIdentity identity;
+                    if (!FileIdentity::OfDescriptor(piece.File->Descriptor(), identity)) {
+                        error = CannotWrite(target, PosixFile::SystemText(errno));
+                        return false;
+                    }
+                    opened.emplace_back(piece.File, identity);
+                }
+            }
+            // The writer counts from 0 to the new size, the check on from
+            // there over the bytes the writer wrote itself. Only the writing
+            // tells how many those are; until then the short pieces count,
+            // which the kernel never copies.
+            int64_t own = 0;
+            for (const ArchivePiece& piece : plan.Pieces()) {
+                if (piece.Type != ArchivePiece::Kind::File ||
+                    piece.Length < PieceWriter::KernelMinimum) {
+                    own += piece.Length;
+                }
+            }
+            progress.Begin(plan.NewSize() + own);
             class Scaled : public Progress {
             public:
                 Scaled(Progress& inner, int64_t total) : inner_(inner), total_(total) {}
@@ -70,16 +99,27 @@ OperationOutcome RewriteRun::Run(const RewritePlan& plan, const std::vector<std:
             private:
                 Progress& inner_;
                 int64_t total_;
-            } scaled(progress, total);
+            } scaled(progress, plan.NewSize() + own);
+            WriteLog log;
             const OperationOutcome written =
-                PieceWriter::Write(plan.Pieces(), plan.Patches(), output.File(), scaled);
+                PieceWriter::Write(plan.Pieces(), plan.Patches(), output.File(), scaled, log);
             if (!written.IsDone()) {
                 cancelled = written.IsCancelled();
                 error = CannotWrite(target, written.Description);
                 return false;
             }
+            for (const auto& [file, before] : opened) {
+                FileIdentity now;
+                if (!FileIdentity::OfDescriptor(file->Descriptor(), now) ||
+                    !now.Unchanged(before)) {
+                    error = "A file the new archive is made from changed while it was written; "
+                            "nothing was written.";
+                    return false;
+                }
+            }
+            const int64_t total = plan.NewSize() + RewriteCheck::OwnBytes(log);
             const OperationOutcome checked = RewriteCheck::Compare(
-                output.ReadBackPath(), plan, names, progress, plan.NewSize(), total);
+                output.ReadBackPath(), plan, log, names, progress, plan.NewSize(), total);
             if (!checked.IsDone()) {
                 cancelled = checked.IsCancelled();
                 error = checked.Description;

@@ -1,6 +1,8 @@
 #include "operations/load/QuietLoad.h"
 #include "operations/rewrite/ArchiveManifest.h"
 #include "operations/rewrite/PieceSource.h"
+#include "operations/rewrite/PieceWriter.h"
+#include "operations/rewrite/RewriteCheck.h"
 #include "operations/rewrite/RewritePlan.h"
 #include "operations/rewrite/RewriteRun.h"
 
@@ -15,9 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
@@ -250,9 +254,9 @@ private:
     mutable int opens_ = 0;
 };
 
-// Files opened only while their blocks are written and read back: each once
-// for the writing and once for the check, and a failed open at either step
-// fails the rewrite with its reason and leaves no file.
+// Files opened only while their blocks are written: each once (the check
+// reads back the new archive only), and a failed open fails the rewrite with
+// its reason and leaves no file.
 TEST_P(RewriteTest, FilesOpenedAgainWhenNeededPackTheSameArchive) {
     const RandomArchive description = RandomArchive::Make(GetParam());
     Write(description);
@@ -265,7 +269,7 @@ TEST_P(RewriteTest, FilesOpenedAgainWhenNeededPackTheSameArchive) {
     ArchiveManifest manifest;
     ASSERT_TRUE(ArchiveManifest::Describe(tables, source, manifest, error)) << error;
     const std::size_t chosen = GetParam() % description.blocks.size();
-    for (const int failAt : {0, 1, 2}) {
+    for (const int failAt : {0, 1}) {
         SCOPED_TRACE(failAt);
         std::vector<std::unique_ptr<CountedSource>> sources;
         std::vector<ArchivePiece> contents;
@@ -286,7 +290,7 @@ TEST_P(RewriteTest, FilesOpenedAgainWhenNeededPackTheSameArchive) {
             ASSERT_EQ(outcome.State, OperationOutcome::Status::Done) << outcome.Description;
             EXPECT_EQ(ReadFile(target).value(), bytes);
             for (std::size_t i = 0; i < sources.size(); ++i) {
-                EXPECT_EQ(sources[i]->Opens(), description.blocks[i].data.empty() ? 0 : 2) << i;
+                EXPECT_EQ(sources[i]->Opens(), description.blocks[i].data.empty() ? 0 : 1) << i;
             }
             fs::remove(target);
             continue;
@@ -476,6 +480,151 @@ TEST(RewriteCheckTest, AnArchiveThatDoesNotReadBackAsPlannedIsNotLeft) {
     SafeOutputFile::AllowUnnamed(true);
 }
 
+// The check reads back what the program wrote itself and holds the kernel's
+// copies to the plan by the log: a byte changed after writing in a stretch
+// the program wrote, a log whose kernel copy came from elsewhere, and a log
+// with a gap are each refused, with and without the kernel's copy.
+TEST(RewriteCheckTest, ChangedBytesAndAWrongLogAreCaught) {
+    TempDir folder;
+    ArchiveBuilder builder;
+    ArchiveBuilder::Block big;
+    big.name = "big.smk";
+    big.generatedSize = 3 << 20;
+    builder.Add("a.txt", "first").Add(big).Add("c.txt", "last");
+    const std::string archive = folder.File("source.cfs");
+    ArchiveBuilder::Layout layout;
+    ASSERT_TRUE(builder.WriteTo(archive, &layout));
+    const std::string replacement = folder.File("new.bin");
+    ASSERT_TRUE(WriteFile(replacement, "a longer first block"));
+    BlockTables tables;
+    ASSERT_TRUE(QuietLoad(archive, tables).IsDone());
+    std::string error;
+    FileError failure;
+    PosixFile source;
+    PosixFile data;
+    ASSERT_TRUE(source.OpenForReading(archive, failure) &&
+                data.OpenForReading(replacement, failure))
+        << failure.Text;
+    RewritePlan plan;
+    ASSERT_TRUE(RewritePlan::Make(RewritePlan::PlacesOf(tables),
+                                  {ArchivePiece::FromFile(source, 0, source.Size())},
+                                  {{1, ArchivePiece::FromFile(data, 0, data.Size())}}, plan, error))
+        << error;
+    std::vector<std::string> names;
+    for (const BlockPlace& place : plan.Old()) {
+        names.push_back(place.Name);
+    }
+    const int64_t moved = 20 - 5; // block 1's change of size
+    const int64_t bigStart = layout.dataStarts[1] + moved;
+
+    struct Case {
+        const char* name;
+        int64_t flip;                         // the byte of the written file flipped, or -1
+        std::function<void(WriteLog&)> alter; // the log changed
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", -1, nullptr, nullptr},
+        {"a byte of the replaced data", layout.dataStarts[0] + 3, nullptr,
+         "other bytes than planned"},
+        {"the last byte of a header", bigStart - 1, nullptr, "other bytes than planned"},
+        {"a byte of the last block", layout.dataStarts[2] + moved + 1, nullptr,
+         "other bytes than planned"},
+        {"a byte inside the big block", bigStart + (2 << 20), nullptr, "other bytes than planned"},
+        {"a stretch from one byte further on", -1,
+         [](WriteLog& log) {
+             for (WrittenStretch& stretch : log) {
+                 if (stretch.Length > 1000) {
+                     stretch.PieceOffset += 1;
+                 }
+             }
+         },
+         "block 2 holds other bytes than planned"},
+        {"a gap", -1, [](WriteLog& log) { log.erase(log.begin() + 1); }, "left a gap"},
+    };
+    for (const bool kernel : {true, false}) {
+        PosixFile::AllowKernelCopy(kernel);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (kernel ? "" : ", without the kernel's copy"));
+            const std::string written = folder.File("written.cfs");
+            fs::remove(written);
+            PosixFile output;
+            ASSERT_TRUE(output.CreateNew(written, 0644, failure)) << failure.Text;
+            WriteLog log;
+            NoProgress quiet;
+            ASSERT_TRUE(
+                PieceWriter::Write(plan.Pieces(), plan.Patches(), output, quiet, log).IsDone());
+            ASSERT_TRUE(output.Close(failure)) << failure.Text;
+            const bool kernelCopied = std::any_of(log.begin(), log.end(), [](const auto& s) {
+                return s.Kernel && s.Length > (1 << 20);
+            });
+            EXPECT_EQ(kernelCopied, kernel) << "the big block is the kernel's copy";
+            if (c.flip >= 0) {
+                std::string bytes = ReadFile(written).value();
+                bytes[static_cast<std::size_t>(c.flip)] ^= 0x20;
+                ASSERT_TRUE(WriteFile(written, bytes));
+            }
+            if (c.alter) {
+                c.alter(log);
+            }
+            const OperationOutcome checked =
+                RewriteCheck::Compare(written, plan, log, names, quiet, 0, 1);
+            // A flipped byte of a kernel copy is the one change the check
+            // does not read for.
+            const bool read = c.flip < 0 || !kernel || c.flip < bigStart + (64 << 10) ||
+                              c.flip >= layout.dataEnds[1] + moved;
+            if (c.message == nullptr || !read) {
+                EXPECT_TRUE(checked.IsDone()) << checked.Description;
+            } else {
+                EXPECT_EQ(checked.State, OperationOutcome::Status::Failed);
+                EXPECT_NE(checked.Description.find(c.message), std::string::npos)
+                    << checked.Description;
+            }
+        }
+    }
+    PosixFile::AllowKernelCopy(true);
+}
+
+// A file that is a source all along and changes while the new archive is
+// written fails the rewrite, even where the kernel copied its bytes.
+TEST(RewriteCheckTest, AnArchiveChangedWhileItIsCopiedIsRefused) {
+    TempDir folder;
+    TempDir output;
+    ArchiveBuilder builder;
+    ArchiveBuilder::Block big;
+    big.name = "big.smk";
+    big.generatedSize = 3 << 20;
+    builder.Add("a.txt", "first").Add(big);
+    const std::string archive = folder.File("source.cfs");
+    ASSERT_TRUE(builder.WriteTo(archive));
+    class Appends : public Progress {
+    public:
+        explicit Appends(std::string path) : path_(std::move(path)) {}
+        bool Advance(int64_t, int64_t) override {
+            if (!done_) {
+                done_ = true;
+                const int file = ::open(path_.c_str(), O_WRONLY | O_APPEND);
+                EXPECT_GE(file, 0);
+                EXPECT_EQ(::write(file, "x", 1), 1);
+                ::close(file);
+            }
+            return true;
+        }
+
+    private:
+        std::string path_;
+        bool done_ = false;
+    } appends(archive);
+    Rewrite rewrite(folder);
+    std::string planError;
+    const auto outcome =
+        rewrite.Replace(archive, {{1, "changed"}}, output.File("new.cfs"), planError, &appends);
+    EXPECT_EQ(outcome.State, OperationOutcome::Status::Failed);
+    EXPECT_NE(outcome.Description.find("changed while it was written"), std::string::npos)
+        << outcome.Description;
+    EXPECT_TRUE(fs::is_empty(output.Path()));
+}
+
 TEST(RewriteCancel, AStopWhileWritingOrCheckingLeavesNoFile) {
     TempDir folder;
     TempDir output;
@@ -486,20 +635,51 @@ TEST(RewriteCancel, AStopWhileWritingOrCheckingLeavesNoFile) {
     builder.Add("a.txt", "first").Add(big);
     const std::string archive = folder.File("source.cfs");
     ASSERT_TRUE(builder.WriteTo(archive));
-    // Step 2 is inside the writing, step 9 inside the check; with an unnamed
+    // The steps of a whole run, to stop at the first, one inside the
+    // writing (done within the new size) and one inside the check (beyond
+    // it); with the kernel's copy and without it (so that the writer reads
+    // and writes, and the check reads back, every byte), with an unnamed
     // temporary file and with a named one.
-    for (const bool unnamed : {true, false}) {
-        SafeOutputFile::AllowUnnamed(unnamed);
-        for (const int step : {1, 2, 9}) {
+    class Steps : public Progress {
+    public:
+        bool Advance(int64_t done, int64_t) override {
+            done_.push_back(done);
+            return true;
+        }
+        std::vector<int64_t> done_;
+    };
+    const int64_t newSize = static_cast<int64_t>(fs::file_size(archive)) + 2;
+    for (const bool kernel : {true, false}) {
+        PosixFile::AllowKernelCopy(kernel);
+        Steps steps;
+        {
             Rewrite rewrite(folder);
-            StopAt stop(step);
             std::string planError;
             const auto outcome = rewrite.Replace(archive, {{1, "changed"}}, output.File("new.cfs"),
-                                                 planError, &stop);
-            EXPECT_EQ(outcome.State, OperationOutcome::Status::Cancelled) << step;
-            EXPECT_TRUE(fs::is_empty(output.Path())) << step << (unnamed ? " unnamed" : " named");
+                                                 planError, &steps);
+            ASSERT_EQ(outcome.State, OperationOutcome::Status::Done) << outcome.Description;
+            fs::remove(output.File("new.cfs"));
+        }
+        const auto checking = std::find_if(steps.done_.begin(), steps.done_.end(),
+                                           [&](int64_t done) { return done > newSize; }) -
+                              steps.done_.begin();
+        ASSERT_GT(checking, 1) << "the writing takes more than one step";
+        ASSERT_LT(checking, static_cast<long>(steps.done_.size())) << "the check takes a step";
+        for (const bool unnamed : {true, false}) {
+            SafeOutputFile::AllowUnnamed(unnamed);
+            for (const auto step : {1L, checking, checking + 1}) {
+                Rewrite rewrite(folder);
+                StopAt stop(static_cast<int>(step));
+                std::string planError;
+                const auto outcome = rewrite.Replace(archive, {{1, "changed"}},
+                                                     output.File("new.cfs"), planError, &stop);
+                EXPECT_EQ(outcome.State, OperationOutcome::Status::Cancelled) << step;
+                EXPECT_TRUE(fs::is_empty(output.Path()))
+                    << step << (unnamed ? " unnamed" : " named") << (kernel ? "" : " no kernel");
+            }
         }
     }
+    PosixFile::AllowKernelCopy(true);
     SafeOutputFile::AllowUnnamed(true);
 }
 
