@@ -30,6 +30,8 @@ run_packages=(cmake make g++ qt6-base-dev fonts-liberation
     # The media room (src/media): FFmpeg's libraries decode the blocks'
     # videos, sound and pictures.
     libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
+    # zlib: the PNG files of a video's frames, written by the media room.
+    zlib1g-dev
     # The preview's sound (QAudioSink); the program builds without it and
     # then plays silently.
     qt6-multimedia-dev

@@ -117,32 +117,33 @@ void ExtractAllTest::popupHasTheNewItemsBelowTheTwoOldOnes() {
     Loaded l;
     QVERIFY(l.f.RightClickRow(0));
     const QList<QAction*> actions = Child<QMenu>(*l.f.window, "mnuMain")->actions();
-    QCOMPARE(actions.size(), 8);
+    QCOMPARE(actions.size(), 9);
     QCOMPARE(actions[0], Child<QAction>(*l.f.window, "mnuExtract"));
     QCOMPARE(actions[0]->text(), QStringLiteral("Extract block to file..."));
-    QCOMPARE(actions[1], Child<QAction>(*l.f.window, "mnuView"));
-    QCOMPARE(actions[1]->text(), QStringLiteral("View block as text..."));
-    QVERIFY(actions[2]->isSeparator());
-    QCOMPARE(actions[3], Child<QAction>(*l.f.window, "mnuExtractAll"));
-    QCOMPARE(actions[3]->text(), QStringLiteral("Extract all blocks to folder..."));
-    QCOMPARE(actions[4], Child<QAction>(*l.f.window, "mnuExtractSelected"));
-    QCOMPARE(actions[4]->text(), QStringLiteral("Extract selected blocks to folder..."));
-    QCOMPARE(actions[5], Child<QAction>(*l.f.window, "mnuViewHex"));
-    QCOMPARE(actions[5]->text(), QStringLiteral("View block as hex..."));
-    QCOMPARE(actions[6], Child<QAction>(*l.f.window, "mnuPreview"));
-    QCOMPARE(actions[6]->text(), QStringLiteral("Preview block..."));
-    QVERIFY(actions[6]->isEnabled());
-    QCOMPARE(actions[7], Child<QAction>(*l.f.window, "mnuFindInBlocks"));
-    QCOMPARE(actions[7]->text(), QStringLiteral("Find in blocks..."));
+    QCOMPARE(actions[1], Child<QAction>(*l.f.window, "mnuExtractConverted"));
+    QCOMPARE(actions[2], Child<QAction>(*l.f.window, "mnuView"));
+    QCOMPARE(actions[2]->text(), QStringLiteral("View block as text..."));
+    QVERIFY(actions[3]->isSeparator());
+    QCOMPARE(actions[4], Child<QAction>(*l.f.window, "mnuExtractAll"));
+    QCOMPARE(actions[4]->text(), QStringLiteral("Extract all blocks to folder..."));
+    QCOMPARE(actions[5], Child<QAction>(*l.f.window, "mnuExtractSelected"));
+    QCOMPARE(actions[5]->text(), QStringLiteral("Extract selected blocks to folder..."));
+    QCOMPARE(actions[6], Child<QAction>(*l.f.window, "mnuViewHex"));
+    QCOMPARE(actions[6]->text(), QStringLiteral("View block as hex..."));
+    QCOMPARE(actions[7], Child<QAction>(*l.f.window, "mnuPreview"));
+    QCOMPARE(actions[7]->text(), QStringLiteral("Preview block..."));
+    QVERIFY(actions[7]->isEnabled());
+    QCOMPARE(actions[8], Child<QAction>(*l.f.window, "mnuFindInBlocks"));
+    QCOMPARE(actions[8]->text(), QStringLiteral("Find in blocks..."));
     // The old items keep their rules: extract on, view by the row's name.
     QVERIFY(actions[0]->isEnabled());
-    QVERIFY(actions[1]->isEnabled()); // notes.txt
-    QVERIFY(actions[3]->isEnabled());
+    QVERIFY(actions[2]->isEnabled()); // notes.txt
+    QVERIFY(actions[4]->isEnabled());
     l.f.ClosePopup();
     QVERIFY(l.f.RightClickRow(2)); // MUSIC.AUD
     QVERIFY(actions[0]->isEnabled());
-    QVERIFY(!actions[1]->isEnabled());
-    QVERIFY(actions[3]->isEnabled());
+    QVERIFY(!actions[2]->isEnabled());
+    QVERIFY(actions[4]->isEnabled());
     l.f.ClosePopup();
 }
 

@@ -323,7 +323,8 @@ void SelectionTest::everyControlFollowsTheDerivedStates() {
                                   on("mnuPreview"),
                                   Child<QPushButton>(w, "cmdFindNext")->isEnabled(),
                                   on("mnuOpen"),
-                                  on("mnuFindInBlocks")};
+                                  on("mnuFindInBlocks"),
+                                  on("mnuExtractConverted")};
         QVERIFY2(shown == expected, state);
     };
     check("at start");

@@ -4,6 +4,8 @@
 #include "io/output/OutputFolder.h"
 #include "media/BlockBytes.h"
 #include "media/convert/BlockConverter.h"
+#include "media/convert/ConversionsAhead.h"
+#include "media/convert/FrameEncoders.h"
 #include "media/decode/SoundDecoder.h"
 #include "media/decode/VideoDecoder.h"
 #include "media/identify/MediaIdentity.h"
@@ -128,10 +130,26 @@ void ConvertedExtraction::Run(BatchPlan& plan, const BlockTables& tables,
     OutputFolder folder;
     FileError folderError;
     const bool folderOpen = folder.Open(plan.Folder(), folderError);
+    // The pictures and palettes are decoded and encoded on several threads
+    // ahead of this one, which writes them in the plan's order.
+    std::vector<media::ConversionsAhead::Job> jobs;
+    for (const BatchItem& item : plan.Items()) {
+        if (Contains(converted, item.BlockNumber)) {
+            jobs.push_back({item.BlockNumber, item.CutName});
+        }
+    }
+    const int threads = media::FrameEncoders::ThreadsAvailable(BlockConverter::MaxFrameEncoders);
+    std::unique_ptr<media::ConversionsAhead> ahead;
+    if (archiveOpen && folderOpen) {
+        ahead = std::make_unique<media::ConversionsAhead>(archive, tables, jobs, threads,
+                                                          static_cast<std::size_t>(4 * threads));
+    }
+    std::size_t job = 0;
     for (BatchItem& item : plan.Items()) {
         if (!Contains(converted, item.BlockNumber)) {
             continue;
         }
+        const std::size_t index = job++;
         if (stop()) {
             summary.Aborted = true;
             return;
@@ -159,13 +177,22 @@ void ConvertedExtraction::Run(BatchPlan& plan, const BlockTables& tables,
                         return folder.Exists(name);
                     });
             }
-            const media::MediaIdentity identity = media::MediaIdentity::Of(bytes, item.CutName);
             const bool replace = mode == OverwriteMode::Always;
-            const media::MediaOutcome written =
-                BlockConverter::TargetOf(identity) == BlockConverter::Target::Frames
-                    ? BlockConverter::WriteFrames(bytes, identity, folder, item.FileName, replace,
-                                                  stop)
-                    : BlockConverter::Write(bytes, identity, folder, item.FileName, replace);
+            media::MediaOutcome made;
+            std::string convertedBytes;
+            media::MediaOutcome written;
+            if (ahead && ahead->Take(index, made, convertedBytes)) {
+                written = made.IsDone() ? BlockConverter::WriteConverted(folder, item.FileName,
+                                                                         convertedBytes, replace)
+                                        : made;
+            } else {
+                const media::MediaIdentity identity = media::MediaIdentity::Of(bytes, item.CutName);
+                written =
+                    BlockConverter::TargetOf(identity) == BlockConverter::Target::Frames
+                        ? BlockConverter::WriteFrames(bytes, identity, folder, item.FileName,
+                                                      replace, stop)
+                        : BlockConverter::Write(bytes, identity, folder, item.FileName, replace);
+            }
             if (written.Failure == media::MediaOutcome::Kind::Cancelled) {
                 summary.Aborted = true;
                 return;

@@ -1,12 +1,14 @@
 #include "media/convert/BlockConverter.h"
 
 #include "io/output/SafeOutputFile.h"
+#include "media/convert/FrameEncoders.h"
 #include "media/convert/PngEncoder.h"
 #include "media/convert/WavEncoder.h"
 #include "media/decode/Palette.h"
 #include "media/decode/SoundDecoder.h"
 #include "media/decode/VideoDecoder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -44,20 +46,60 @@ MediaOutcome WriteWhole(const OutputFolder& folder, const std::string& name,
     return MediaOutcome::Done();
 }
 
+// Writes png as the file of frame number (counted from 1) into frames.
+MediaOutcome WriteFrame(const OutputFolder& frames, int64_t number, const std::string& png,
+                        std::vector<std::string>& made) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(number));
+    struct stat status {};
+    int error = 0;
+    const bool existed = frames.Lookup(name, status, error);
+    const MediaOutcome outcome = WriteWhole(frames, name, png, true);
+    if (outcome.IsDone() && !existed) {
+        made.push_back(name);
+    }
+    return outcome;
+}
+
 // The frames and the sound of a video into an open folder; the names of
-// the files it made go to made.
+// the files it made go to made. The frames are decoded in order here,
+// encoded on several threads, and written here in order as they come back;
+// progress counts the frames written.
 MediaOutcome WriteVideo(const BlockBytes& bytes, const MediaIdentity& identity,
                         const OutputFolder& frames, std::vector<std::string>& made,
-                        bool (*stop)()) {
+                        Progress& progress) {
     std::unique_ptr<VideoDecoder> decoder;
     MediaOutcome outcome = VideoDecoder::Open(bytes, identity.Format, decoder);
     if (!outcome.IsDone()) {
         return outcome;
     }
-    for (int64_t number = 1;; ++number) {
-        if (stop != nullptr && stop()) {
+    const VideoDecoder::Info& facts = decoder->Facts();
+    const int64_t total = std::max<int64_t>(facts.Frames, 1);
+    progress.Begin(total);
+    const int threads = FrameEncoders::ThreadsAvailable(BlockConverter::MaxFrameEncoders);
+    FrameEncoders encoders(threads, FrameEncoders::DepthFor(threads, facts.Width, facts.Height));
+    int64_t written = 0;
+    // Writes the next encoded frame, waiting for it.
+    const auto writeNext = [&]() -> MediaOutcome {
+        std::string png;
+        MediaOutcome encoded;
+        if (!encoders.Take(png, encoded)) {
+            return MediaOutcome::Done();
+        }
+        if (!encoded.IsDone()) {
+            return encoded;
+        }
+        const MediaOutcome result = WriteFrame(frames, written + 1, png, made);
+        if (!result.IsDone()) {
+            return result;
+        }
+        ++written;
+        if (!progress.Advance(std::min(written, total), total)) {
             return MediaOutcome::Cancelled();
         }
+        return MediaOutcome::Done();
+    };
+    for (;;) {
         VideoFrame frame;
         outcome = decoder->Next(frame);
         if (outcome.IsEnd()) {
@@ -66,22 +108,19 @@ MediaOutcome WriteVideo(const BlockBytes& bytes, const MediaIdentity& identity,
         if (!outcome.IsDone()) {
             return outcome;
         }
-        std::string png;
-        outcome = PngEncoder::EncodeRgb(frame, png);
+        // Whatever is encoded goes out first; a full pipeline waits for
+        // the next frame in order.
+        while (encoders.NextReady() || !encoders.Push(frame)) {
+            outcome = writeNext();
+            if (!outcome.IsDone()) {
+                return outcome;
+            }
+        }
+    }
+    while (encoders.InFlight() > 0) {
+        outcome = writeNext();
         if (!outcome.IsDone()) {
             return outcome;
-        }
-        char name[32];
-        std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(number));
-        struct stat status {};
-        int error = 0;
-        const bool existed = frames.Lookup(name, status, error);
-        outcome = WriteWhole(frames, name, png, true);
-        if (!outcome.IsDone()) {
-            return outcome;
-        }
-        if (!existed) {
-            made.push_back(name);
         }
     }
     if (decoder->Facts().AudioTracks > 0) {
@@ -196,13 +235,29 @@ MediaOutcome BlockConverter::Convert(const BlockBytes& bytes, const MediaIdentit
     }
 }
 
+MediaOutcome BlockConverter::WriteConverted(const OutputFolder& folder, const std::string& name,
+                                            const std::string& converted, bool replace) {
+    return WriteWhole(folder, name, converted, replace);
+}
+
 MediaOutcome BlockConverter::Write(const BlockBytes& bytes, const MediaIdentity& identity,
                                    const OutputFolder& folder, const std::string& name,
                                    bool replace) {
+    NoProgress progress;
+    return Write(bytes, identity, folder, name, replace, progress);
+}
+
+MediaOutcome BlockConverter::Write(const BlockBytes& bytes, const MediaIdentity& identity,
+                                   const OutputFolder& folder, const std::string& name,
+                                   bool replace, Progress& progress) {
+    progress.Begin(2);
     std::string converted;
     const MediaOutcome outcome = Convert(bytes, identity, converted);
     if (!outcome.IsDone()) {
         return outcome; // nothing was opened, so no file is left
+    }
+    if (!progress.Advance(1, 2)) {
+        return MediaOutcome::Cancelled();
     }
     return WriteWhole(folder, name, converted, replace);
 }
@@ -210,6 +265,13 @@ MediaOutcome BlockConverter::Write(const BlockBytes& bytes, const MediaIdentity&
 MediaOutcome BlockConverter::WriteFrames(const BlockBytes& bytes, const MediaIdentity& identity,
                                          const OutputFolder& folder, const std::string& name,
                                          bool replace, bool (*stop)()) {
+    StopWhen progress(stop != nullptr ? std::function<bool()>(stop) : std::function<bool()>());
+    return WriteFrames(bytes, identity, folder, name, replace, progress);
+}
+
+MediaOutcome BlockConverter::WriteFrames(const BlockBytes& bytes, const MediaIdentity& identity,
+                                         const OutputFolder& folder, const std::string& name,
+                                         bool replace, Progress& progress) {
     if (!identity.Refused.IsDone()) {
         return identity.Refused;
     }
@@ -238,7 +300,7 @@ MediaOutcome BlockConverter::WriteFrames(const BlockBytes& bytes, const MediaIde
                                                                      folder.PathOf(name) +
                                                                      "\": " + error.Text + ".");
     } else {
-        outcome = WriteVideo(bytes, identity, frames, made, stop);
+        outcome = WriteVideo(bytes, identity, frames, made, progress);
     }
     if (!outcome.IsDone()) {
         for (const std::string& file : made) {

@@ -13,6 +13,8 @@ CommandStates CommandStates::Derive(const Inputs& in) {
     // From the start of a load until one fails, whatever row is current:
     // the popup that shows it opens only over a selected row.
     out.extract = idle && listed;
+    // One block that converts, of a load that listed it.
+    out.extractConverted = idle && listed && in.convertAllowed && in.selectedRows == 1;
     // Off after a failed load, until the popup looks at a text row again.
     out.view = idle && in.viewAllowed;
     out.extractAll = idle && listed && in.rows > 0;

@@ -21,6 +21,9 @@ struct CommandStates {
         // The row the single-block commands act on, and the selected rows.
         bool hasCurrentRow = false;
         int selectedRows = 0;
+        // "Extract block as PNG/WAV...": the popup's row holds a picture, a
+        // palette, a sound or a Smacker video.
+        bool convertAllowed = false;
     };
 
     bool go = false;   // "Go"
@@ -38,6 +41,8 @@ struct CommandStates {
     bool open = false;
     // "Find in blocks...", Ctrl+Shift+F, and the find window's "Find".
     bool findInBlocks = false;
+    // "Extract block as PNG/WAV...".
+    bool extractConverted = false;
 
     bool operator==(const CommandStates&) const = default;
 

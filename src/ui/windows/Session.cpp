@@ -21,4 +21,9 @@ void Session::SetViewEnabled(bool enabled) {
     emit Changed();
 }
 
+void Session::SetConvertEnabled(bool enabled) {
+    convertEnabled_ = enabled;
+    emit Changed();
+}
+
 } // namespace korvex

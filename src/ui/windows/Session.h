@@ -34,6 +34,9 @@ public:
     CommandStates::Load LastLoad() const { return lastLoad_; }
     bool ViewEnabled() const { return viewEnabled_; }
     void SetViewEnabled(bool enabled);
+    // "Extract block as PNG/WAV..." as the popup set it for its row.
+    bool ConvertEnabled() const { return convertEnabled_; }
+    void SetConvertEnabled(bool enabled);
 
 public slots:
     void Cancel() { cancelled_ = true; }
@@ -47,6 +50,7 @@ private:
     bool busy_ = false;
     CommandStates::Load lastLoad_ = CommandStates::Load::None;
     bool viewEnabled_ = false;
+    bool convertEnabled_ = false;
 };
 
 } // namespace korvex

@@ -2,6 +2,8 @@
 
 #include "ui/accessibility/ScreenReaderAnnouncement.h"
 #include "ui/accessibility/WindowAccessible.h"
+#include "ui/commands/ConvertCommand.h"
+#include "ui/commands/ConvertRun.h"
 #include "ui/commands/DragOut.h"
 #include "ui/commands/DroppedFiles.h"
 #include "ui/commands/ExtractAllCommand.h"
@@ -143,6 +145,8 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     mnuMain->setObjectName(QStringLiteral("mnuMain"));
     mnuExtract = mnuMain->addAction(QStringLiteral("Extract block to file..."));
     mnuExtract->setObjectName(QStringLiteral("mnuExtract"));
+    mnuExtractConverted = mnuMain->addAction(QStringLiteral("Extract block as PNG/WAV..."));
+    mnuExtractConverted->setObjectName(QStringLiteral("mnuExtractConverted"));
     mnuView = mnuMain->addAction(QStringLiteral("View block as text..."));
     mnuView->setObjectName(QStringLiteral("mnuView"));
     mnuMain->addSeparator();
@@ -188,6 +192,7 @@ frmMain::frmMain(const Settings& settings, Prompts& prompts)
     connect(lstFiles, &BlockListView::KeyboardMenu, this, &frmMain::lstFiles_KeyboardMenu);
     connect(lstFiles, &BlockListView::DragRequested, this, &frmMain::lstFiles_DragRequested);
     connect(mnuExtract, &QAction::triggered, this, &frmMain::mnuExtract_Click);
+    connect(mnuExtractConverted, &QAction::triggered, this, &frmMain::mnuExtractConverted_Click);
     connect(mnuView, &QAction::triggered, this, &frmMain::mnuView_Click);
     connect(mnuExtractAll, &QAction::triggered, this, &frmMain::mnuExtractAll_Click);
     connect(mnuExtractSelected, &QAction::triggered, this, &frmMain::mnuExtractSelected_Click);
@@ -303,6 +308,7 @@ CommandStates::Inputs frmMain::StateInputs() const {
     in.busy = session_->IsBusy();
     in.lastLoad = session_->LastLoad();
     in.viewAllowed = session_->ViewEnabled();
+    in.convertAllowed = session_->ConvertEnabled();
     in.rows = model_->rowCount();
     in.hasCurrentRow = CurrentRow() >= 0;
     const QItemSelectionModel* selection = lstFiles->selectionModel();
@@ -322,6 +328,7 @@ void frmMain::UpdateActions() {
     cmdGo->setEnabled(states.go);
     cbbPath->setEnabled(states.path);
     mnuExtract->setEnabled(states.extract);
+    mnuExtractConverted->setEnabled(states.extractConverted);
     mnuView->setEnabled(states.view);
     mnuExtractAll->setEnabled(states.extractAll);
     mnuExtractSelected->setEnabled(states.extractSelected);
@@ -493,6 +500,15 @@ void frmMain::Extract(int32_t block, const std::string& path, const BlockTables&
     });
 }
 
+void frmMain::ExtractConverted(int32_t block, const std::string& path, const BlockTables& tables) {
+    const OperationOutcome outcome =
+        GuardOutcome([&] { return ConvertRun::Run(tables, block, path, *screen_); });
+    GuardOutcome([&] {
+        screen_->AddLog(LogEntry::Extraction(outcome, path, settings_.BufferSize));
+        return OperationOutcome::Done();
+    });
+}
+
 void frmMain::lstFiles_DragRequested() {
     const std::vector<int32_t> blocks = SelectedBlocks();
     if (session_->IsBusy() || blocks.empty()) {
@@ -533,6 +549,9 @@ void frmMain::PopupAt(const QPoint& globalPosition) {
         return;
     }
     SetViewEnabled(model_->Kind(row).ViewableAsText);
+    // The block's first bytes tell; a block that cannot be read offers none.
+    session_->SetConvertEnabled(ConvertRun::TargetOf(session_->Tables(), row + 1) !=
+                                media::BlockConverter::Target::None);
     mnuMain->popup(globalPosition);
 }
 
@@ -549,6 +568,27 @@ void frmMain::mnuExtract_Click() {
                                RunBusy([&] { Extract(block, ToPath(path), tables); });
                            });
     command.Run(model_->Name(row), row + 1);
+    keeper.Restore();
+    FinishOperation();
+}
+
+void frmMain::mnuExtractConverted_Click() {
+    const int row = CurrentRow();
+    if (session_->IsBusy() || !mnuExtractConverted->isEnabled() || row < 0) {
+        return;
+    }
+    const BlockTables& tables = session_->Tables();
+    const media::BlockConverter::Target target = ConvertRun::TargetOf(tables, row + 1);
+    if (target == media::BlockConverter::Target::None) {
+        return;
+    }
+    ActiveWindowKeeper keeper(*this);
+    ConvertCommand command(
+        prompts_, this, FromPath(settings_.OutputDir),
+        [this, &tables](int32_t block, const QString& path, media::BlockConverter::Target) {
+            RunBusy([&] { ExtractConverted(block, ToPath(path), tables); });
+        });
+    command.Run(model_->Name(row), row + 1, target);
     keeper.Restore();
     FinishOperation();
 }

@@ -84,6 +84,8 @@ public:
 public slots:
     void cmdGo_Click();
     void mnuExtract_Click();
+    // "Extract block as PNG/WAV...".
+    void mnuExtractConverted_Click();
     void mnuView_Click();
     void mnuExtractAll_Click();
     void mnuExtractSelected_Click();
@@ -122,6 +124,9 @@ private:
     // One block to a file the user chose: the extraction with the progress
     // window, then its log entry.
     void Extract(int32_t block, const std::string& path, const BlockTables& tables);
+    // One block converted into the file or folder the user chose, on a
+    // thread of its own with the progress window, then its log entry.
+    void ExtractConverted(int32_t block, const std::string& path, const BlockTables& tables);
     // The selected rows dragged out as files.
     void lstFiles_DragRequested();
 
@@ -158,6 +163,7 @@ private:
     QPlainTextEdit* txtLog;
     QMenu* mnuMain;
     QAction* mnuExtract;
+    QAction* mnuExtractConverted;
     QAction* mnuView;
     QAction* mnuExtractAll;
     QAction* mnuExtractSelected;

@@ -1,0 +1,132 @@
+#include "media/convert/RgbPngWriter.h"
+
+#include "media/MediaLimits.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <cstring>
+
+namespace korvex::media {
+
+struct RgbPngWriter::Stream {
+    z_stream Z{};
+    bool Ready = false;
+};
+
+namespace {
+
+void Put32(std::string& out, uint32_t value) {
+    out.push_back(static_cast<char>(value >> 24));
+    out.push_back(static_cast<char>(value >> 16));
+    out.push_back(static_cast<char>(value >> 8));
+    out.push_back(static_cast<char>(value));
+}
+
+// A chunk: its length, its type and data, and the CRC of type and data.
+void PutChunk(std::string& out, const char* type, const uint8_t* data, std::size_t length) {
+    Put32(out, static_cast<uint32_t>(length));
+    const std::size_t typeAt = out.size();
+    out.append(type, 4);
+    if (length > 0) {
+        out.append(reinterpret_cast<const char*>(data), length);
+    }
+    const uLong crc =
+        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(out.data() + typeAt),
+              static_cast<uInt>(4 + length));
+    Put32(out, static_cast<uint32_t>(crc));
+}
+
+} // namespace
+
+RgbPngWriter::RgbPngWriter() : stream_(std::make_unique<Stream>()) {}
+
+RgbPngWriter::~RgbPngWriter() {
+    if (stream_->Ready) {
+        deflateEnd(&stream_->Z);
+    }
+}
+
+MediaOutcome RgbPngWriter::Encode(const VideoFrame& frame, std::string& png) {
+    const int64_t pixels = static_cast<int64_t>(frame.Width) * frame.Height;
+    if (frame.Width <= 0 || frame.Height <= 0 || pixels > MediaLimits::MaxPixels) {
+        return MediaOutcome::Failed(MediaOutcome::Kind::Limit,
+                                    "The frame's size cannot be encoded.");
+    }
+    const bool indexed = frame.PixelLayout == VideoFrame::Layout::Indexed8;
+    if (frame.Pixels.size() < static_cast<std::size_t>(pixels) * (indexed ? 1 : 4)) {
+        return MediaOutcome::Failed(MediaOutcome::Kind::Damaged, "The frame lacks pixels.");
+    }
+    if (!stream_->Ready) {
+        // What FFmpeg's encoder asks of zlib: its default level, window and
+        // memory.
+        if (deflateInit(&stream_->Z, Z_DEFAULT_COMPRESSION) != Z_OK) {
+            return MediaOutcome::Failed(MediaOutcome::Kind::Memory, "Out of memory.");
+        }
+        stream_->Ready = true;
+    } else if (deflateReset(&stream_->Z) != Z_OK) {
+        return MediaOutcome::Failed(MediaOutcome::Kind::Decoder, "The PNG compression failed.");
+    }
+
+    const std::size_t row = static_cast<std::size_t>(frame.Width) * 3 + 1;
+    rows_.resize(row * static_cast<std::size_t>(frame.Height));
+    if (indexed) {
+        std::array<std::array<uint8_t, 3>, 256> colours{};
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            const uint32_t colour = frame.Colours[i];
+            colours[i] = {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
+                          static_cast<uint8_t>(colour)};
+        }
+        for (int y = 0; y < frame.Height; ++y) {
+            uint8_t* out = rows_.data() + row * static_cast<std::size_t>(y);
+            const uint8_t* in = frame.Pixels.data() + static_cast<std::size_t>(y) * frame.Width;
+            *out++ = 0;
+            for (int x = 0; x < frame.Width; ++x, out += 3) {
+                std::memcpy(out, colours[in[x]].data(), 3);
+            }
+        }
+    } else {
+        for (int y = 0; y < frame.Height; ++y) {
+            uint8_t* out = rows_.data() + row * static_cast<std::size_t>(y);
+            const uint8_t* in = frame.Pixels.data() + static_cast<std::size_t>(y) * frame.Width * 4;
+            *out++ = 0;
+            for (int x = 0; x < frame.Width; ++x, out += 3, in += 4) {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
+            }
+        }
+    }
+
+    z_stream& z = stream_->Z;
+    packed_.resize(deflateBound(&z, static_cast<uLong>(rows_.size())));
+    z.next_in = rows_.data();
+    z.avail_in = static_cast<uInt>(rows_.size());
+    z.next_out = packed_.data();
+    z.avail_out = static_cast<uInt>(packed_.size());
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END) {
+        return MediaOutcome::Failed(MediaOutcome::Kind::Decoder, "The PNG compression failed.");
+    }
+    const std::size_t packed = packed_.size() - z.avail_out;
+
+    png.clear();
+    png.reserve(8 + 25 + 12 + packed + 12);
+    png.append("\x89PNG\r\n\x1a\n", 8);
+    uint8_t header[13] = {};
+    const auto be32 = [](uint8_t* at, uint32_t value) {
+        at[0] = static_cast<uint8_t>(value >> 24);
+        at[1] = static_cast<uint8_t>(value >> 16);
+        at[2] = static_cast<uint8_t>(value >> 8);
+        at[3] = static_cast<uint8_t>(value);
+    };
+    be32(header, static_cast<uint32_t>(frame.Width));
+    be32(header + 4, static_cast<uint32_t>(frame.Height));
+    header[8] = 8; // bits a sample
+    header[9] = 2; // RGB
+    PutChunk(png, "IHDR", header, sizeof header);
+    PutChunk(png, "IDAT", packed_.data(), packed);
+    PutChunk(png, "IEND", nullptr, 0);
+    return MediaOutcome::Done();
+}
+
+} // namespace korvex::media
