@@ -85,10 +85,10 @@ bool PosixFile::OpenChecked(const std::string& path, int flags, mode_t mode, boo
     if (descriptor < 0) {
         return Fail(errno, reason);
     }
-    return Adopt(descriptor, reason);
+    return Adopt(descriptor, reason, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
-bool PosixFile::Adopt(int descriptor, FileError& reason) {
+bool PosixFile::Adopt(int descriptor, FileError& reason, int openFlags) {
     Discard();
     // What was opened may not be what a test saw: check the open file.
     struct stat status {};
@@ -102,7 +102,9 @@ bool PosixFile::Adopt(int descriptor, FileError& reason) {
         ::close(descriptor);
         return false;
     }
-    const int statusFlags = ::fcntl(descriptor, F_GETFL);
+    // Where the caller knows the flags it opened with, the status flags need
+    // not be asked for: F_SETFL takes only the status flags among them.
+    const int statusFlags = openFlags >= 0 ? openFlags : ::fcntl(descriptor, F_GETFL);
     if (statusFlags < 0 || ((statusFlags & O_NONBLOCK) != 0 &&
                             ::fcntl(descriptor, F_SETFL, statusFlags & ~O_NONBLOCK) != 0)) {
         const int code = errno;

@@ -35,8 +35,9 @@ public:
     bool CreateNew(const std::string& path, mode_t mode, FileError& reason);
     // Takes over a descriptor opened elsewhere (openat, O_TMPFILE): refuses
     // and closes it unless it is an ordinary file, and puts it back into
-    // blocking mode.
-    bool Adopt(int descriptor, FileError& reason);
+    // blocking mode. openFlags: the flags it was opened with, when the caller
+    // knows them (saves asking the kernel); -1 when not.
+    bool Adopt(int descriptor, FileError& reason, int openFlags = -1);
     // Takes over a descriptor of a file this process has just created, in
     // blocking mode (openat with O_TMPFILE or O_CREAT | O_EXCL, without
     // O_NONBLOCK): it is an ordinary, empty file, so it is kept without a

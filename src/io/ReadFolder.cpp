@@ -93,7 +93,7 @@ ReadFolder::Result ReadFolder::OpenFile(const std::string& name, bool confined, 
             reason.Set(errno);
             return Result::Failed;
         }
-        return file.Adopt(descriptor, reason) ? Result::Opened : Result::Failed;
+        return file.Adopt(descriptor, reason, Flags) ? Result::Opened : Result::Failed;
     }
     std::vector<std::string> parts;
     if (name.empty() || name.front() == '/' || !PartsOf(name, parts)) {
@@ -106,7 +106,7 @@ ReadFolder::Result ReadFolder::OpenFile(const std::string& name, bool confined, 
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
         const long descriptor = ::syscall(SYS_openat2, descriptor_, name.c_str(), &how, sizeof how);
         if (descriptor >= 0) {
-            return file.Adopt(static_cast<int>(descriptor), reason) ? Result::Opened
+            return file.Adopt(static_cast<int>(descriptor), reason, Flags) ? Result::Opened
                                                                     : Result::Failed;
         }
         if (errno == EXDEV || errno == ELOOP) {
