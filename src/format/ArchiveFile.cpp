@@ -1,23 +1,26 @@
 #include "format/ArchiveFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace korvex {
 
 namespace {
 
-int64_t bytesReadByAll = 0;
+// Summed by every thread that reads an archive (a batch's writers each
+// open their own).
+std::atomic<int64_t> bytesReadByAll{0};
 
 } // namespace
 
 int64_t ArchiveFile::BytesReadByAll() {
-    return bytesReadByAll;
+    return bytesReadByAll.load(std::memory_order_relaxed);
 }
 
 void ArchiveFile::Count(int64_t bytes) {
     bytesRead_ += bytes;
-    bytesReadByAll += bytes;
+    bytesReadByAll.fetch_add(bytes, std::memory_order_relaxed);
 }
 
 ArchiveFile::ArchiveFile() = default;

@@ -181,8 +181,8 @@ BatchSummary ExtractConverted(BatchPlan& plan, const BlockTables& tables,
         summary.Failures.push_back({0, std::string(), error});
         return summary;
     }
-    const BatchSummary plainSummary =
-        BatchExtract::Run(rest, tables, options.buffer, options.overwrite, progress, &progress);
+    const BatchSummary plainSummary = BatchExtract::Run(
+        rest, tables, options.buffer, options.overwrite, progress, &progress, options.jobs);
     summary.Extracted += plainSummary.Extracted;
     summary.Skipped += plainSummary.Skipped;
     summary.Failed += plainSummary.Failed;
@@ -226,6 +226,12 @@ Subcommand ExtractBlocksCommand::Add(CLI::App& app) {
     command->add_flag("--force", extract.force,
                       "Write even when the files will not fit into the free space of the "
                       "output folder's file system (checked with --all)");
+    command
+        ->add_option("-j,--jobs", extract.jobs,
+                     "Files written at once, each by a thread of its own (default: the cores "
+                     "available, at most 4); the names, messages and summary are the same for "
+                     "any number")
+        ->check(CLI::Range(1, 64));
     command->add_option("--buffer", extract.buffer, "Bytes copied per piece")
         ->check(CLI::Range(int32_t{1}, std::numeric_limits<int32_t>::max()))
         ->capture_default_str();
@@ -354,7 +360,7 @@ int ExtractBlocksCommand::Run(const ExtractOptions& options) {
                                             : TerminalProgress::Units::Blocks);
         if (!options.convert) {
             summary = BatchExtract::Run(plan, archive.Tables(), options.buffer, options.overwrite,
-                                        progress, &progress);
+                                        progress, &progress, options.jobs);
         } else {
             summary = ExtractConverted(plan, archive.Tables(), options, progress);
         }

@@ -8,6 +8,7 @@
 #include "operations/batch/OverwriteMode.h"
 
 #include <cstdint>
+#include <string>
 
 namespace korvex {
 
@@ -19,13 +20,26 @@ namespace korvex {
 // A batch that holds no bytes counts by blocks instead. A block that fails is
 // counted and the batch goes on; a stop ends it with the block being
 // written, which leaves no file.
+//
+// The files are written by writers threads (see BatchWriters), or by the
+// calling thread alone when writers is 1; either way progress and watcher
+// are called from the calling thread only, in block order, and the files,
+// names and summary are the same.
 class BatchExtract {
 public:
+    // The most writers the default takes.
+    static constexpr int MaxDefaultWriters = 4;
+
     // Existing files are treated as mode says; with Rename the item's
-    // FileName becomes the name written.
+    // FileName becomes the name written. writers below 1 takes
+    // DefaultWriters of the plan's folder.
     static BatchSummary Run(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize,
-                            OverwriteMode mode, Progress& progress,
-                            BatchWatcher* watcher = nullptr);
+                            OverwriteMode mode, Progress& progress, BatchWatcher* watcher = nullptr,
+                            int writers = 0);
+
+    // The writers a batch into folder takes by default: the cores this
+    // process may run on, at most MaxDefaultWriters.
+    static int DefaultWriters(const std::string& folder);
 };
 
 } // namespace korvex

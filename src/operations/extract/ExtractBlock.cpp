@@ -4,9 +4,9 @@
 #include "format/BlockReader.h"
 #include "operations/Guarded.h"
 
-#include "io/copy/FileCopyOutput.h"
 #include "io/FileIdentity.h"
 #include "io/Progress.h"
+#include "io/copy/FileCopyOutput.h"
 #include "io/output/SafeOutputFile.h"
 
 #include <algorithm>
@@ -119,7 +119,7 @@ OperationOutcome Copy(int32_t blockNumber, ExtractTarget& target, const BlockTab
         return OperationOutcome::Failed(Kind::Memory, copied.Description);
     }
 
-    if (copied.Result == CopyResult::Kind::Stopped) {
+    if (copied.Result == CopyResult::Kind::Stopped || (target.MayCommit && !target.MayCommit())) {
         output.Abandon();
         return OperationOutcome::Cancelled();
     }
