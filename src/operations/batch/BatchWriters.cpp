@@ -2,7 +2,7 @@
 
 #include "operations/Guarded.h"
 #include "operations/batch/BatchBlock.h"
-#include "operations/extract/ExtractBlock.h"
+#include "operations/extract/PendingExtraction.h"
 
 #include <algorithm>
 #include <atomic>
@@ -153,10 +153,15 @@ void Batch::Write(int writer) {
 void Batch::WriteBlock(std::size_t index, ArchiveFile& archive) {
     BatchItem& item = items_[index];
     ExtractTarget target = BatchBlock::Target(plan_, folder_, archive, item, mode_, &names_);
-    target.MayCommit = [this, index] { return MayCommit(index); };
     Share share(*this, index);
-    const OperationOutcome extracted =
-        ExtractBlock(item.BlockNumber, target, tables_, bufferSize_, share);
+    PendingExtraction pending(target);
+    OperationOutcome extracted = pending.Outcome();
+    if (pending.Write(item.BlockNumber, tables_, bufferSize_, share)) {
+        extracted = pending.Finish(MayCommit(index));
+    } else {
+        extracted = pending.Outcome();
+    }
+    target.Name = pending.Target().Name;
     std::string description;
     const BatchOutcome outcome =
         BatchBlock::Classify(extracted, mode_, folder_, target.Name, description);

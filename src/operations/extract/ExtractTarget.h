@@ -27,12 +27,6 @@ struct ExtractTarget {
     // none. Without it a taken name fails the extraction with the kind
     // OutputExists. Name is the name written once the extraction is done.
     std::function<bool(std::string& name)> NextName;
-    // Asked once the bytes are written, just before the complete file is
-    // given its name: false abandons the file and the extraction ends as
-    // cancelled, leaving no file. A batch of several writers lets a block's
-    // file in only once every block before it has been let through. Unset:
-    // the file is always named.
-    std::function<bool()> MayCommit;
     // The archive, opened once for many extractions (a batch); when null or
     // not open, the extraction opens the tables' archive itself.
     ArchiveFile* Archive = nullptr;
