@@ -100,8 +100,9 @@ bool SafeOutputFile::Open(const OutputFolder& folder, const std::string& name, M
     }
 
     struct stat existing {};
-    int code = 0;
-    const bool exists = folder.Lookup(name, existing, code);
+    int code = ENOENT;
+    const bool exists =
+        !(assumeAbsent_ && mode == Mode::NewOnly) && folder.Lookup(name, existing, code);
     if (!exists && code != ENOENT) {
         error.Set(code);
         return false;

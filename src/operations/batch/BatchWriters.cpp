@@ -6,101 +6,161 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
+#include <cerrno>
 #include <deque>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 #include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace korvex {
 
 namespace {
 
-// What the writers and the calling thread know of one block, under the
-// batch's lock.
+// A writer takes a run of blocks that follow each other in the archive (so
+// its read-ahead serves them), at most RunBlocks of them and about RunBytes.
+constexpr std::size_t RunBlocks = 32;
+constexpr int64_t RunBytes = ArchiveFile::ReadAheadLimit;
+// The complete files a writer keeps unnamed at once, waiting to be let
+// through: one descriptor each.
+constexpr std::size_t MostPending = 64;
+
+constexpr std::size_t None = std::numeric_limits<std::size_t>::max();
+
+// The names in the folder (one pass over it, instead of a look-up for each
+// new file); false when it cannot be read.
+bool ListFolder(const OutputFolder& folder, std::unordered_set<std::string>& names) {
+    const int descriptor = ::openat(folder.Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    DIR* entries = ::fdopendir(descriptor);
+    if (entries == nullptr) {
+        ::close(descriptor);
+        return false;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(entries)) {
+        names.insert(entry->d_name);
+    }
+    const bool read = errno == 0;
+    ::closedir(entries);
+    return read;
+}
+
+// One block, as its writer hands it to the calling thread. The writer sets
+// the fields, then state (release); the calling thread reads state
+// (acquire), then the fields.
 struct Slot {
-    std::vector<int64_t> pieces; // done of each piece copied, in order
-    std::size_t reported = 0;    // pieces passed on to the progress
-    bool copyEnded = false;      // no more pieces will come
-    int verdict = 0;             // 0: waiting, 1: may be named, -1: abandoned
-    bool finished = false;       // outcome and description are set
-    int writer = 0;              // who writes it, to be woken alone
+    enum : int { Writing = 0, Written = 1, Finished = 2 };
+    std::atomic<int> state{Writing};
+    std::atomic<int32_t> pieces{0}; // pieces copied so far
+    int64_t first = 0;              // done of the first piece
+    std::vector<int64_t> more;      // done of the later ones, under Batch::piecesLock_
     BatchOutcome outcome = BatchOutcome::Failed;
     std::string description;
-    std::string fileName; // the name written, or to be written
+    std::string fileName; // the name written
 };
 
 class Batch {
 public:
+    // listed: the folder's names before the batch, when they could be read.
     Batch(BatchPlan& plan, const BlockTables& tables, const OutputFolder& folder,
-          int32_t bufferSize, OverwriteMode mode, int writers)
+          int32_t bufferSize, OverwriteMode mode, const std::unordered_set<std::string>* listed)
         : plan_(plan), tables_(tables), folder_(folder), bufferSize_(bufferSize), mode_(mode),
-          items_(plan.Items()), wakes_(static_cast<std::size_t>(writers)),
-          slots_(plan.Items().size()) {
-        threads_.reserve(static_cast<std::size_t>(writers));
-        for (int w = 0; w < writers; ++w) {
-            try {
-                threads_.emplace_back([this, w] { Write(w); });
-            } catch (const std::system_error&) {
-                // No more threads to be had: the ones started write it all.
-                if (threads_.empty()) {
-                    throw;
-                }
-                break;
+          listed_(listed), items_(plan.Items()), slots_(plan.Items().size()) {
+        int64_t bytes = 0;
+        runs_.push_back(0);
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            bytes += BatchBlock::Weight(items_[i]);
+            if (i + 1 - runs_.back() >= RunBlocks || bytes >= RunBytes) {
+                runs_.push_back(i + 1);
+                bytes = 0;
             }
+        }
+        if (runs_.back() != items_.size()) {
+            runs_.push_back(items_.size());
         }
     }
     ~Batch() { End(); }
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
 
-    void Report(Progress& progress, BatchWatcher* watcher, BatchSummary& summary,
-                const BatchItem*& current);
+    // Starts writers - 1 threads and writes with the calling thread too, which
+    // alone reports.
+    void Run(int writers, Progress& progress, BatchWatcher* watcher, BatchSummary& summary,
+             const BatchItem*& current);
 
 private:
-    // A writer's progress for one block: each piece is handed to the calling
-    // thread; the copy goes on unless the batch stopped at or before it.
+    struct Pending {
+        std::size_t index;
+        std::unique_ptr<PendingExtraction> extraction;
+    };
+    // What one writer keeps: its archive and the files waiting for a name.
+    struct Writer {
+        ArchiveFile archive;
+        std::deque<Pending> pending;
+        bool reports = false; // the calling thread
+    };
+
+    // A writer's progress for one block: each piece is handed over; the copy
+    // goes on unless the batch stopped at or before the block.
     class Share : public Progress {
     public:
-        Share(Batch& batch, std::size_t index) : batch_(batch), index_(index) {}
+        Share(Batch& batch, std::size_t index, bool reports)
+            : batch_(batch), index_(index), reports_(reports) {}
         bool Advance(int64_t done, int64_t) override {
-            {
-                const std::lock_guard<std::mutex> lock(batch_.mutex_);
-                batch_.slots_[index_].pieces.push_back(done);
+            batch_.Piece(index_, done);
+            if (reports_) {
+                batch_.Report();
             }
-            batch_.reporterWake_.notify_one();
             return !batch_.StoppedAt(index_);
         }
 
     private:
         Batch& batch_;
         std::size_t index_;
+        bool reports_;
     };
 
     bool StoppedAt(std::size_t index) const {
         return index >= stopAt_.load(std::memory_order_acquire);
     }
-    // From now on no block at or after index is named (the lock is held).
-    void StopAt(std::size_t index) {
-        if (index < stopAt_.load(std::memory_order_relaxed)) {
-            stopAt_.store(index, std::memory_order_release);
-        }
-        for (auto& wake : wakes_) {
-            wake.notify_all();
-        }
+    bool Decided(std::size_t index) const {
+        return index < approved_.load(std::memory_order_acquire) || StoppedAt(index);
     }
-    void Write(int writer);
-    void WriteBlock(std::size_t index, ArchiveFile& archive);
-    // Waits until the block may be named; false when it is to be abandoned.
-    bool MayCommit(std::size_t index);
-    // The item's FileName is set by the calling thread from fileName, so that
-    // it reads the item while the writer may still be at it.
+    // From now on no block at or after index is named.
+    void StopAt(std::size_t index);
+    void Changed() {
+        events_.fetch_add(1, std::memory_order_release);
+        events_.notify_one();
+    }
+
+    void Work(Writer& writer);
+    void WriteBlock(Writer& writer, std::size_t index);
+    // Names or abandons the writer's files whose turn has been decided.
+    void NameDecided(Writer& writer);
+    // Waits until the writer's oldest unnamed file is decided; the calling
+    // thread reports meanwhile.
+    void WaitForFront(Writer& writer);
     void Finish(std::size_t index, BatchOutcome outcome, std::string description,
                 const std::string& fileName);
+    void Piece(std::size_t index, int64_t done);
+    int64_t PieceDone(Slot& slot, int32_t piece);
+
+    // The calling thread's part: passes on what the writers have done, in
+    // block order, as far as they have got.
+    void Report();
+    bool Over() const { return over_; }
     void End();
 
     BatchPlan& plan_;
@@ -108,100 +168,324 @@ private:
     const OutputFolder& folder_;
     const int32_t bufferSize_;
     const OverwriteMode mode_;
+    const std::unordered_set<std::string>* listed_;
     std::vector<BatchItem>& items_;
-
-    std::mutex mutex_;
-    std::condition_variable reporterWake_;
-    std::deque<std::condition_variable> wakes_; // one a writer
     std::vector<Slot> slots_;
-    std::atomic<std::size_t> next_{0};
-    std::atomic<std::size_t> stopAt_{std::numeric_limits<std::size_t>::max()};
+    std::vector<std::size_t> runs_; // where each run begins; the last: the end
+
+    std::atomic<std::size_t> nextRun_{0};
+    // Blocks [0, approved_) may be named; none at or after stopAt_ is.
+    std::atomic<std::size_t> approved_{0};
+    std::atomic<std::size_t> stopAt_{None};
+    // Bumped when approved_ or stopAt_ moves: writers wait on it.
+    std::atomic<uint32_t> verdicts_{0};
+    // Bumped when a writer copied a piece or finished a block: the calling
+    // thread waits on it.
+    std::atomic<uint32_t> events_{0};
+    std::mutex piecesLock_;
     std::mutex names_; // the plan's names, claimed while files are named
     std::vector<std::thread> threads_;
+
+    // The calling thread's own state (Report).
+    Progress* progress_ = nullptr;
+    BatchWatcher* watcher_ = nullptr;
+    BatchSummary* summary_ = nullptr;
+    const BatchItem** current_ = nullptr;
+    bool reporting_ = false;
+    int64_t total_ = 0;
+    bool byBlocks_ = false;
+    std::size_t reported_ = 0; // the block whose progress is being passed on
+    bool started_ = false;     // BlockStarted of it was called
+    int32_t piecesReported_ = 0;
+    int64_t bytesBefore_ = 0;
+    std::size_t finished_ = 0; // the block whose outcome comes next
+    std::size_t stopped_ = None;
+    bool stoppedInside_ = false; // stopped by a piece of the block at stopped_
+    bool over_ = false;
 };
 
-void Batch::Write(int writer) {
-    // Each writer reads with an archive of its own: its read-ahead serves the
-    // small blocks it takes, which lie a few blocks apart.
-    ArchiveFile archive;
-    std::string ignored;
-    if (archive.Open(tables_.ArchivePath, ignored)) {
-        archive.ReadAheadData(true);
+void Batch::StopAt(std::size_t index) {
+    std::size_t now = stopAt_.load(std::memory_order_relaxed);
+    while (index < now && !stopAt_.compare_exchange_weak(now, index, std::memory_order_acq_rel)) {
     }
-    for (;;) {
-        const std::size_t index = next_.fetch_add(1, std::memory_order_relaxed);
-        if (index >= items_.size() || StoppedAt(index)) {
+    verdicts_.fetch_add(1, std::memory_order_release);
+    verdicts_.notify_all();
+}
+
+void Batch::Run(int writers, Progress& progress, BatchWatcher* watcher, BatchSummary& summary,
+                const BatchItem*& current) {
+    progress_ = &progress;
+    watcher_ = watcher;
+    summary_ = &summary;
+    current_ = &current;
+    int64_t bytesTotal = 0;
+    for (const BatchItem& item : items_) {
+        bytesTotal += BatchBlock::Weight(item);
+    }
+    // A batch of empty blocks counts by blocks.
+    byBlocks_ = bytesTotal == 0;
+    total_ = byBlocks_ ? static_cast<int64_t>(items_.size()) : bytesTotal;
+    progress.Begin(total_);
+
+    threads_.reserve(static_cast<std::size_t>(writers - 1));
+    for (int w = 1; w < writers; ++w) {
+        try {
+            threads_.emplace_back([this] {
+                Writer writer;
+                Work(writer);
+            });
+        } catch (const std::system_error&) {
+            break; // no more threads to be had: the ones started write it all
+        }
+    }
+    Writer own;
+    own.reports = true;
+    Work(own);
+    // The others' last blocks.
+    while (!Over()) {
+        const uint32_t seen = events_.load(std::memory_order_acquire);
+        Report();
+        if (Over()) {
+            break;
+        }
+        events_.wait(seen, std::memory_order_acquire);
+    }
+    *current_ = nullptr;
+}
+
+void Batch::Work(Writer& writer) {
+    // Each writer reads with an archive of its own.
+    std::string ignored;
+    if (writer.archive.Open(tables_.ArchivePath, ignored)) {
+        writer.archive.ReadAheadData(true, static_cast<int32_t>(RunBytes));
+    }
+    for (bool going = true; going;) {
+        const std::size_t run = nextRun_.fetch_add(1, std::memory_order_relaxed);
+        if (run + 1 >= runs_.size()) {
+            break;
+        }
+        for (std::size_t index = runs_[run]; index < runs_[run + 1]; ++index) {
+            if (StoppedAt(index)) {
+                going = false; // nothing after the stop is started
+                break;
+            }
+            WriteBlock(writer, index);
+            if (writer.reports) {
+                Report();
+            }
+            NameDecided(writer);
+            while (writer.pending.size() >= MostPending) {
+                WaitForFront(writer);
+                NameDecided(writer);
+            }
+        }
+    }
+    while (!writer.pending.empty()) {
+        WaitForFront(writer);
+        NameDecided(writer);
+    }
+}
+
+void Batch::WriteBlock(Writer& writer, std::size_t index) {
+    const BatchItem& item = items_[index];
+    try {
+        ExtractTarget target =
+            BatchBlock::Target(plan_, folder_, writer.archive, item, mode_, &names_);
+        target.KnownFree = listed_ != nullptr && mode_ != OverwriteMode::Always &&
+                           listed_->count(item.FileName) == 0;
+        auto extraction = std::make_unique<PendingExtraction>(std::move(target));
+        Share share(*this, index, writer.reports);
+        if (extraction->Write(item.BlockNumber, tables_, bufferSize_, share)) {
+            slots_[index].state.store(Slot::Written, std::memory_order_release);
+            Changed();
+            writer.pending.push_back({index, std::move(extraction)});
             return;
         }
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            slots_[index].writer = writer;
-        }
+        std::string description;
+        const BatchOutcome outcome = BatchBlock::Classify(extraction->Outcome(), mode_, folder_,
+                                                          extraction->Target().Name, description);
+        Finish(index, outcome, std::move(description), extraction->Target().Name);
+    } catch (const std::bad_alloc&) {
+        Finish(index, BatchOutcome::Failed, NotEnoughMemory, item.FileName);
+    } catch (const std::exception& failure) {
+        Finish(index, BatchOutcome::Failed, failure.what(), item.FileName);
+    }
+}
+
+void Batch::NameDecided(Writer& writer) {
+    while (!writer.pending.empty() && Decided(writer.pending.front().index)) {
+        Pending pending = std::move(writer.pending.front());
+        writer.pending.pop_front();
+        const std::size_t index = pending.index;
+        const bool let = index < approved_.load(std::memory_order_acquire);
         try {
-            WriteBlock(index, archive);
+            const OperationOutcome named = pending.extraction->Finish(let);
+            std::string description;
+            const BatchOutcome outcome = BatchBlock::Classify(
+                named, mode_, folder_, pending.extraction->Target().Name, description);
+            Finish(index, outcome, std::move(description), pending.extraction->Target().Name);
         } catch (const std::bad_alloc&) {
             Finish(index, BatchOutcome::Failed, NotEnoughMemory, items_[index].FileName);
         } catch (const std::exception& failure) {
             Finish(index, BatchOutcome::Failed, failure.what(), items_[index].FileName);
-        } catch (...) {
-            Finish(index, BatchOutcome::Failed, "An unknown failure occurred.",
-                   items_[index].FileName);
         }
     }
 }
 
-void Batch::WriteBlock(std::size_t index, ArchiveFile& archive) {
-    BatchItem& item = items_[index];
-    ExtractTarget target = BatchBlock::Target(plan_, folder_, archive, item, mode_, &names_);
-    Share share(*this, index);
-    PendingExtraction pending(target);
-    OperationOutcome extracted = pending.Outcome();
-    if (pending.Write(item.BlockNumber, tables_, bufferSize_, share)) {
-        extracted = pending.Finish(MayCommit(index));
-    } else {
-        extracted = pending.Outcome();
+void Batch::WaitForFront(Writer& writer) {
+    const std::size_t front = writer.pending.front().index;
+    while (!Decided(front)) {
+        if (writer.reports) {
+            const uint32_t seen = events_.load(std::memory_order_acquire);
+            Report();
+            if (!Decided(front)) {
+                events_.wait(seen, std::memory_order_acquire);
+            }
+        } else {
+            const uint32_t seen = verdicts_.load(std::memory_order_acquire);
+            if (!Decided(front)) {
+                verdicts_.wait(seen, std::memory_order_acquire);
+            }
+        }
     }
-    target.Name = pending.Target().Name;
-    std::string description;
-    const BatchOutcome outcome =
-        BatchBlock::Classify(extracted, mode_, folder_, target.Name, description);
-    Finish(index, outcome, std::move(description), target.Name);
-}
-
-bool Batch::MayCommit(std::size_t index) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    Slot& slot = slots_[index];
-    slot.copyEnded = true;
-    reporterWake_.notify_one();
-    wakes_[static_cast<std::size_t>(slot.writer)].wait(
-        lock, [&] { return slot.verdict != 0 || StoppedAt(index); });
-    return slot.verdict == 1;
 }
 
 void Batch::Finish(std::size_t index, BatchOutcome outcome, std::string description,
                    const std::string& fileName) {
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        Slot& slot = slots_[index];
-        slot.fileName = fileName;
-        slot.outcome = outcome;
-        slot.description = std::move(description);
-        slot.copyEnded = true;
-        slot.finished = true;
+    Slot& slot = slots_[index];
+    slot.outcome = outcome;
+    slot.description = std::move(description);
+    slot.fileName = fileName;
+    slot.state.store(Slot::Finished, std::memory_order_release);
+    Changed();
+}
+
+void Batch::Piece(std::size_t index, int64_t done) {
+    Slot& slot = slots_[index];
+    const int32_t count = slot.pieces.load(std::memory_order_relaxed);
+    if (count == 0) {
+        slot.first = done;
+    } else {
+        const std::lock_guard<std::mutex> lock(piecesLock_);
+        slot.more.push_back(done);
     }
-    reporterWake_.notify_one();
+    slot.pieces.store(count + 1, std::memory_order_release);
+    Changed();
+}
+
+int64_t Batch::PieceDone(Slot& slot, int32_t piece) {
+    if (piece == 0) {
+        return slot.first;
+    }
+    const std::lock_guard<std::mutex> lock(piecesLock_);
+    return slot.more[static_cast<std::size_t>(piece) - 1];
+}
+
+void Batch::Report() {
+    if (reporting_ || over_) {
+        return; // a piece of the calling thread's own block, within Report's progress
+    }
+    reporting_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{reporting_};
+    const std::size_t count = items_.size();
+    const std::size_t approvedBefore = reported_;
+    // The progress, block by block: it starts, each piece is passed on, then
+    // the block is let through and, when it copied no piece, the batch's own
+    // step follows.
+    while (reported_ < count && reported_ < stopped_) {
+        Slot& slot = slots_[reported_];
+        BatchItem& item = items_[reported_];
+        if (!started_) {
+            started_ = true;
+            *current_ = &item;
+            if (watcher_ != nullptr) {
+                watcher_->BlockStarted(item);
+            }
+        }
+        // The state first: once the copy has ended, every piece is in.
+        const bool ended = slot.state.load(std::memory_order_acquire) != Slot::Writing;
+        if (piecesReported_ < slot.pieces.load(std::memory_order_acquire)) {
+            const int64_t piece = bytesBefore_ + PieceDone(slot, piecesReported_++);
+            *current_ = &item;
+            if (!progress_->Advance(piece, total_)) {
+                stopped_ = reported_;
+                stoppedInside_ = true;
+                StopAt(stopped_);
+            }
+            continue;
+        }
+        if (!ended) {
+            break;
+        }
+        const bool noPiece = piecesReported_ == 0;
+        bytesBefore_ += BatchBlock::Weight(item);
+        ++reported_;
+        started_ = false;
+        piecesReported_ = 0;
+        if (noPiece) {
+            *current_ = &item;
+            if (!progress_->Advance(byBlocks_ ? static_cast<int64_t>(reported_) : bytesBefore_,
+                                    total_)) {
+                stopped_ = reported_;
+            }
+        }
+    }
+    if (reported_ != approvedBefore || stopped_ != None) {
+        approved_.store(std::min(reported_, stopped_), std::memory_order_release);
+        if (stopped_ != None) {
+            StopAt(stopped_);
+        } else {
+            verdicts_.fetch_add(1, std::memory_order_release);
+            verdicts_.notify_all();
+        }
+    }
+    // The outcomes, block by block, as the writers finish them; a block ends
+    // after its progress.
+    while (!over_) {
+        if (finished_ >= count) {
+            over_ = true;
+            break;
+        }
+        Slot& slot = slots_[finished_];
+        const bool isFinished = slot.state.load(std::memory_order_acquire) == Slot::Finished;
+        BatchItem& item = items_[finished_];
+        if (finished_ >= stopped_) {
+            // As the batch of one writer stops: the block whose piece
+            // stopped it ends aborted; after a step nothing more starts.
+            if (stoppedInside_ && !isFinished) {
+                break; // its writer is still at it
+            }
+            summary_->Aborted = true;
+            over_ = true;
+            if (stoppedInside_) {
+                item.FileName = slot.fileName;
+                *current_ = &item;
+                if (watcher_ != nullptr) {
+                    watcher_->BlockFinished(item, BatchOutcome::Aborted, std::string());
+                }
+            }
+            break;
+        }
+        if (!isFinished || finished_ >= reported_) {
+            break;
+        }
+        // The writer is done with the block: its name is the batch's now.
+        item.FileName = slot.fileName;
+        *current_ = &item;
+        BatchBlock::Count(*summary_, item, slot.outcome, slot.description);
+        if (watcher_ != nullptr) {
+            watcher_->BlockFinished(item, slot.outcome, slot.description);
+        }
+        ++finished_;
+    }
 }
 
 void Batch::End() {
-    {
-        // Nothing that has not been let through is named any more.
-        const std::lock_guard<std::mutex> lock(mutex_);
-        std::size_t approved = 0;
-        while (approved < slots_.size() && slots_[approved].verdict == 1) {
-            ++approved;
-        }
-        StopAt(approved);
-    }
+    // Nothing that has not been let through is named any more.
+    StopAt(approved_.load(std::memory_order_acquire));
     for (std::thread& thread : threads_) {
         if (thread.joinable()) {
             thread.join();
@@ -209,155 +493,26 @@ void Batch::End() {
     }
 }
 
-void Batch::Report(Progress& progress, BatchWatcher* watcher, BatchSummary& summary,
-                   const BatchItem*& current) {
-    const std::size_t count = items_.size();
-    int64_t bytesTotal = 0;
-    for (const BatchItem& item : items_) {
-        bytesTotal += BatchBlock::Weight(item);
-    }
-    // A batch of empty blocks counts by blocks.
-    const bool byBlocks = bytesTotal == 0;
-    const int64_t total = byBlocks ? static_cast<int64_t>(count) : bytesTotal;
-    progress.Begin(total);
-
-    std::size_t reported = 0; // the block whose progress is being reported
-    std::size_t finished = 0; // the block whose outcome comes next
-    int64_t bytesBefore = 0;
-    bool stoppedInside = false; // stopped by a piece of the block at stopAt_
-    std::size_t stopAt = std::numeric_limits<std::size_t>::max();
-
-    std::unique_lock<std::mutex> lock(mutex_);
-    bool started = false; // BlockStarted of the block reported was called
-    for (;;) {
-        bool moved = false;
-        // The progress, block by block: it starts, each piece is passed on,
-        // then the block is let through and, when it copied no piece, the
-        // batch's own step follows.
-        while (reported < count && reported < stopAt) {
-            Slot& slot = slots_[reported];
-            if (!started) {
-                started = true;
-                current = &items_[reported];
-                if (watcher != nullptr) {
-                    lock.unlock();
-                    watcher->BlockStarted(items_[reported]);
-                    lock.lock();
-                }
-                moved = true;
-                continue;
-            }
-            if (slot.reported < slot.pieces.size()) {
-                const int64_t done = bytesBefore + slot.pieces[slot.reported++];
-                current = &items_[reported];
-                lock.unlock();
-                const bool go = progress.Advance(done, total);
-                lock.lock();
-                if (!go) {
-                    stopAt = reported;
-                    stoppedInside = true;
-                    StopAt(stopAt);
-                }
-                moved = true;
-                continue;
-            }
-            if (!slot.copyEnded) {
-                break;
-            }
-            slot.verdict = 1;
-            wakes_[static_cast<std::size_t>(slot.writer)].notify_all();
-            const bool noPiece = slot.pieces.empty();
-            bytesBefore += BatchBlock::Weight(items_[reported]);
-            ++reported;
-            started = false;
-            moved = true;
-            if (noPiece) {
-                current = &items_[reported - 1];
-                lock.unlock();
-                const bool go = progress.Advance(
-                    byBlocks ? static_cast<int64_t>(reported) : bytesBefore, total);
-                lock.lock();
-                if (!go) {
-                    stopAt = reported;
-                    StopAt(stopAt);
-                }
-            }
-        }
-        // The outcomes, block by block, as the writers finish them; a block
-        // ends after its progress.
-        bool over = false;
-        while (!over) {
-            if (finished >= count) {
-                over = true;
-                break;
-            }
-            Slot& slot = slots_[finished];
-            if (finished >= stopAt) {
-                // As the batch of one writer stops: the block whose piece
-                // stopped it ends aborted; after a step nothing more starts.
-                if (stoppedInside && !slot.finished) {
-                    break; // its writer is still at it
-                }
-                summary.Aborted = true;
-                if (stoppedInside) {
-                    BatchItem& item = items_[finished];
-                    item.FileName = slot.fileName;
-                    current = &item;
-                    if (watcher != nullptr) {
-                        lock.unlock();
-                        watcher->BlockFinished(item, BatchOutcome::Aborted, std::string());
-                        lock.lock();
-                    }
-                }
-                over = true;
-                break;
-            }
-            if (!slot.finished || finished >= reported) {
-                break;
-            }
-            BatchItem& item = items_[finished];
-            // The writer is done with the block: its name is the batch's now.
-            item.FileName = slot.fileName;
-            const BatchOutcome outcome = slot.outcome;
-            const std::string description = std::move(slot.description);
-            current = &item;
-            lock.unlock();
-            BatchBlock::Count(summary, item, outcome, description);
-            if (watcher != nullptr) {
-                watcher->BlockFinished(item, outcome, description);
-            }
-            lock.lock();
-            ++finished;
-            moved = true;
-        }
-        if (over) {
-            break;
-        }
-        if (!moved) {
-            reporterWake_.wait(lock);
-        }
-    }
-    current = nullptr;
-}
-
 } // namespace
 
 bool BatchWriters::Walk(BatchPlan& plan, const BlockTables& tables, const OutputFolder& folder,
                         int32_t bufferSize, OverwriteMode mode, int writers, Progress& progress,
                         BatchWatcher* watcher, BatchSummary& summary, const BatchItem*& current) {
+    std::unordered_set<std::string> listed;
+    const bool isListed = mode != OverwriteMode::Always && ListFolder(folder, listed);
+    const auto exists = [&](const std::string& name) {
+        return isListed ? listed.count(name) != 0 : folder.Exists(name);
+    };
     if (mode == OverwriteMode::Rename) {
         // The names the batch of one writer would take, in block order.
         for (BatchItem& item : plan.Items()) {
-            if (folder.Exists(item.FileName)) {
-                item.FileName =
-                    plan.Names().Claim(item.FileName, [&folder](const std::string& name) {
-                        return folder.Exists(name);
-                    });
+            if (exists(item.FileName)) {
+                item.FileName = plan.Names().Claim(item.FileName, exists);
             }
         }
     }
-    Batch batch(plan, tables, folder, bufferSize, mode, writers);
-    batch.Report(progress, watcher, summary, current);
+    Batch batch(plan, tables, folder, bufferSize, mode, isListed ? &listed : nullptr);
+    batch.Run(writers, progress, watcher, summary, current);
     return true;
 }
 

@@ -19,6 +19,7 @@ using Kind = OperationOutcome::Kind;
 // names are taken and target offers more.
 bool OpenOutput(ExtractTarget& target, SafeOutputFile& output, FileError& error) {
     output.AllowInPlace(target.InPlace);
+    output.AssumeAbsent(target.KnownFree);
     while (!output.Open(*target.Folder, target.Name, target.Mode, error)) {
         if (error.Code != EEXIST || !target.NextName || !target.NextName(target.Name)) {
             return false;
