@@ -18,6 +18,7 @@
 #include "io/output/StdioFile.h"
 
 #include <cerrno>
+#include <sys/resource.h>
 
 #include <CLI/CLI.hpp>
 
@@ -54,6 +55,23 @@ std::string NearestFolder(const std::string& path) {
 }
 
 namespace fs = std::filesystem;
+
+// The batch's writers keep complete files open while they wait for their
+// turn to be named, up to half the descriptors the process may open: a soft
+// limit below DescriptorsWanted is raised toward it, within the hard limit.
+constexpr rlim_t DescriptorsWanted = 4096;
+
+void RaiseDescriptorLimit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur >= DescriptorsWanted) {
+        return;
+    }
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY
+                         ? DescriptorsWanted
+                         : std::min<rlim_t>(DescriptorsWanted, limit.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &limit); // best effort: fewer files wait otherwise
+}
 
 // Prints what the extraction would do with each planned block, and a count;
 // nothing is made or written, not even the folder.
@@ -265,6 +283,7 @@ Subcommand ExtractBlocksCommand::Add(CLI::App& app) {
 
 int ExtractBlocksCommand::Run(const ExtractOptions& options) {
     Interrupt::Install();
+    RaiseDescriptorLimit();
     LoadedArchive archive;
     std::string error;
     if (!archive.Load(options.archive, error)) {

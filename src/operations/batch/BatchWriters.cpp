@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <limits>
@@ -20,6 +21,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace korvex {
@@ -31,8 +33,24 @@ namespace {
 constexpr std::size_t RunBlocks = 32;
 constexpr int64_t RunBytes = ArchiveFile::ReadAheadLimit;
 // The complete files a writer keeps unnamed at once, waiting to be let
-// through: one descriptor each.
-constexpr std::size_t MostPending = 64;
+// through: one descriptor each. They let a writer go on while one that the
+// scheduler or the file system holds up is behind: the more, the less the
+// writers wait for each other (on ext4, 2.4 s for 100,000 small files with
+// 224, 2.5 to 3.7 s with 128, 3.5 to 4.9 s with 64). At most half the
+// descriptors the process may open are taken.
+constexpr std::size_t MostPendingLimit = 224;
+constexpr std::size_t LeastPending = 8;
+
+std::size_t MostPendingFor(int writers) {
+    const auto count = static_cast<std::size_t>(std::max(writers, 1));
+    struct rlimit limit {};
+    std::size_t budget = 1024;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        budget = limit.rlim_cur == RLIM_INFINITY ? 2 * MostPendingLimit * count
+                                                 : static_cast<std::size_t>(limit.rlim_cur);
+    }
+    return std::clamp(budget / 2 / count, LeastPending, MostPendingLimit);
+}
 
 constexpr std::size_t None = std::numeric_limits<std::size_t>::max();
 
@@ -173,6 +191,7 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::size_t> runs_; // where each run begins; the last: the end
 
+    std::size_t mostPending_ = LeastPending;
     std::atomic<std::size_t> nextRun_{0};
     // Blocks [0, approved_) may be named; none at or after stopAt_ is.
     std::atomic<std::size_t> approved_{0};
@@ -226,6 +245,7 @@ void Batch::Run(int writers, Progress& progress, BatchWatcher* watcher, BatchSum
     byBlocks_ = bytesTotal == 0;
     total_ = byBlocks_ ? static_cast<int64_t>(items_.size()) : bytesTotal;
     progress.Begin(total_);
+    mostPending_ = MostPendingFor(writers);
 
     threads_.reserve(static_cast<std::size_t>(writers - 1));
     for (int w = 1; w < writers; ++w) {
@@ -274,7 +294,7 @@ void Batch::Work(Writer& writer) {
                 Report();
             }
             NameDecided(writer);
-            while (writer.pending.size() >= MostPending) {
+            while (writer.pending.size() >= mostPending_) {
                 WaitForFront(writer);
                 NameDecided(writer);
             }
