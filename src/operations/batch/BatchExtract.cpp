@@ -124,8 +124,7 @@ bool Walk(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize, Overwr
 
 } // namespace
 
-int BatchExtract::DefaultWriters(const std::string& folder) {
-    (void)folder;
+int BatchExtract::DefaultWriters() {
     cpu_set_t cores;
     CPU_ZERO(&cores);
     int available = 1;
@@ -143,7 +142,7 @@ BatchSummary BatchExtract::Run(BatchPlan& plan, const BlockTables& tables, int32
     const BatchItem* current = nullptr;
     std::string error;
     if (writers < 1) {
-        writers = DefaultWriters(plan.Folder());
+        writers = DefaultWriters();
     }
     writers = std::min(writers, static_cast<int>(plan.Items().size()));
     OutputFolder folder;
