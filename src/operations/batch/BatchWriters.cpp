@@ -130,24 +130,27 @@ private:
         bool reports = false; // the calling thread
     };
 
-    // A writer's progress for one block: each piece is handed over; the copy
-    // goes on unless the batch stopped at or before the block.
+    // A writer's progress for one block: each piece is handed over, and the
+    // writer's earlier files whose turn has come are named meanwhile (a long
+    // copy does not hold them back); the copy goes on unless the batch
+    // stopped at or before the block.
     class Share : public Progress {
     public:
-        Share(Batch& batch, std::size_t index, bool reports)
-            : batch_(batch), index_(index), reports_(reports) {}
+        Share(Batch& batch, std::size_t index, Writer& writer)
+            : batch_(batch), index_(index), writer_(writer) {}
         bool Advance(int64_t done, int64_t) override {
             batch_.Piece(index_, done);
-            if (reports_) {
+            if (writer_.reports) {
                 batch_.Report();
             }
+            batch_.NameDecided(writer_);
             return !batch_.StoppedAt(index_);
         }
 
     private:
         Batch& batch_;
         std::size_t index_;
-        bool reports_;
+        Writer& writer_;
     };
 
     bool StoppedAt(std::size_t index) const {
@@ -314,7 +317,7 @@ void Batch::WriteBlock(Writer& writer, std::size_t index) {
         target.KnownFree = listed_ != nullptr && mode_ != OverwriteMode::Always &&
                            listed_->count(item.FileName) == 0;
         auto extraction = std::make_unique<PendingExtraction>(std::move(target));
-        Share share(*this, index, writer.reports);
+        Share share(*this, index, writer);
         if (extraction->Write(item.BlockNumber, tables_, bufferSize_, share)) {
             slots_[index].state.store(Slot::Written, std::memory_order_release);
             Changed();
