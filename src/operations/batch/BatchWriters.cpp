@@ -16,6 +16,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -54,6 +55,11 @@ std::size_t MostPendingFor(int writers) {
 
 constexpr std::size_t None = std::numeric_limits<std::size_t>::max();
 
+// The blocks between the oldest whose outcome is not yet passed on and the
+// newest a writer may start: their slots are reused, so a batch of millions
+// of blocks keeps a few megabytes, not a slot each.
+constexpr std::size_t RingSize = 16384;
+
 // The names in the folder (one pass over it, instead of a look-up for each
 // new file); false when it cannot be read.
 bool ListFolder(const OutputFolder& folder, std::unordered_set<std::string>& names) {
@@ -91,11 +97,14 @@ struct Slot {
 
 class Batch {
 public:
-    // listed: the folder's names before the batch, when they could be read.
+    // listed: the folder's names before the batch, when they could be read;
+    // renamed: the names blocks take instead of their planned ones, by index.
     Batch(BatchPlan& plan, const BlockTables& tables, const OutputFolder& folder,
-          int32_t bufferSize, OverwriteMode mode, const std::unordered_set<std::string>* listed)
+          int32_t bufferSize, OverwriteMode mode, const std::unordered_set<std::string>* listed,
+          const std::unordered_map<std::size_t, std::string>& renamed)
         : plan_(plan), tables_(tables), folder_(folder), bufferSize_(bufferSize), mode_(mode),
-          listed_(listed), items_(plan.Items()), slots_(plan.Items().size()) {
+          listed_(listed), renamed_(renamed), items_(plan.Items()),
+          slots_(std::min(plan.Items().size(), RingSize)) {
         int64_t bytes = 0;
         runs_.push_back(0);
         for (std::size_t i = 0; i < items_.size(); ++i) {
@@ -153,6 +162,11 @@ private:
         Writer& writer_;
     };
 
+    Slot& SlotOf(std::size_t index) { return slots_[index % RingSize]; }
+    // Waits until index's slot is free: the block RingSize before it has
+    // been passed on. The writer names its files meanwhile.
+    void WaitForRoom(Writer& writer, std::size_t index);
+
     bool StoppedAt(std::size_t index) const {
         return index >= stopAt_.load(std::memory_order_acquire);
     }
@@ -190,12 +204,15 @@ private:
     const int32_t bufferSize_;
     const OverwriteMode mode_;
     const std::unordered_set<std::string>* listed_;
+    const std::unordered_map<std::size_t, std::string>& renamed_;
     std::vector<BatchItem>& items_;
     std::vector<Slot> slots_;
     std::vector<std::size_t> runs_; // where each run begins; the last: the end
 
     std::size_t mostPending_ = LeastPending;
     std::atomic<std::size_t> nextRun_{0};
+    // The block whose outcome is passed on next (Report's finished_).
+    std::atomic<std::size_t> passedOn_{0};
     // Blocks [0, approved_) may be named; none at or after stopAt_ is.
     std::atomic<std::size_t> approved_{0};
     std::atomic<std::size_t> stopAt_{None};
@@ -292,6 +309,11 @@ void Batch::Work(Writer& writer) {
                 going = false; // nothing after the stop is started
                 break;
             }
+            WaitForRoom(writer, index);
+            if (StoppedAt(index)) {
+                going = false;
+                break;
+            }
             WriteBlock(writer, index);
             if (writer.reports) {
                 Report();
@@ -314,12 +336,15 @@ void Batch::WriteBlock(Writer& writer, std::size_t index) {
     try {
         ExtractTarget target =
             BatchBlock::Target(plan_, folder_, writer.archive, item, mode_, &names_);
+        if (const auto found = renamed_.find(index); found != renamed_.end()) {
+            target.Name = found->second;
+        }
         target.KnownFree = listed_ != nullptr && mode_ != OverwriteMode::Always &&
-                           listed_->count(item.FileName) == 0;
+                           listed_->count(target.Name) == 0;
         auto extraction = std::make_unique<PendingExtraction>(std::move(target));
         Share share(*this, index, writer);
         if (extraction->Write(item.BlockNumber, tables_, bufferSize_, share)) {
-            slots_[index].state.store(Slot::Written, std::memory_order_release);
+            SlotOf(index).state.store(Slot::Written, std::memory_order_release);
             Changed();
             writer.pending.push_back({index, std::move(extraction)});
             return;
@@ -355,6 +380,27 @@ void Batch::NameDecided(Writer& writer) {
     }
 }
 
+void Batch::WaitForRoom(Writer& writer, std::size_t index) {
+    const auto roomy = [&] {
+        return index < passedOn_.load(std::memory_order_acquire) + RingSize || StoppedAt(index);
+    };
+    while (!roomy()) {
+        NameDecided(writer);
+        if (writer.reports) {
+            const uint32_t seen = events_.load(std::memory_order_acquire);
+            Report();
+            if (!roomy()) {
+                events_.wait(seen, std::memory_order_acquire);
+            }
+        } else {
+            const uint32_t seen = verdicts_.load(std::memory_order_acquire);
+            if (!roomy()) {
+                verdicts_.wait(seen, std::memory_order_acquire);
+            }
+        }
+    }
+}
+
 void Batch::WaitForFront(Writer& writer) {
     const std::size_t front = writer.pending.front().index;
     while (!Decided(front)) {
@@ -375,7 +421,7 @@ void Batch::WaitForFront(Writer& writer) {
 
 void Batch::Finish(std::size_t index, BatchOutcome outcome, std::string description,
                    const std::string& fileName) {
-    Slot& slot = slots_[index];
+    Slot& slot = SlotOf(index);
     slot.outcome = outcome;
     slot.description = std::move(description);
     slot.fileName = fileName;
@@ -384,7 +430,7 @@ void Batch::Finish(std::size_t index, BatchOutcome outcome, std::string descript
 }
 
 void Batch::Piece(std::size_t index, int64_t done) {
-    Slot& slot = slots_[index];
+    Slot& slot = SlotOf(index);
     const int32_t count = slot.pieces.load(std::memory_order_relaxed);
     if (count == 0) {
         slot.first = done;
@@ -415,11 +461,12 @@ void Batch::Report() {
     } done{reporting_};
     const std::size_t count = items_.size();
     const std::size_t approvedBefore = reported_;
+    const std::size_t passedBefore = finished_;
     // The progress, block by block: it starts, each piece is passed on, then
     // the block is let through and, when it copied no piece, the batch's own
     // step follows.
-    while (reported_ < count && reported_ < stopped_) {
-        Slot& slot = slots_[reported_];
+    while (reported_ < count && reported_ < stopped_ && reported_ < finished_ + RingSize) {
+        Slot& slot = SlotOf(reported_);
         BatchItem& item = items_[reported_];
         if (!started_) {
             started_ = true;
@@ -472,7 +519,7 @@ void Batch::Report() {
             over_ = true;
             break;
         }
-        Slot& slot = slots_[finished_];
+        Slot& slot = SlotOf(finished_);
         const bool isFinished = slot.state.load(std::memory_order_acquire) == Slot::Finished;
         BatchItem& item = items_[finished_];
         if (finished_ >= stopped_) {
@@ -502,7 +549,18 @@ void Batch::Report() {
         if (watcher_ != nullptr) {
             watcher_->BlockFinished(item, slot.outcome, slot.description);
         }
+        // The slot is free for the block RingSize later.
+        slot.pieces.store(0, std::memory_order_relaxed);
+        slot.more.clear();
+        slot.description.clear();
+        slot.fileName.clear();
+        slot.state.store(Slot::Writing, std::memory_order_relaxed);
         ++finished_;
+    }
+    if (finished_ != passedBefore) {
+        passedOn_.store(finished_, std::memory_order_release);
+        verdicts_.fetch_add(1, std::memory_order_release);
+        verdicts_.notify_all();
     }
 }
 
@@ -526,15 +584,18 @@ bool BatchWriters::Walk(BatchPlan& plan, const BlockTables& tables, const Output
     const auto exists = [&](const std::string& name) {
         return isListed ? listed.count(name) != 0 : folder.Exists(name);
     };
+    // With Rename, the names the batch of one writer would take, in block
+    // order; a block's item gets its name once its outcome is passed on.
+    std::unordered_map<std::size_t, std::string> renamed;
     if (mode == OverwriteMode::Rename) {
-        // The names the batch of one writer would take, in block order.
-        for (BatchItem& item : plan.Items()) {
-            if (exists(item.FileName)) {
-                item.FileName = plan.Names().Claim(item.FileName, exists);
+        const std::vector<BatchItem>& items = plan.Items();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (exists(items[i].FileName)) {
+                renamed.emplace(i, plan.Names().Claim(items[i].FileName, exists));
             }
         }
     }
-    Batch batch(plan, tables, folder, bufferSize, mode, isListed ? &listed : nullptr);
+    Batch batch(plan, tables, folder, bufferSize, mode, isListed ? &listed : nullptr, renamed);
     batch.Run(writers, progress, watcher, summary, current);
     return true;
 }

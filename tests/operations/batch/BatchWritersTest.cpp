@@ -136,6 +136,16 @@ const WritersCase cases[] = {
      {{"f1.dat", "old 1"}, {"f30.dat", "old 30"}},
      31,
      256},
+    {"MoreBlocksThanTheWritersKeepTrackOf",
+     [](ArchiveBuilder& b) {
+         for (int i = 0; i < 20000; ++i) {
+             b.Add(i % 1000 == 7 ? "same" : "m" + std::to_string(i), std::string(1 + i % 5, 'm'));
+         }
+     },
+     OverwriteMode::Rename,
+     {{"same", "old"}, {"m19000", "old"}},
+     18500,
+     2048},
     {"EmptyBlocksOnly",
      [](ArchiveBuilder& b) {
          for (int i = 0; i < 30; ++i) {
@@ -266,7 +276,11 @@ TEST_P(BatchWritersTest, SeveralWritersLeaveAndReportWhatOneWriterDoes) {
         const Record several = Extract(4);
         SCOPED_TRACE("round " + std::to_string(round));
         CheckAgainstModel(several);
-        EXPECT_GT(several.mostThreads, threadsBefore) << "the batch had writers of its own";
+        // The calling thread writes too: a small batch may be done before
+        // the other writers find a block, but not thousands of blocks.
+        if (several.summary.Planned >= 1000) {
+            EXPECT_GT(several.mostThreads, threadsBefore) << "the batch had writers of its own";
+        }
         EXPECT_EQ(several.folder, one.folder);
         EXPECT_EQ(several.names, one.names);
         EXPECT_EQ(several.reports, one.reports);
