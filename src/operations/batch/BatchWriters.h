@@ -13,24 +13,30 @@
 
 namespace korvex {
 
-// A batch written by several threads, each taking the next block in block
-// order, each with its archive opened for itself and every file written as
-// ExtractBlock writes it (an unnamed file linked in once complete). The
-// calling thread alone talks to progress and watcher, in block order, and
-// makes the same calls with the same figures as the batch of one writer:
-//  - the progress: the pieces of each block in turn (a later block's pieces
-//    wait until the blocks before it are reported), then the batch's own
-//    step after a block that copied no piece;
-//  - the watcher: BlockStarted and BlockFinished of each block in turn, as
-//    its outcome is known, a little behind the progress.
-// A block's complete file is given its name only once every progress call
-// up to it has said to go on, so a stop leaves exactly the files of the
-// batch of one writer stopped at the same call: the block being reported
-// and every later one are abandoned, even those already written.
+// A batch written by several threads: writers - 1 threads of its own and
+// the calling thread. Each takes the next run of blocks that lie together
+// in the archive (at most 32 blocks, about 64 KiB of data, read in one
+// piece with an archive opened for itself) and writes every file as
+// ExtractBlock writes it: an unnamed file, named once complete. The calling
+// thread alone talks to progress and watcher, between its own blocks and
+// pieces, in block order, and makes the same calls with the same figures as
+// the batch of one writer:
+//  - the progress: BlockStarted, then the pieces of each block in turn (a
+//    later block's pieces wait until the blocks before it are passed on),
+//    then the batch's own step after a block that copied no piece;
+//  - BlockFinished of each block in turn once its file is named, a little
+//    behind the progress.
+// A block's complete file is named only once every progress call up to it
+// has said to go on; meanwhile it waits unnamed (up to 224 of them a
+// writer, within half the descriptor limit) while its writer goes on. So a
+// stop leaves exactly the files of the batch of one writer stopped at the
+// same call: the block being reported and every later one are abandoned,
+// even those already written.
 //
-// With Rename the names taken on disk are looked up first, in block order,
-// so each block gets the name the batch of one writer gives it; a name
-// taken meanwhile claims the next free one when the file is named.
+// The folder is listed once (except with Always), so a new file needs no
+// look-up of its name; one that appears meanwhile is found when the file is
+// named. With Rename the names taken are given their numbered forms first,
+// in block order, as the batch of one writer gives them.
 class BatchWriters {
 public:
     // Returns true; what progress or watcher throw leaves it once every
