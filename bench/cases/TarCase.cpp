@@ -145,8 +145,11 @@ void MeasureSet(const BenchOptions& options, Report& report, const FileSet& set,
             report.Failed("batch against tar, " + row.baselineName);
             continue;
         }
-        row.target = "ratio <= 1.0";
-        row.met = *row.Ratio() <= 1.0;
+        // Several writers against tar's one: many small files at most 0.6
+        // of tar's time, large ones at most half.
+        const double target = set.largest <= 64 * 1024 ? 0.6 : 0.5;
+        row.target = target < 0.55 ? "ratio <= 0.5" : "ratio <= 0.6";
+        row.met = *row.Ratio() <= target;
         report.Add(row);
     }
     fs::remove(archive);

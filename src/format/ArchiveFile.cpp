@@ -8,8 +8,8 @@ namespace korvex {
 
 namespace {
 
-// Archives are read on several threads at once (the search), so the count
-// of all of them is atomic; nothing is ordered by it.
+// Summed by every thread that reads an archive (the search's threads, a
+// batch's writers); nothing is ordered by it.
 std::atomic<int64_t> bytesReadByAll{0};
 
 } // namespace
@@ -235,11 +235,11 @@ bool ArchiveFile::FromReadAhead(int32_t offset, int32_t count, unsigned char* de
                                 FileError& error) {
     const int64_t end = static_cast<int64_t>(offset) + count;
     if (aheadStart_ < 0 || offset < aheadStart_ || end > aheadStart_ + aheadLength_) {
-        if (!ahead_ && !ahead_.Allocate(ReadAheadSize)) {
+        if (!ahead_ && !ahead_.Allocate(static_cast<std::size_t>(aheadSize_))) {
             return false; // read straight into the caller's buffer instead
         }
         const auto wanted =
-            static_cast<std::size_t>(std::min<int64_t>(ReadAheadSize, size_ - offset));
+            static_cast<std::size_t>(std::min<int64_t>(aheadSize_, size_ - offset));
         std::size_t got = 0;
         aheadStart_ = -1;
         if (!ReadAt(offset, wanted, ahead_.Data(), got, error)) {

@@ -11,6 +11,7 @@
 #include "io/ReadMapping.h"
 #include "io/copy/CopySource.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,7 +68,13 @@ public:
     // of many small blocks in increasing order, and takes one read call for
     // a megabyte of them instead of one each. Larger reads go straight to
     // the caller's buffer as before.
-    void ReadAheadData(bool on) { readAhead_ = on; }
+    // size (at least ReadAheadLimit, given before the first read) is how much
+    // one read takes: a batch of several writers reads the stretch of the
+    // blocks one writer takes, not the others' too.
+    void ReadAheadData(bool on, int32_t size = ReadAheadSize) {
+        readAhead_ = on;
+        aheadSize_ = std::max(size, ReadAheadLimit);
+    }
     static constexpr int32_t ReadAheadSize = 1024 * 1024;
     static constexpr int32_t ReadAheadLimit = 64 * 1024;
 
@@ -136,6 +143,7 @@ private:
     // The read-ahead of block data (see ReadAheadData).
     bool FromReadAhead(int32_t offset, int32_t count, unsigned char* destination, FileError& error);
     bool readAhead_ = false;
+    int32_t aheadSize_ = ReadAheadSize;
     PageBuffer ahead_;
     int64_t aheadStart_ = -1;
     int64_t aheadLength_ = 0;

@@ -68,6 +68,18 @@ protected:
         return false;
     }
 
+    // Waits until path exists.
+    static bool WaitForFile(const std::string& path) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (fs::exists(path)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
     TempDir dir;
     std::string archive = dir.File("game.cfs");
     std::string output = dir.File("out");
@@ -214,6 +226,9 @@ TEST_P(SignalTest, CancelsAtTheNextPieceWithNothingLeft) {
     fs::create_directory(output);
 
     CliChild child({"extract", archive, "--all", "-o", output, "--buffer", "512"}, {});
+    // The writers take the blocks side by side: the large block's copy can
+    // begin before the first block is named.
+    ASSERT_TRUE(WaitForFile(output + "/before.txt")) << "the first block was never named";
     ASSERT_TRUE(WaitForCopy(child.Pid(), output)) << "the large block's copy never began";
     ASSERT_EQ(::kill(child.Pid(), GetParam().signal), 0);
     const CliChild::Result run = child.Wait();

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -263,6 +264,43 @@ TEST_F(CliTest, AFailedBlockGivesExitOneWithItsDescriptionAndTheOthersAreExtract
         << replaced.err;
 }
 
+// The same run with one writer and with several: the same files, the same
+// messages in block order, the same summary and exit status, for each way of
+// treating existing files.
+TEST_F(CliTest, JobsChangeNothingButTheSpeed) {
+    ArchiveBuilder builder;
+    for (int i = 0; i < 60; ++i) {
+        ArchiveBuilder::Block block;
+        block.name = i % 10 == 3 ? "same.spr" : "b" + std::to_string(i) + ".spr";
+        block.generatedSize = 1 + 311 * i;
+        if (i == 17 || i == 41) {
+            block.endOverride = 50000000; // fails, with a message
+        }
+        builder.Add(block);
+    }
+    Write(builder);
+    for (const char* mode : {"never", "always", "rename"}) {
+        std::map<std::string, Outcome> runs;
+        std::map<std::string, std::set<std::string>> names;
+        for (const char* jobs : {"1", "3"}) {
+            fs::remove_all(output);
+            fs::create_directory(output);
+            ASSERT_TRUE(WriteFile(output + "/b5.spr", "old"));
+            ASSERT_TRUE(WriteFile(output + "/same (3).spr", "old"));
+            runs[jobs] = Cli(
+                {"extract", archive, "--all", "-o", output, "--overwrite", mode, "--jobs", jobs});
+            names[jobs] = FolderNames(output);
+            EXPECT_EQ(Out("b6.spr"), BlockBytes(7)) << mode << jobs;
+        }
+        EXPECT_EQ(runs["3"].status, 1) << mode;
+        EXPECT_EQ(runs["3"].status, runs["1"].status) << mode;
+        EXPECT_EQ(runs["3"].out, runs["1"].out) << mode;
+        EXPECT_EQ(runs["3"].err, runs["1"].err) << mode;
+        EXPECT_EQ(names["3"], names["1"]) << mode;
+        EXPECT_NE(runs["1"].err.find("Block 18 (b17.spr)"), std::string::npos) << runs["1"].err;
+    }
+}
+
 TEST_F(CliTest, AnArchiveThatCannotBeLoadedIsReportedWithTheLoadsDescription) {
     for (const std::string& path : {dir.File("missing.cfs"), dir.Path()}) {
         BlockTables tables;
@@ -394,8 +432,8 @@ TEST(CliUsage, HelpVersionAndUsageErrors) {
     }
     run = Cli({"extract", "--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* word :
-         {"--all", "--overwrite", "--buffer", "-o", "--dry-run", "--name", "--ignore-case"}) {
+    for (const char* word : {"--all", "--overwrite", "--buffer", "-o", "--dry-run", "--name",
+                             "--ignore-case", "--jobs"}) {
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
     }
     run = Cli({"mount", "--help"});
@@ -415,6 +453,8 @@ TEST(CliUsage, HelpVersionAndUsageErrors) {
         {"extract", "a.cfs", "--all", "--buffer", "0"},
         {"extract", "a.cfs", "--all", "--buffer", "-5"},
         {"extract", "a.cfs", "--all", "--buffer", "2147483648"},
+        {"extract", "a.cfs", "--all", "--jobs", "0"},
+        {"extract", "a.cfs", "--all", "--jobs", "many"},
         {"cat", "a.cfs"},
         {"cat", "a.cfs", "1", "2"},
         {"list", "a.cfs", "--json", "--jsonl"},

@@ -18,6 +18,7 @@
 #include "io/output/StdioFile.h"
 
 #include <cerrno>
+#include <sys/resource.h>
 
 #include <CLI/CLI.hpp>
 
@@ -54,6 +55,23 @@ std::string NearestFolder(const std::string& path) {
 }
 
 namespace fs = std::filesystem;
+
+// The batch's writers keep complete files open while they wait for their
+// turn to be named, up to half the descriptors the process may open: a soft
+// limit below DescriptorsWanted is raised toward it, within the hard limit.
+constexpr rlim_t DescriptorsWanted = 4096;
+
+void RaiseDescriptorLimit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur >= DescriptorsWanted) {
+        return;
+    }
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY
+                         ? DescriptorsWanted
+                         : std::min<rlim_t>(DescriptorsWanted, limit.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &limit); // best effort: fewer files wait otherwise
+}
 
 // Prints what the extraction would do with each planned block, and a count;
 // nothing is made or written, not even the folder.
@@ -182,8 +200,8 @@ BatchSummary ExtractConverted(BatchPlan& plan, const BlockTables& tables,
         summary.Failures.push_back({0, std::string(), error});
         return summary;
     }
-    const BatchSummary plainSummary =
-        BatchExtract::Run(rest, tables, options.buffer, options.overwrite, progress, &progress);
+    const BatchSummary plainSummary = BatchExtract::Run(
+        rest, tables, options.buffer, options.overwrite, progress, &progress, options.jobs);
     summary.Extracted += plainSummary.Extracted;
     summary.Skipped += plainSummary.Skipped;
     summary.Failed += plainSummary.Failed;
@@ -227,6 +245,12 @@ Subcommand ExtractBlocksCommand::Add(CLI::App& app) {
     command->add_flag("--force", extract.force,
                       "Write even when the files will not fit into the free space of the "
                       "output folder's file system (checked with --all)");
+    command
+        ->add_option("-j,--jobs", extract.jobs,
+                     "Files written at once, each by a thread of its own (default: the cores "
+                     "available, at most 4); the names, messages and summary are the same for "
+                     "any number")
+        ->check(CLI::Range(1, 64));
     command->add_option("--buffer", extract.buffer, "Bytes copied per piece")
         ->check(CLI::Range(int32_t{1}, std::numeric_limits<int32_t>::max()))
         ->capture_default_str();
@@ -260,6 +284,7 @@ Subcommand ExtractBlocksCommand::Add(CLI::App& app) {
 
 int ExtractBlocksCommand::Run(const ExtractOptions& options) {
     Interrupt::Install();
+    RaiseDescriptorLimit();
     LoadedArchive archive;
     std::string error;
     if (!archive.Load(options.archive, error)) {
@@ -355,7 +380,7 @@ int ExtractBlocksCommand::Run(const ExtractOptions& options) {
                                             : TerminalProgress::Units::Blocks);
         if (!options.convert) {
             summary = BatchExtract::Run(plan, archive.Tables(), options.buffer, options.overwrite,
-                                        progress, &progress);
+                                        progress, &progress, options.jobs);
         } else {
             summary = ExtractConverted(plan, archive.Tables(), options, progress);
         }

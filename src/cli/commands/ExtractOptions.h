@@ -28,6 +28,9 @@ struct ExtractOptions {
     bool force = false;   // write even when the files will not fit
     std::string manifest; // with --all: where the manifest for pack goes
     bool convert = false; // pictures and palettes as PNG, sounds as WAV
+    // The threads writing the files at once; 0: the batch's default (the
+    // cores available, at most 4).
+    int jobs = 0;
 };
 
 } // namespace korvex::cli

@@ -1,5 +1,6 @@
 #include "io/output/SafeOutputFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -13,11 +14,13 @@ namespace korvex {
 
 namespace {
 
-bool unnamedAllowed = true;
+// Files are written by several threads at once (a batch's writers): what
+// this file keeps for the whole process is atomic.
+std::atomic<bool> unnamedAllowed{true};
 
 // Six characters that differ from call to call and from process to process.
 std::string RandomTail() {
-    static uint64_t counter = 0;
+    static std::atomic<uint64_t> counter{0};
     uint64_t state = 0;
     if (::getrandom(&state, sizeof state, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof state)) {
         state = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
@@ -97,8 +100,9 @@ bool SafeOutputFile::Open(const OutputFolder& folder, const std::string& name, M
     }
 
     struct stat existing {};
-    int code = 0;
-    const bool exists = folder.Lookup(name, existing, code);
+    int code = ENOENT;
+    const bool exists =
+        !(assumeAbsent_ && mode == Mode::NewOnly) && folder.Lookup(name, existing, code);
     if (!exists && code != ENOENT) {
         error.Set(code);
         return false;
@@ -239,8 +243,8 @@ bool SafeOutputFile::LinkUnnamed(const std::string& name, int& error) {
     // to some processes only (CAP_DAC_READ_SEARCH, or on newer kernels the
     // file's opener), and says ENOENT otherwise. The first refusal turns it
     // off for the rest of the process.
-    static bool emptyPathRefused = false;
-    if (!emptyPathRefused) {
+    static std::atomic<bool> emptyPathRefused{false};
+    if (!emptyPathRefused.load(std::memory_order_relaxed)) {
         if (::linkat(file_.Descriptor(), "", folder_->Descriptor(), name.c_str(), AT_EMPTY_PATH) ==
             0) {
             return true;
@@ -249,7 +253,7 @@ bool SafeOutputFile::LinkUnnamed(const std::string& name, int& error) {
         if (error != ENOENT) {
             return false;
         }
-        emptyPathRefused = true;
+        emptyPathRefused.store(true, std::memory_order_relaxed);
     }
     char path[48];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", file_.Descriptor());

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "io/FileError.h"
-#include "io/output/OutputFolder.h"
 #include "io/PosixFile.h"
+#include "io/output/OutputFolder.h"
 
 #include <string>
 
@@ -52,6 +52,12 @@ public:
     // folder takes no new file for lack of permission (see above). A failure
     // or a cancel then leaves the target partly written.
     void AllowInPlace(bool allow) { inPlaceAllowed_ = allow; }
+    // Before Open: the caller found nothing at the name a moment ago (a
+    // listing of the folder), so NewOnly mode skips its look-up; something
+    // that appears there meanwhile is found when the file is named (EEXIST).
+    // A look-up for each of many new files contends with their links for the
+    // folder's lock.
+    void AssumeAbsent(bool absent) { assumeAbsent_ = absent; }
 
     // Prepares the file name in folder, which must stay open until Commit or
     // Abandon. name is one name, no slash. In NewOnly mode anything at name
@@ -104,6 +110,7 @@ private:
     Mode mode_ = Mode::Replace;
     bool unnamed_ = false;
     bool inPlaceAllowed_ = false;
+    bool assumeAbsent_ = false;
     bool inPlace_ = false;
     bool replacing_ = false; // a file stood at the name when it was opened
 };

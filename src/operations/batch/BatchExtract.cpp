@@ -1,34 +1,20 @@
 #include "operations/batch/BatchExtract.h"
 
 #include "operations/Guarded.h"
-#include "operations/LogEntry.h"
+#include "operations/batch/BatchBlock.h"
+#include "operations/batch/BatchWriters.h"
 #include "operations/extract/ExtractBlock.h"
 
 #include "io/output/OutputFolder.h"
 
-#include <string_view>
+#include <algorithm>
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
 
 namespace korvex {
 
 namespace {
-
-// How a block's extraction came out, for the batch's counts.
-BatchOutcome Classify(const OperationOutcome& outcome, OverwriteMode mode) {
-    switch (outcome.State) {
-    case OperationOutcome::Status::Done:
-        return BatchOutcome::Extracted;
-    case OperationOutcome::Status::Cancelled:
-        return BatchOutcome::Aborted;
-    case OperationOutcome::Status::Failed:
-        break;
-    }
-    // A name taken, before the copy or by another program meanwhile: left
-    // alone, as the mode asks.
-    if (outcome.Failure == OperationOutcome::Kind::OutputExists && mode == OverwriteMode::Never) {
-        return BatchOutcome::Skipped;
-    }
-    return BatchOutcome::Failed;
-}
 
 // One block's extraction inside a batch: its pieces move the batch's one
 // progress, from the bytes of the blocks before it.
@@ -100,7 +86,7 @@ bool Walk(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize, Overwr
         if (watcher != nullptr) {
             watcher->BlockStarted(item);
         }
-        const int64_t weight = item.Size > 0 ? item.Size : 0;
+        const int64_t weight = BatchBlock::Weight(item);
         std::string description;
         BatchOutcome outcome = BatchOutcome::Failed;
         int pieces = 0;
@@ -108,55 +94,15 @@ bool Walk(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize, Overwr
         if (!folderOpen) {
             description = folderFailure;
         } else {
-            ExtractTarget target;
-            target.Folder = &folder;
-            target.Archive = &archive;
-            target.Name = item.FileName;
-            target.Mode = mode == OverwriteMode::Always ? SafeOutputFile::Mode::Replace
-                                                        : SafeOutputFile::Mode::NewOnly;
-            // Replacing, a file whose folder takes no new file is written
-            // in place, as a single extraction does.
-            target.InPlace = mode == OverwriteMode::Always;
-            if (mode == OverwriteMode::Rename) {
-                const std::string planned = item.FileName;
-                target.NextName = [&plan, &folder, planned](std::string& name) {
-                    name = plan.Names().Claim(planned, [&folder](const std::string& candidate) {
-                        return folder.Exists(candidate);
-                    });
-                    return true;
-                };
-            }
+            ExtractTarget target = BatchBlock::Target(plan, folder, archive, item, mode);
             share.Start(bytesBefore);
             const OperationOutcome extracted =
                 ExtractBlock(item.BlockNumber, target, tables, bufferSize, share);
             pieces = share.Pieces();
             item.FileName = target.Name;
-            outcome = Classify(extracted, mode);
-            if (outcome == BatchOutcome::Skipped) {
-                description = "\"" + folder.PathOf(target.Name) + "\" already exists.";
-            } else if (outcome == BatchOutcome::Failed) {
-                description = extracted.Description;
-            }
+            outcome = BatchBlock::Classify(extracted, mode, folder, target.Name, description);
         }
-
-        switch (outcome) {
-        case BatchOutcome::Extracted:
-            ++summary.Extracted;
-            summary.BytesWritten += weight;
-            break;
-        case BatchOutcome::Skipped:
-            ++summary.Skipped;
-            break;
-        case BatchOutcome::Failed:
-            ++summary.Failed;
-            if (summary.Failures.size() < BatchSummary::KeptFailures) {
-                summary.Failures.push_back({item.BlockNumber, item.FileName, description});
-            }
-            break;
-        case BatchOutcome::Aborted:
-            summary.Aborted = true;
-            break;
-        }
+        BatchBlock::Count(summary, item, outcome, description);
         if (watcher != nullptr) {
             watcher->BlockFinished(item, outcome, description);
         }
@@ -178,12 +124,54 @@ bool Walk(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize, Overwr
 
 } // namespace
 
+int BatchExtract::DefaultWriters() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    int available = 1;
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0) {
+        available = std::max(CPU_COUNT(&cores), 1);
+    }
+    return std::min(available, MaxDefaultWriters);
+}
+
 BatchSummary BatchExtract::Run(BatchPlan& plan, const BlockTables& tables, int32_t bufferSize,
-                               OverwriteMode mode, Progress& progress, BatchWatcher* watcher) {
+                               OverwriteMode mode, Progress& progress, BatchWatcher* watcher,
+                               int writers) {
     BatchSummary summary;
     summary.Planned = static_cast<int>(plan.Items().size());
     const BatchItem* current = nullptr;
     std::string error;
+    if (writers < 1) {
+        writers = DefaultWriters();
+    }
+    writers = std::min(writers, static_cast<int>(plan.Items().size()));
+    OutputFolder folder;
+    FileError folderError;
+    // Several writers need the folder itself; one that cannot be opened is
+    // reported by the one writer, block by block. Replacing in a folder that
+    // takes no new file writes the files in place, which a later block's
+    // writer must not do before a stop is known: one writer then.
+    const bool several = writers > 1 && folder.Open(plan.Folder(), folderError) &&
+                         !(mode == OverwriteMode::Always &&
+                           ::faccessat(folder.Descriptor(), ".", W_OK, AT_EACCESS) != 0);
+    if (several) {
+        const bool walked = RunGuarded(
+            [&] {
+                return BatchWriters::Walk(plan, tables, folder, bufferSize, mode, writers, progress,
+                                          watcher, summary, current);
+            },
+            error);
+        if (!walked) {
+            ++summary.Failed;
+            if (summary.Failures.size() < BatchSummary::KeptFailures) {
+                summary.Failures.push_back({current != nullptr ? current->BlockNumber : 0,
+                                            current != nullptr ? current->FileName : std::string(),
+                                            error});
+            }
+        }
+        return summary;
+    }
+    folder.Close();
     const bool walked = RunGuarded(
         [&] { return Walk(plan, tables, bufferSize, mode, progress, watcher, summary, current); },
         error);

@@ -27,6 +27,11 @@ struct ExtractTarget {
     // none. Without it a taken name fails the extraction with the kind
     // OutputExists. Name is the name written once the extraction is done.
     std::function<bool(std::string& name)> NextName;
+    // NewOnly only: nothing stood at Name when the caller listed the folder
+    // a moment ago, so it is not looked up before the copy (see
+    // SafeOutputFile::AssumeAbsent); a name taken meanwhile is found when
+    // the complete file is named.
+    bool KnownFree = false;
     // The archive, opened once for many extractions (a batch); when null or
     // not open, the extraction opens the tables' archive itself.
     ArchiveFile* Archive = nullptr;

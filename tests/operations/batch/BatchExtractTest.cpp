@@ -46,10 +46,12 @@ protected:
         ASSERT_EQ(loadScreen.log[0].rfind("--- File info loaded ---", 0), 0u) << loadScreen.log[0];
     }
 
-    BatchSummary RunAll(OverwriteMode mode = OverwriteMode::Never, int32_t buffer = 2048) {
+    // writers 0: the batch's default.
+    BatchSummary RunAll(OverwriteMode mode = OverwriteMode::Never, int32_t buffer = 2048,
+                        int writers = 0) {
         std::string error;
         EXPECT_TRUE(BatchPlan::MakeAll(tables, folder, plan, error)) << error;
-        return BatchExtract::Run(plan, tables, buffer, mode, screen, &screen);
+        return BatchExtract::Run(plan, tables, buffer, mode, screen, &screen, writers);
     }
 
     std::string BlockBytes(int block) const {
@@ -121,6 +123,9 @@ TEST_F(BatchExtractTest, HostileAndRepeatedNamesGiveSafeUniqueFilesWithTheBlocks
     EXPECT_EQ(ReadFile(archivePath).value(), archive) << "the archive is never changed";
 }
 
+// One writer's order of progress and outcomes; several writers report the
+// same progress and the same outcomes, the outcomes a little later (see
+// BatchWritersTest).
 TEST_F(BatchExtractTest, ProgressIsOneRunOverTheBatchWeightedByBytes) {
     ArchiveBuilder builder;
     ArchiveBuilder::Block big;
@@ -128,7 +133,7 @@ TEST_F(BatchExtractTest, ProgressIsOneRunOverTheBatchWeightedByBytes) {
     big.generatedSize = 3000;
     builder.Add("one.aud", std::string(1000, 'a')).Add("empty.txt", "").Add(big);
     Load(builder);
-    RunAll(OverwriteMode::Never, 1000);
+    RunAll(OverwriteMode::Never, 1000, 1);
 
     using R = FakeBatchScreen::Report;
     EXPECT_EQ(screen.begins, (std::vector<int64_t>{4000}));
