@@ -39,7 +39,13 @@ void MountNames::Build(const BlockTables& tables) {
     // keeps it; only repeated names get an entry.
     std::unordered_map<std::string, int> next;
     std::string made;
+    // The slots lie far apart in memory: the slot of a name some blocks
+    // ahead is fetched while this one is placed.
+    constexpr int32_t Ahead = 16;
     for (int32_t block = 1; block <= tables.Count(); ++block) {
+        if (block + Ahead <= tables.Count()) {
+            __builtin_prefetch(&slots_[Hash(tables.NameOf(block + Ahead)) & mask_]);
+        }
         std::string_view name = tables.NameOf(block);
         bool own = false;
         if (NeedsRewrite(name)) {
@@ -47,12 +53,16 @@ void MountNames::Build(const BlockTables& tables) {
             name = made;
             own = true;
         }
-        if (Find(name) != 0) {
+        std::size_t hash = Hash(name);
+        std::size_t slot = SlotOf(name, hash);
+        if (slots_[slot] != 0) {
             const std::string taken(name);
             int& number = next.try_emplace(taken, 2).first->second;
             for (;; ++number) {
                 made = UniqueNames::Numbered(taken, number);
-                if (Find(made) == 0) {
+                hash = Hash(made);
+                slot = SlotOf(made, hash);
+                if (slots_[slot] == 0) {
                     ++number;
                     break;
                 }
@@ -60,20 +70,28 @@ void MountNames::Build(const BlockTables& tables) {
             name = made;
             own = true;
         }
-        Insert(block, name, own);
+        Insert(block, name, own, slot, hash);
     }
 }
 
-void MountNames::Insert(int32_t blockNumber, std::string_view name, bool ownName) {
+std::size_t MountNames::SlotOf(std::string_view name, std::size_t hash) const {
+    const uint64_t tag = static_cast<uint64_t>(hash) >> 32;
+    for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
+        const uint64_t entry = slots_[slot];
+        if (entry == 0 ||
+            ((entry >> 32) == tag && NameOf(static_cast<int32_t>(entry & 0xFFFFFFFFU)) == name)) {
+            return slot;
+        }
+    }
+}
+
+void MountNames::Insert(int32_t blockNumber, std::string_view name, bool ownName, std::size_t slot,
+                        std::size_t hash) {
     if (ownName) {
         renamedNames_.append(name);
         renamed_.push_back({blockNumber, static_cast<uint32_t>(renamedNames_.size())});
     }
-    std::size_t slot = Hash(name) & mask_;
-    while (slots_[slot] != 0) {
-        slot = (slot + 1) & mask_;
-    }
-    slots_[slot] = blockNumber;
+    slots_[slot] = (static_cast<uint64_t>(hash) >> 32 << 32) | static_cast<uint32_t>(blockNumber);
 }
 
 std::string_view MountNames::NameOf(int32_t blockNumber) const {
@@ -93,16 +111,11 @@ int32_t MountNames::Find(std::string_view name) const {
     if (slots_.empty()) {
         return 0;
     }
-    for (std::size_t slot = Hash(name) & mask_;; slot = (slot + 1) & mask_) {
-        const int32_t block = slots_[slot];
-        if (block == 0 || NameOf(block) == name) {
-            return block;
-        }
-    }
+    return static_cast<int32_t>(slots_[SlotOf(name, Hash(name))] & 0xFFFFFFFFU);
 }
 
 std::size_t MountNames::HeldBytes() const {
-    return slots_.capacity() * sizeof(int32_t) + renamed_.capacity() * sizeof(Renamed) +
+    return slots_.capacity() * sizeof(uint64_t) + renamed_.capacity() * sizeof(Renamed) +
            renamedNames_.capacity();
 }
 

@@ -18,7 +18,9 @@ namespace korvex::cli {
 // file name as it stands (printable ASCII without a separator, the common
 // case) is read from the tables; only the others keep their name here, in one
 // pool sorted by block. The names are found through an open-addressing table
-// of block numbers, about 8 bytes a block.
+// of block numbers, each beside 32 bits of its name's hash so that a probe
+// looks at another block's name only when those agree: 8 to 16 bytes a
+// block.
 class MountNames {
 public:
     // tables must outlive this object and stay unchanged.
@@ -42,12 +44,17 @@ private:
     static std::size_t Hash(std::string_view name);
     // The name as SafeFileName makes it, when that differs from the cut name.
     static bool NeedsRewrite(std::string_view cutName);
-    // Claims name for blockNumber, which must be the next block in order.
-    void Insert(int32_t blockNumber, std::string_view name, bool ownName);
+    // The slot holding name's block, or the free slot where it would go.
+    std::size_t SlotOf(std::string_view name, std::size_t hash) const;
+    // Claims name for blockNumber, which must be the next block in order,
+    // at the free slot SlotOf gave.
+    void Insert(int32_t blockNumber, std::string_view name, bool ownName, std::size_t slot,
+                std::size_t hash);
 
     const BlockTables* tables_ = nullptr;
-    // Block numbers, 0 for a free slot; the size a power of two.
-    std::vector<int32_t> slots_;
+    // The hash's upper 32 bits, then the block number (0 for a free slot);
+    // the size a power of two.
+    std::vector<uint64_t> slots_;
     std::size_t mask_ = 0;
     std::vector<Renamed> renamed_;
     std::string renamedNames_;
