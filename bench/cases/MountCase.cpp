@@ -4,7 +4,9 @@
 //   mount_ready   mounting 1,000,000 blocks until a file can be looked at,
 //                 and the serving process's peak resident size a block after
 //                 ls -lR of the whole folder;
-//   mount_ls_r    ls -lR of the mounted folder beside ls -lR of the files;
+//   mount_ls_r    ls -lR of the mounted folder beside ls -lR of the files
+//                 (squashfuse takes tens of times as long as the files: a
+//                 single listing of it would take minutes, so it is left out);
 //   mount_find    find | wc -l of the mount beside the same of squashfuse;
 //   mount_files   reading every file (find | xargs cat) of 100,000 small
 //                 blocks and of 200 blocks of 2 to 8 MiB, beside squashfuse;
@@ -214,7 +216,6 @@ void ManyBlocks(const BenchOptions& options, Report& report, const std::string& 
     // The first listings ask the servers for every name; the rounds then
     // list what the kernel keeps.
     const auto first = ChildRun::Command(listing(ours), true);
-    const auto firstSquashfuse = ChildRun::Command(listing(theirs), true);
     ChildRun::Command(listing(files), true);
     ready.peakRssBytes = ServerPeak(ours);
     ready.bytesPerBlock = *ready.peakRssBytes / blocks;
@@ -233,11 +234,6 @@ void ManyBlocks(const BenchOptions& options, Report& report, const std::string& 
     }
     if (first) {
         ls.extra["first_listing_s"] = *first;
-    }
-    // squashfuse reads its listing anew every time, at tens of times the
-    // files' cost: one round of it is told.
-    if (firstSquashfuse) {
-        ls.extra["squashfuse_s"] = *firstSquashfuse;
     }
     ls.target = "ratio <= 1.2";
     ls.met = *ls.Ratio() <= 1.2;
