@@ -9,8 +9,10 @@
 //                 single listing of it would take minutes, so it is left out);
 //   mount_find    find | wc -l of the mount beside the same of squashfuse;
 //   mount_files   reading every file (find | xargs cat) of 100,000 small
-//                 blocks and of 200 blocks of 2 to 8 MiB, beside squashfuse;
-//   mount_dd      dd bs=1M of a 512 MiB block beside squashfuse;
+//                 blocks and of 200 blocks of 2 to 8 MiB through a fresh
+//                 mount, beside squashfuse;
+//   mount_dd      dd bs=1M of a 512 MiB block beside squashfuse, each
+//                 through a fresh mount;
 // and the command line's own ways to the same bytes: cat of the large block
 // through the mount beside korvex-cli cat (mount_read), ls -l of 100,000
 // mounted blocks beside the files (mount_ls), cp -r of the mount beside
@@ -269,25 +271,33 @@ void EveryFile(const BenchOptions& options, Report& report, const std::string& f
     if (!Prepare(builder, archive, files, image, report)) {
         return;
     }
-    Mounted korvex(archive, folder + "/" + label + "-korvex", true);
-    Mounted squashfuse(image, folder + "/" + label + "-squashfuse", false);
-    if (!korvex.Ok() || !squashfuse.Ok()) {
-        report.Failed("mounting the archive and the image");
-        return;
-    }
-    const auto reading = [&](const std::string& side) {
-        return InShell("find " + Quoted(folder + "/" + label + "-" + side) +
-                       " -type f -print0 | xargs -0 cat >/dev/null");
+    // Every round through fresh mounts: each file is looked up, opened and
+    // read by the server once, from the archive or image in the page cache,
+    // as a first read of the files would be.
+    const auto reading = [&](const std::string& at) {
+        return InShell("find " + Quoted(at) + " -type f -print0 | xargs -0 cat >/dev/null");
     };
     ReportRow row;
     row.kase = "mount_files_" + label;
     row.size = blocks;
     row.baselineName = "squashfuse";
-    if (!Alternate(
-            options, row, [&](int) { return reading("korvex"); },
-            [&](int) { return reading("squashfuse"); })) {
-        report.Failed("reading every file of the mount");
-        return;
+    for (int run = 0; run < options.runs; ++run) {
+        for (int side = 0; side < 2; ++side) {
+            const bool ours = (run + side) % 2 == 0;
+            const std::string at = folder + "/" + label + (ours ? "-korvex" : "-squashfuse");
+            std::optional<double> took;
+            {
+                Mounted fresh(ours ? archive : image, at, ours);
+                if (fresh.Ok()) {
+                    took = ChildRun::Command(reading(at), true);
+                }
+            }
+            if (!took) {
+                report.Failed("reading every file of the mount");
+                return;
+            }
+            (ours ? row.korvex : row.baseline).Add(*took);
+        }
     }
     char target[64];
     std::snprintf(target, sizeof target, "ratio <= %.1f", most);
@@ -334,19 +344,33 @@ void LargeBlock(const BenchOptions& options, Report& report, const std::string& 
         report.Failed("mounting the archive and the image");
         return;
     }
+    // dd through a fresh mount each round, so that the bytes come from the
+    // server (the archive or image in the page cache) rather than from the
+    // pages the kernel kept of the mounted file, whose speed depends only on
+    // where in memory they happened to land.
     ReportRow dd;
     dd.kase = "mount_dd";
     dd.size = size;
     dd.baselineName = "squashfuse";
-    const auto copying = [](const std::string& at) {
-        return std::vector<std::string>{"dd", "if=" + at + "/large.smk", "of=/dev/null", "bs=1M",
-                                        "status=none"};
-    };
-    if (!Alternate(
-            options, dd, [&](int) { return copying(ours); },
-            [&](int) { return copying(theirs); })) {
-        report.Failed("dd of the large block");
-        return;
+    for (int run = 0; run < options.runs; ++run) {
+        for (int side = 0; side < 2; ++side) {
+            const bool ours = (run + side) % 2 == 0;
+            const std::string at = folder + (ours ? "/dd-korvex" : "/dd-squashfuse");
+            std::optional<double> took;
+            {
+                Mounted fresh(ours ? archive : image, at, ours);
+                if (fresh.Ok()) {
+                    took = ChildRun::Command(
+                        {"dd", "if=" + at + "/large.smk", "of=/dev/null", "bs=1M", "status=none"},
+                        true);
+                }
+            }
+            if (!took) {
+                report.Failed("dd of the large block");
+                return;
+            }
+            (ours ? dd.korvex : dd.baseline).Add(*took);
+        }
     }
     dd.target = "ratio <= 1.0";
     dd.met = *dd.Ratio() <= 1.0;
