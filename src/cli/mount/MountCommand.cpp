@@ -7,191 +7,250 @@
 #include "cli/output/Diagnostics.h"
 
 #define FUSE_USE_VERSION 312
-#include <fuse3/fuse.h>
+#include <fuse3/fuse_lowlevel.h>
 
 #include <CLI/CLI.hpp>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace korvex::cli {
 
 namespace {
 
-ArchiveFileSystem& Mounted() {
-    return *static_cast<ArchiveFileSystem*>(fuse_get_context()->private_data);
+// Nothing changes while mounted, so the kernel may keep names, attributes
+// and missing names for as long as it likes (a change of the archive shows
+// as EIO on reading, never as other names or sizes).
+constexpr double Forever = 1e9;
+
+// Reads up to this size are answered from a buffer filled by pread; larger
+// ones by splice from the archive's pages, which saves the copy only where
+// there is enough to move.
+constexpr std::size_t SpliceFrom = 64 * 1024;
+
+ArchiveFileSystem& Mounted(fuse_req_t request) {
+    return *static_cast<ArchiveFileSystem*>(fuse_req_userdata(request));
 }
 
-// The file a path names, or -1; "/" is the folder.
-int64_t FileOf(const char* path) {
-    if (path == nullptr || path[0] != '/' || path[1] == '\0') {
-        return -1;
-    }
-    return Mounted().Find(std::string_view(path + 1));
-}
-
-bool IsFolder(const char* path) {
-    return path != nullptr && std::strcmp(path, "/") == 0;
-}
-
-void* Init(fuse_conn_info* connection, fuse_config* config) {
+void Init(void*, fuse_conn_info* connection) {
     // Data goes from the archive's pages to the reader by splice where the
     // kernel allows it, in requests as large as it takes.
     connection->want |= connection->capable & (FUSE_CAP_SPLICE_WRITE | FUSE_CAP_SPLICE_MOVE);
+    connection->want |= connection->capable & (FUSE_CAP_READDIRPLUS | FUSE_CAP_READDIRPLUS_AUTO);
+    connection->want |= connection->capable & FUSE_CAP_PARALLEL_DIROPS;
     connection->max_readahead = 1 << 20;
-    // Nothing changes while mounted, so the kernel may keep names and
-    // attributes as long as it likes; it asks again only for the data.
-    config->entry_timeout = 86400;
-    config->attr_timeout = 86400;
-    config->negative_timeout = 86400;
-    config->use_ino = 1;
-    config->nullpath_ok = 1;
-    return fuse_get_context()->private_data;
 }
 
-int GetAttr(const char* path, struct stat* status, fuse_file_info* info) {
-    if (info != nullptr && path == nullptr) {
-        Mounted().FileStatus(static_cast<std::size_t>(info->fh), *status);
-        return 0;
-    }
-    if (IsFolder(path)) {
-        Mounted().FolderStatus(*status);
-        return 0;
-    }
-    const int64_t file = FileOf(path);
-    if (file < 0) {
-        return -ENOENT;
-    }
-    Mounted().FileStatus(static_cast<std::size_t>(file), *status);
-    return 0;
+fuse_entry_param EntryOf(const ArchiveFileSystem& files, int32_t block) {
+    fuse_entry_param entry{};
+    entry.ino = ArchiveFileSystem::InodeOf(block);
+    entry.attr_timeout = Forever;
+    entry.entry_timeout = Forever;
+    files.FileStatus(block, entry.attr);
+    return entry;
 }
 
-int Open(const char* path, fuse_file_info* info) {
-    const int64_t file = FileOf(path);
-    if (file < 0) {
-        return -ENOENT;
+void Lookup(fuse_req_t request, fuse_ino_t parent, const char* name) {
+    if (parent != ArchiveFileSystem::RootInode) {
+        fuse_reply_err(request, ENOTDIR);
+        return;
+    }
+    const ArchiveFileSystem& files = Mounted(request);
+    const int32_t block = files.Find(name);
+    if (block == 0) {
+        // A missing name the kernel may remember as missing.
+        fuse_entry_param missing{};
+        missing.entry_timeout = Forever;
+        fuse_reply_entry(request, &missing);
+        return;
+    }
+    const fuse_entry_param entry = EntryOf(files, block);
+    fuse_reply_entry(request, &entry);
+}
+
+void GetAttr(fuse_req_t request, fuse_ino_t inode, fuse_file_info*) {
+    const ArchiveFileSystem& files = Mounted(request);
+    struct stat status {};
+    if (inode == ArchiveFileSystem::RootInode) {
+        files.FolderStatus(status);
+    } else if (const int32_t block = files.BlockOf(inode); block != 0) {
+        files.FileStatus(block, status);
+    } else {
+        fuse_reply_err(request, ENOENT);
+        return;
+    }
+    fuse_reply_attr(request, &status, Forever);
+}
+
+void Open(fuse_req_t request, fuse_ino_t inode, fuse_file_info* info) {
+    const ArchiveFileSystem& files = Mounted(request);
+    if (inode == ArchiveFileSystem::RootInode) {
+        fuse_reply_err(request, EISDIR);
+        return;
+    }
+    if (files.BlockOf(inode) == 0) {
+        fuse_reply_err(request, ENOENT);
+        return;
     }
     if ((info->flags & O_ACCMODE) != O_RDONLY || (info->flags & O_TRUNC) != 0) {
-        return -EROFS;
+        fuse_reply_err(request, EROFS);
+        return;
     }
-    // Every open is answered, though a kernel could do without: without
-    // open calls it keeps a file's cached pages from one open to the next,
-    // and a file read before the archive changed would go on showing the old
-    // bytes instead of EIO.
-    info->fh = static_cast<uint64_t>(file);
-    return 0;
+    // The kernel keeps a file's pages from one open to the next while the
+    // archive is as mounted; once it has changed, an open drops them, so
+    // that the reads come here and fail.
+    info->keep_cache = files.Unchanged() ? 1 : 0;
+    info->noflush = 1;
+    fuse_reply_open(request, info);
 }
 
-// The reply names the archive's descriptor and position; FUSE reads the
-// bytes with pread, or splices them, retrying short reads.
-int ReadBuf(const char*, fuse_bufvec** reply, std::size_t size, off_t offset,
-            fuse_file_info* info) {
+void Read(fuse_req_t request, fuse_ino_t inode, std::size_t size, off_t offset, fuse_file_info*) {
+    const ArchiveFileSystem& files = Mounted(request);
     int64_t position = 0;
     std::size_t length = 0;
-    const int located =
-        Mounted().Locate(static_cast<std::size_t>(info->fh), size, offset, position, length);
+    const int located = files.Locate(files.BlockOf(inode), size, offset, position, length);
     if (located != 0) {
-        return located;
+        fuse_reply_err(request, -located);
+        return;
     }
-    auto* bytes = static_cast<fuse_bufvec*>(std::malloc(sizeof(fuse_bufvec)));
-    if (bytes == nullptr) {
-        return -ENOMEM;
-    }
-    *bytes = FUSE_BUFVEC_INIT(length);
-    if (length > 0) {
-        bytes->buf[0].flags =
-            static_cast<fuse_buf_flags>(FUSE_BUF_IS_FD | FUSE_BUF_FD_SEEK | FUSE_BUF_FD_RETRY);
-        bytes->buf[0].fd = Mounted().Descriptor();
-        bytes->buf[0].pos = position;
-    }
-    *reply = bytes;
-    return 0;
-}
-
-int OpenDir(const char* path, fuse_file_info*) {
-    return IsFolder(path) ? 0 : -ENOTDIR;
-}
-
-// Offsets: 1 after ".", 2 after "..", 3 + i after file i; the kernel asks
-// again from the last offset it got, so a folder of any size goes out in
-// pieces without being held in full.
-int ReadDir(const char*, void* buffer, fuse_fill_dir_t fill, off_t offset, fuse_file_info*,
-            fuse_readdir_flags flags) {
-    const ArchiveFileSystem& files = Mounted();
-    const auto plus =
-        (flags & FUSE_READDIR_PLUS) != 0 ? FUSE_FILL_DIR_PLUS : static_cast<fuse_fill_dir_flags>(0);
-    struct stat status {};
-    files.FolderStatus(status);
-    if (offset < 1 && fill(buffer, ".", &status, 1, plus) != 0) {
-        return 0;
-    }
-    if (offset < 2 && fill(buffer, "..", &status, 2, plus) != 0) {
-        return 0;
-    }
-    for (auto file = static_cast<std::size_t>(std::max<off_t>(offset, 2) - 2); file < files.Files();
-         ++file) {
-        files.FileStatus(file, status);
-        if (fill(buffer, files.NameOf(file).c_str(), &status, static_cast<off_t>(file) + 3, plus) !=
-            0) {
-            break;
+    if (length < SpliceFrom) {
+        thread_local std::vector<char> buffer(SpliceFrom);
+        std::size_t got = 0;
+        while (got < length) {
+            const ssize_t read = ::pread(files.Descriptor(), buffer.data() + got, length - got,
+                                         static_cast<off_t>(position + got));
+            if (read < 0 && errno == EINTR) {
+                continue;
+            }
+            if (read <= 0) {
+                fuse_reply_err(request, EIO);
+                return;
+            }
+            got += static_cast<std::size_t>(read);
         }
+        fuse_reply_buf(request, buffer.data(), got);
+        return;
     }
-    return 0;
+    // The reply names the archive's descriptor and position; FUSE splices
+    // the bytes, or reads them with pread, retrying short reads.
+    fuse_bufvec bytes = FUSE_BUFVEC_INIT(length);
+    bytes.buf[0].flags =
+        static_cast<fuse_buf_flags>(FUSE_BUF_IS_FD | FUSE_BUF_FD_SEEK | FUSE_BUF_FD_RETRY);
+    bytes.buf[0].fd = files.Descriptor();
+    bytes.buf[0].pos = position;
+    fuse_reply_data(request, &bytes, FUSE_BUF_SPLICE_MOVE);
 }
 
-int StatFs(const char*, struct statvfs* totals) {
-    Mounted().Totals(*totals);
-    return 0;
-}
-
-int Access(const char* path, int mode) {
-    if (!IsFolder(path) && FileOf(path) < 0) {
-        return -ENOENT;
+void OpenDir(fuse_req_t request, fuse_ino_t inode, fuse_file_info* info) {
+    if (inode != ArchiveFileSystem::RootInode) {
+        fuse_reply_err(request, ENOTDIR);
+        return;
     }
-    return (mode & W_OK) != 0 ? -EROFS : 0;
+    // The listing never changes: the kernel keeps it once read in full.
+    info->cache_readdir = 1;
+    info->keep_cache = 1;
+    fuse_reply_open(request, info);
 }
 
-// Everything that would change the folder or a file.
-int Refuse2(const char*, const char*) {
-    return -EROFS;
+// Offsets: 1 after ".", 2 after "..", b + 2 after block b; the kernel asks
+// again from the last offset it got, one buffer at a time, so a folder of any
+// size goes out in pieces without being held in full. With plus, every entry
+// carries its attributes, which the kernel keeps like a lookup's.
+void List(fuse_req_t request, fuse_ino_t inode, std::size_t size, off_t offset, bool plus) {
+    if (inode != ArchiveFileSystem::RootInode) {
+        fuse_reply_err(request, ENOTDIR);
+        return;
+    }
+    const ArchiveFileSystem& files = Mounted(request);
+    std::vector<char> buffer(size);
+    std::size_t used = 0;
+    std::string name;
+    // Adds one entry; false when it no longer fits.
+    const auto add = [&](const char* text, const fuse_entry_param& entry, off_t next) {
+        const std::size_t room = size - used;
+        const std::size_t needed =
+            plus ? fuse_add_direntry_plus(request, buffer.data() + used, room, text, &entry, next)
+                 : fuse_add_direntry(request, buffer.data() + used, room, text, &entry.attr, next);
+        if (needed > room) {
+            return false;
+        }
+        used += needed;
+        return true;
+    };
+    fuse_entry_param folder{};
+    files.FolderStatus(folder.attr);
+    // The kernel neither looks up nor counts "." and "..".
+    bool room = true;
+    if (offset < 1) {
+        room = add(".", folder, 1);
+    }
+    if (room && offset < 2) {
+        room = add("..", folder, 2);
+    }
+    for (int32_t block = static_cast<int32_t>(std::max<off_t>(offset, 2) - 1);
+         room && block <= files.Blocks(); ++block) {
+        name.assign(files.NameOf(block));
+        room = add(name.c_str(), EntryOf(files, block), static_cast<off_t>(block) + 2);
+    }
+    fuse_reply_buf(request, buffer.data(), used);
 }
 
-fuse_operations Operations() {
-    fuse_operations operations{};
+void ReadDir(fuse_req_t request, fuse_ino_t inode, std::size_t size, off_t offset,
+             fuse_file_info*) {
+    List(request, inode, size, offset, false);
+}
+
+void ReadDirPlus(fuse_req_t request, fuse_ino_t inode, std::size_t size, off_t offset,
+                 fuse_file_info*) {
+    List(request, inode, size, offset, true);
+}
+
+void StatFs(fuse_req_t request, fuse_ino_t) {
+    struct statvfs totals {};
+    Mounted(request).Totals(totals);
+    fuse_reply_statfs(request, &totals);
+}
+
+// Everything that would change the folder or a file. The mount is read-only,
+// so the kernel refuses most of these before they get here.
+template <typename... Arguments>
+void Refuse(fuse_req_t request, Arguments...) {
+    fuse_reply_err(request, EROFS);
+}
+
+fuse_lowlevel_ops Operations() {
+    fuse_lowlevel_ops operations{};
     operations.init = Init;
+    operations.lookup = Lookup;
     operations.getattr = GetAttr;
     operations.open = Open;
-    operations.read_buf = ReadBuf;
+    operations.read = Read;
     operations.opendir = OpenDir;
     operations.readdir = ReadDir;
+    operations.readdirplus = ReadDirPlus;
     operations.statfs = StatFs;
-    operations.access = Access;
-    operations.mknod = [](const char*, mode_t, dev_t) { return -EROFS; };
-    operations.mkdir = [](const char*, mode_t) { return -EROFS; };
-    operations.unlink = [](const char*) { return -EROFS; };
-    operations.rmdir = [](const char*) { return -EROFS; };
-    operations.symlink = Refuse2;
-    operations.link = Refuse2;
-    operations.rename = [](const char*, const char*, unsigned int) { return -EROFS; };
-    operations.chmod = [](const char*, mode_t, fuse_file_info*) { return -EROFS; };
-    operations.chown = [](const char*, uid_t, gid_t, fuse_file_info*) { return -EROFS; };
-    operations.truncate = [](const char*, off_t, fuse_file_info*) { return -EROFS; };
-    operations.write = [](const char*, const char*, std::size_t, off_t, fuse_file_info*) {
-        return -EROFS;
-    };
-    operations.create = [](const char*, mode_t, fuse_file_info*) { return -EROFS; };
-    operations.utimens = [](const char*, const struct timespec*, fuse_file_info*) {
-        return -EROFS;
-    };
-    operations.setxattr = [](const char*, const char*, const char*, std::size_t, int) {
-        return -EROFS;
-    };
-    operations.removexattr = Refuse2;
-    operations.fallocate = [](const char*, int, off_t, off_t, fuse_file_info*) { return -EROFS; };
+    operations.setattr = Refuse<fuse_ino_t, struct stat*, int, fuse_file_info*>;
+    operations.mknod = Refuse<fuse_ino_t, const char*, mode_t, dev_t>;
+    operations.mkdir = Refuse<fuse_ino_t, const char*, mode_t>;
+    operations.unlink = Refuse<fuse_ino_t, const char*>;
+    operations.rmdir = Refuse<fuse_ino_t, const char*>;
+    operations.symlink = Refuse<const char*, fuse_ino_t, const char*>;
+    operations.rename = Refuse<fuse_ino_t, const char*, fuse_ino_t, const char*, unsigned int>;
+    operations.link = Refuse<fuse_ino_t, fuse_ino_t, const char*>;
+    operations.write = Refuse<fuse_ino_t, const char*, std::size_t, off_t, fuse_file_info*>;
+    operations.create = Refuse<fuse_ino_t, const char*, mode_t, fuse_file_info*>;
+    operations.setxattr = Refuse<fuse_ino_t, const char*, const char*, std::size_t, int>;
+    operations.removexattr = Refuse<fuse_ino_t, const char*>;
+    operations.fallocate = Refuse<fuse_ino_t, int, off_t, off_t, fuse_file_info*>;
     return operations;
 }
 
@@ -253,7 +312,7 @@ int MountCommand::Run(const Options& options) {
         Diagnostics::Error(error);
         return ExitFailed;
     }
-    archive = LoadedArchive{}; // the file system keeps what it needs
+    // The file system answers from archive's tables, kept until the end.
 
     FuseArguments arguments;
     for (const std::string& option : options.fuseOptions) {
@@ -264,33 +323,34 @@ int MountCommand::Run(const Options& options) {
     arguments.Add("-o");
     arguments.Add("ro,default_permissions,fsname=korvex,subtype=korvex");
 
-    const fuse_operations operations = Operations();
-    fuse* session = fuse_new(arguments.Get(), &operations, sizeof operations, files.get());
+    const fuse_lowlevel_ops operations = Operations();
+    fuse_session* session =
+        fuse_session_new(arguments.Get(), &operations, sizeof operations, files.get());
     if (session == nullptr) {
         Diagnostics::Error("FUSE refused the mount options");
         return ExitUsage;
     }
-    if (fuse_mount(session, folder.c_str()) != 0) {
-        fuse_destroy(session);
+    if (fuse_session_mount(session, folder.c_str()) != 0) {
+        fuse_session_destroy(session);
         Diagnostics::Error("Cannot mount on \"" + options.folder + "\".");
         return ExitFailed;
     }
     // In the background the parent returns once the child has set up; the
     // folder is mounted by then.
-    if (fuse_daemonize(options.foreground ? 1 : 0) != 0 ||
-        fuse_set_signal_handlers(fuse_get_session(session)) != 0) {
-        fuse_unmount(session);
-        fuse_destroy(session);
+    if (fuse_daemonize(options.foreground ? 1 : 0) != 0 || fuse_set_signal_handlers(session) != 0) {
+        fuse_session_unmount(session);
+        fuse_session_destroy(session);
         Diagnostics::Error("Cannot serve the mounted folder.");
         return ExitFailed;
     }
     fuse_loop_config* loop = fuse_loop_cfg_create();
     fuse_loop_cfg_set_max_threads(loop, 16);
-    const int served = fuse_loop_mt(session, loop);
+    fuse_loop_cfg_set_clone_fd(loop, 1);
+    const int served = fuse_session_loop_mt(session, loop);
     fuse_loop_cfg_destroy(loop);
-    fuse_remove_signal_handlers(fuse_get_session(session));
-    fuse_unmount(session);
-    fuse_destroy(session);
+    fuse_remove_signal_handlers(session);
+    fuse_session_unmount(session);
+    fuse_session_destroy(session);
     // Stopped by a signal (Ctrl-C, SIGTERM) or an unmount: both are the end
     // asked for.
     return served < 0 && served != -EINTR ? ExitFailed : ExitOk;

@@ -353,6 +353,57 @@ TEST_F(MountTest, AnArchiveReplacedOrChangedAfterMountingGivesEIO) {
     }
 }
 
+// The folder goes out in pieces of what the kernel asks for: a folder of
+// thousands of names, some long and some repeated, lists every file once,
+// named as extract --all names it, with the sizes of the table, the first
+// time and again from what the kernel keeps.
+TEST_F(MountTest, AFolderOfThousandsListsEveryFileOnceInPieces) {
+    ArchiveBuilder builder;
+    for (int i = 0; i < 3000; ++i) {
+        ArchiveBuilder::Block block;
+        block.name = i % 7 == 3
+                         ? "again.txt"
+                         : std::string(1 + i % 26, "abcdefghij"[i % 10]) + "." + std::to_string(i);
+        block.generatedSize = i % 50;
+        builder.Add(block);
+    }
+    Write(builder);
+    MountOrFail();
+    const std::string extracted = dir.File("out");
+    ASSERT_EQ(Cli({"extract", archive, "--all", "-o", extracted}).status, 0);
+    std::map<std::string, off_t> wanted;
+    for (const std::string& name : FolderNames(extracted)) {
+        struct stat status {};
+        ASSERT_EQ(::stat((extracted + "/" + name).c_str(), &status), 0);
+        wanted[name] = status.st_size;
+    }
+    ASSERT_EQ(wanted.size(), 3000u);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::map<std::string, off_t> listed;
+        int entries = 0;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            ++entries;
+            listed[entry.path().filename().string()] =
+                static_cast<off_t>(fs::file_size(entry.path()));
+        }
+        EXPECT_EQ(entries, 3000) << "every file once";
+        EXPECT_TRUE(listed == wanted);
+    }
+}
+
+// A change of the archive is seen through the descriptor kept open: a
+// rename of the archive to another name moves its change time too.
+TEST_F(MountTest, AnArchiveRenamedAwayGivesEIO) {
+    Write(ArchiveBuilder().Add("a.txt", "alpha"));
+    MountOrFail();
+    std::string content;
+    EXPECT_EQ(ReadWhole(mount.File("a.txt"), content), 0);
+    EXPECT_EQ(content, "alpha");
+    ASSERT_EQ(::rename(archive.c_str(), dir.File("moved.cfs").c_str()), 0);
+    EXPECT_EQ(ReadWhole(mount.File("a.txt"), content), EIO);
+}
+
 // The archive's own folder as the mount point: its path then leads into the
 // mount, and the blocks must still read from the archive beneath it.
 TEST_F(MountTest, AMountOnTheArchivesOwnFolderReadsTheBlocks) {
