@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -15,6 +16,8 @@ struct RgbPngWriter::Stream {
 };
 
 namespace {
+
+constexpr int Level = 2;
 
 void Put32(std::string& out, uint32_t value) {
     out.push_back(static_cast<char>(value >> 24));
@@ -58,9 +61,9 @@ MediaOutcome RgbPngWriter::Encode(const VideoFrame& frame, std::string& png) {
         return MediaOutcome::Failed(MediaOutcome::Kind::Damaged, "The frame lacks pixels.");
     }
     if (!stream_->Ready) {
-        // What FFmpeg's encoder asks of zlib: its default level, window and
-        // memory.
-        if (deflateInit(&stream_->Z, Z_DEFAULT_COMPRESSION) != Z_OK) {
+        // Deflate's second level (its fast matcher, a short search) on the
+        // filtered rows, zlib's default window and memory.
+        if (deflateInit2(&stream_->Z, Level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
             return MediaOutcome::Failed(MediaOutcome::Kind::Memory, "Out of memory.");
         }
         stream_->Ready = true;
@@ -68,34 +71,57 @@ MediaOutcome RgbPngWriter::Encode(const VideoFrame& frame, std::string& png) {
         return MediaOutcome::Failed(MediaOutcome::Kind::Decoder, "The PNG compression failed.");
     }
 
-    const std::size_t row = static_cast<std::size_t>(frame.Width) * 3 + 1;
+    const std::size_t line = static_cast<std::size_t>(frame.Width) * 3;
+    const std::size_t row = line + 1;
     rows_.resize(row * static_cast<std::size_t>(frame.Height));
+    current_.resize(line);
+    above_.resize(line);
+    std::array<std::array<uint8_t, 3>, 256> colours{};
     if (indexed) {
-        std::array<std::array<uint8_t, 3>, 256> colours{};
         for (std::size_t i = 0; i < colours.size(); ++i) {
             const uint32_t colour = frame.Colours[i];
             colours[i] = {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
                           static_cast<uint8_t>(colour)};
         }
-        for (int y = 0; y < frame.Height; ++y) {
-            uint8_t* out = rows_.data() + row * static_cast<std::size_t>(y);
+    }
+    for (int y = 0; y < frame.Height; ++y) {
+        // The row's red, green, blue bytes, whatever the layout.
+        uint8_t* rgb = current_.data();
+        if (indexed) {
             const uint8_t* in = frame.Pixels.data() + static_cast<std::size_t>(y) * frame.Width;
-            *out++ = 0;
-            for (int x = 0; x < frame.Width; ++x, out += 3) {
-                std::memcpy(out, colours[in[x]].data(), 3);
+            for (int x = 0; x < frame.Width; ++x, rgb += 3) {
+                std::memcpy(rgb, colours[in[x]].data(), 3);
             }
-        }
-    } else {
-        for (int y = 0; y < frame.Height; ++y) {
-            uint8_t* out = rows_.data() + row * static_cast<std::size_t>(y);
+        } else {
             const uint8_t* in = frame.Pixels.data() + static_cast<std::size_t>(y) * frame.Width * 4;
-            *out++ = 0;
-            for (int x = 0; x < frame.Width; ++x, out += 3, in += 4) {
-                out[0] = in[0];
-                out[1] = in[1];
-                out[2] = in[2];
+            for (int x = 0; x < frame.Width; ++x, rgb += 3, in += 4) {
+                rgb[0] = in[0];
+                rgb[1] = in[1];
+                rgb[2] = in[2];
             }
         }
+        // A video frame's rows mostly repeat the one above, wholly or in
+        // part: the Up filter makes those bytes zeros, which deflate's
+        // fastest levels pack as well as its default level packs the bare
+        // rows, at a fraction of the time. The first row has none above;
+        // Sub makes its runs of one colour zeros instead.
+        uint8_t* out = rows_.data() + row * static_cast<std::size_t>(y);
+        const uint8_t* here = current_.data();
+        if (y == 0) {
+            *out++ = 1; // Sub: each byte less the same colour's byte of the pixel before
+            const std::size_t first = std::min<std::size_t>(3, line);
+            std::memcpy(out, here, first);
+            for (std::size_t i = first; i < line; ++i) {
+                out[i] = static_cast<uint8_t>(here[i] - here[i - 3]);
+            }
+        } else {
+            *out++ = 2; // Up: each byte less the byte above it
+            const uint8_t* up = above_.data();
+            for (std::size_t i = 0; i < line; ++i) {
+                out[i] = static_cast<uint8_t>(here[i] - up[i]);
+            }
+        }
+        current_.swap(above_);
     }
 
     z_stream& z = stream_->Z;
