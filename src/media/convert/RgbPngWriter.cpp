@@ -82,14 +82,23 @@ MediaOutcome RgbPngWriter::Encode(const VideoFrame& frame, std::string& png) {
         return MediaOutcome::Failed(MediaOutcome::Kind::Damaged, "The frame lacks pixels.");
     }
     if (!stream_->Ready) {
-        // Deflate's second level (its fast matcher, a short search) on the
-        // filtered rows, zlib's default window and memory; the stream bare,
-        // its header and checksum written here.
-        if (deflateInit2(&stream_->Z, Level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        // The stream bare, its header and checksum written here; a smaller
+        // hash than zlib's default, which is cleared for every frame and
+        // for these rows finds the matches as well.
+        if (deflateInit2(&stream_->Z, Level, Z_DEFLATED, -15, 7, Z_DEFAULT_STRATEGY) != Z_OK) {
             return MediaOutcome::Failed(MediaOutcome::Kind::Memory, "Out of memory.");
         }
         stream_->Ready = true;
     } else if (deflateReset(&stream_->Z) != Z_OK) {
+        return MediaOutcome::Failed(MediaOutcome::Kind::Decoder, "The PNG compression failed.");
+    }
+    // Deflate's second level (its fast matcher, a search of at most eight
+    // earlier places), except that the search stops at a match of 64 bytes
+    // rather than 16: the rows' long runs of zeros and repeats come out in
+    // fewer, longer matches, the files smaller than the third level's at
+    // the second's speed. A reset puts the level's own figures back, so
+    // this follows it.
+    if (deflateTune(&stream_->Z, 4, 5, 64, 8) != Z_OK) {
         return MediaOutcome::Failed(MediaOutcome::Kind::Decoder, "The PNG compression failed.");
     }
 
