@@ -10,12 +10,11 @@
 
 namespace korvex::media {
 
-// Encodes frame after frame as RGB PNG files in memory, as FFmpeg's png
-// encoder does by default (rows unfiltered, zlib's default level), but
-// keeping its deflate state and its buffers from one frame to the next:
-// a video's frames are all of one size, and making them afresh for every
-// frame costs as much as a good part of the compression. One writer is for
-// one thread.
+// Encodes frame after frame as RGB PNG files in memory: the first row
+// filtered Sub, every other Up, deflated at zlib's second level. The
+// deflate state and the buffers stay from one frame to the next: a video's
+// frames are all of one size, and making them afresh for every frame costs
+// as much as a good part of the compression. One writer is for one thread.
 class RgbPngWriter {
 public:
     RgbPngWriter();
@@ -29,8 +28,10 @@ public:
 private:
     struct Stream;
     std::unique_ptr<Stream> stream_;
-    std::vector<uint8_t> rows_;   // each row: filter byte 0, then red, green, blue
-    std::vector<uint8_t> packed_; // the deflated rows
+    std::vector<uint8_t> rows_;    // each row: its filter byte, then its filtered bytes
+    std::vector<uint8_t> current_; // the row being filtered, red, green, blue
+    std::vector<uint8_t> above_;   // the row above it
+    std::vector<uint8_t> packed_;  // the deflated rows
 };
 
 } // namespace korvex::media
