@@ -27,14 +27,18 @@ namespace {
 using media::MediaFacts;
 using media::MediaType;
 
-MediaFacts Probe(const ArchiveFile& archive, const BlockTables& tables, int32_t block) {
+// shared keeps the descriptor the blocks are read through: one for the whole
+// pass.
+MediaFacts Probe(const ArchiveFile& archive, const BlockTables& tables, int32_t block,
+                 media::BlockBytes& shared) {
     media::BlockBytes bytes;
-    const media::MediaOutcome opened = media::BlockBytes::Of(archive, tables, block, bytes);
+    const media::MediaOutcome opened = media::BlockBytes::Of(archive, tables, block, shared, bytes);
     if (!opened.IsDone()) {
         MediaFacts facts;
         facts.Error = opened.Description;
         return facts;
     }
+    shared = bytes;
     // Ctrl-C stops a long sound at its next chunk.
     return media::MediaProbe::Of(bytes, tables.NameOf(block), &Interrupt::Requested);
 }
@@ -165,8 +169,7 @@ int ProbeCommand::Run(const Options& options) {
     const BlockTables& tables = loaded.Tables();
     ArchiveFile archive;
     FileError failure;
-    if (!archive.Open(tables.ArchivePath.empty() ? options.archive : tables.ArchivePath,
-                      failure)) {
+    if (!archive.Open(tables.ArchivePath.empty() ? options.archive : tables.ArchivePath, failure)) {
         Diagnostics::Error(failure.Text);
         return ExitFailed;
     }
@@ -195,11 +198,12 @@ int ProbeCommand::Run(const Options& options) {
         written = Put(chosen.empty() ? "[]\n" : "[\n");
     }
     bool first = true;
+    media::BlockBytes shared;
     for (const int32_t block : chosen) {
         if (!written || Interrupt::Requested()) {
             break;
         }
-        const MediaFacts facts = Probe(archive, tables, block);
+        const MediaFacts facts = Probe(archive, tables, block, shared);
         switch (options.format) {
         case Format::Table: {
             char start[96];
