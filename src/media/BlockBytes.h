@@ -40,6 +40,8 @@ public:
                                      BlockBytes& bytes);
 
     int64_t Size() const { return size_; }
+    // Where the bytes start in the file.
+    int64_t Start() const { return start_; }
     bool IsOpen() const { return descriptor_ != nullptr; }
 
     // Reads up to count bytes at offset (counted from the block's start)

@@ -425,7 +425,13 @@ MediaIdentity MediaIdentity::Of(const BlockBytes& bytes, std::string_view name) 
             "Cannot read the block: " + std::string(std::strerror(static_cast<int>(-got))) + ".");
         return identity;
     }
-    MediaIdentity identity = OfHead(head, static_cast<std::size_t>(got), bytes.Size(), name);
+    return Of(bytes, head, static_cast<std::size_t>(got), name);
+}
+
+MediaIdentity MediaIdentity::Of(const BlockBytes& bytes, const unsigned char* head,
+                                std::size_t length, std::string_view name) {
+    AvError::QuietLog();
+    MediaIdentity identity = OfHead(head, length, bytes.Size(), name);
     // The header checks read fields only the bytes' own signature vouches
     // for; a block taken by its name alone is left to the decoder.
     if (identity.ByName || !identity.Refused.IsDone()) {
