@@ -25,7 +25,7 @@ bool MpegSync(const unsigned char* at) {
 // place of its own below the last four bytes. Without a sync at the first
 // byte that is not zero and with at most 200 syncs in all, it cannot reach
 // the score, and is not asked.
-bool MpegAudioCanScore(const unsigned char* head, std::size_t length) {
+[[maybe_unused]] bool MpegAudioCanScore(const unsigned char* head, std::size_t length) {
     if (length <= 4) {
         return false;
     }
@@ -54,6 +54,14 @@ bool Always(const unsigned char*, std::size_t) {
     return true;
 }
 
+// The rule above is that of FFmpeg 5.1's libavformat (major version 59);
+// another FFmpeg's MPEG audio probe is always asked.
+#if LIBAVFORMAT_VERSION_MAJOR == 59
+constexpr auto MpegAudioTest = MpegAudioCanScore;
+#else
+constexpr auto MpegAudioTest = Always;
+#endif
+
 // The demuxers whose finds Korvex reports, by FFmpeg's names, each with a
 // cheap test that passes on every buffer its probe could score an
 // extension's score on.
@@ -65,7 +73,7 @@ struct Known {
 constexpr Known KnownDemuxers[] = {
     {"smk", MediaFormat::Smacker, Always},       {"wav", MediaFormat::Wav, Always},
     {"voc", MediaFormat::Voc, Always},           {"ogg", MediaFormat::Ogg, Always},
-    {"wsaud", MediaFormat::WestwoodAud, Always}, {"mp3", MediaFormat::Mp3, MpegAudioCanScore},
+    {"wsaud", MediaFormat::WestwoodAud, Always}, {"mp3", MediaFormat::Mp3, MpegAudioTest},
     {"flac", MediaFormat::Flac, Always},         {"png_pipe", MediaFormat::Png, Always},
     {"bmp_pipe", MediaFormat::Bmp, Always},      {"gif", MediaFormat::Gif, Always},
     {"gif_pipe", MediaFormat::Gif, Always},      {"jpeg_pipe", MediaFormat::Jpeg, Always},
