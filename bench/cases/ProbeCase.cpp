@@ -1,7 +1,8 @@
 // korvex-cli probe of an archive of 100,000 blocks of unknown data beside the
 // plain korvex-cli list of it, the whole program each (probe through
 // korvex-cli, which hands it to korvex-cli-media), output dropped. Every
-// block's first bytes tell nothing, so each one goes to FFmpeg's probing.
+// block's first bytes tell nothing, so each one goes to FFmpeg's probing of
+// the formats Korvex knows.
 
 #include "BenchRegistry.h"
 #include "ChildRun.h"

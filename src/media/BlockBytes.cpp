@@ -24,6 +24,11 @@ struct BlockBytes::Descriptor {
 
 MediaOutcome BlockBytes::Of(const ArchiveFile& archive, const BlockTables& tables,
                             int32_t blockNumber, BlockBytes& bytes) {
+    return Of(archive, tables, blockNumber, BlockBytes(), bytes);
+}
+
+MediaOutcome BlockBytes::Of(const ArchiveFile& archive, const BlockTables& tables,
+                            int32_t blockNumber, const BlockBytes& sharing, BlockBytes& bytes) {
     // The range and its checks are the block reader's; the reads go to a
     // descriptor of their own, so that decoders on other threads need no
     // shared archive object.
@@ -35,6 +40,12 @@ MediaOutcome BlockBytes::Of(const ArchiveFile& archive, const BlockTables& table
     if (!reader.CheckInside(archive.Size(), error)) {
         return MediaOutcome::Failed(MediaOutcome::Kind::Read,
                                     BlockReader::Failure(blockNumber, error.Text));
+    }
+    if (sharing.IsOpen()) {
+        bytes.descriptor_ = sharing.descriptor_;
+        bytes.start_ = reader.Range().Start;
+        bytes.size_ = reader.Size() < 0 ? 0 : reader.Size();
+        return MediaOutcome::Done();
     }
     return OfDescriptor(archive.File().Descriptor(), reader.Range().Start, reader.Size(), bytes);
 }

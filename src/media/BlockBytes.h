@@ -29,12 +29,19 @@ public:
     // archive's size as extraction checks it.
     static MediaOutcome Of(const ArchiveFile& archive, const BlockTables& tables,
                            int32_t blockNumber, BlockBytes& bytes);
+    // The same, read through the descriptor sharing already holds when it is
+    // open (the bytes of another block of the same archive): a pass over
+    // many blocks duplicates the archive's descriptor once, not once a block.
+    static MediaOutcome Of(const ArchiveFile& archive, const BlockTables& tables,
+                           int32_t blockNumber, const BlockBytes& sharing, BlockBytes& bytes);
     // size bytes at start of an open descriptor (duplicated), unchecked: for
     // tests and the fuzz target.
     static MediaOutcome OfDescriptor(int descriptor, int64_t start, int64_t size,
                                      BlockBytes& bytes);
 
     int64_t Size() const { return size_; }
+    // Where the bytes start in the file.
+    int64_t Start() const { return start_; }
     bool IsOpen() const { return descriptor_ != nullptr; }
 
     // Reads up to count bytes at offset (counted from the block's start)

@@ -10,12 +10,16 @@
 #include "format/ArchiveFile.h"
 #include "format/Cp1252Utf8.h"
 #include "media/BlockBytes.h"
+#include "media/identify/BlockHeads.h"
+#include "media/identify/MediaIdentity.h"
 #include "media/identify/MediaProbe.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,16 +31,31 @@ namespace {
 using media::MediaFacts;
 using media::MediaType;
 
-MediaFacts Probe(const ArchiveFile& archive, const BlockTables& tables, int32_t block) {
+// The blocks are read through the one descriptor of whole (the archive's
+// bytes), their first bytes through heads.
+MediaFacts Probe(const ArchiveFile& archive, const BlockTables& tables, int32_t block,
+                 const media::BlockBytes& whole, media::BlockHeads& heads) {
+    MediaFacts facts;
     media::BlockBytes bytes;
-    const media::MediaOutcome opened = media::BlockBytes::Of(archive, tables, block, bytes);
+    const media::MediaOutcome opened = media::BlockBytes::Of(archive, tables, block, whole, bytes);
     if (!opened.IsDone()) {
-        MediaFacts facts;
         facts.Error = opened.Description;
         return facts;
     }
-    // Ctrl-C stops a long sound at its next chunk.
-    return media::MediaProbe::Of(bytes, tables.NameOf(block), &Interrupt::Requested);
+    unsigned char head[media::MediaIdentity::HeadSize];
+    const int64_t got = heads.Read(bytes, head, media::MediaIdentity::HeadSize);
+    if (got < 0) {
+        facts.Error =
+            "Cannot read the block: " + std::string(std::strerror(static_cast<int>(-got))) + ".";
+        return facts;
+    }
+    // Ctrl-C stops a long sound at its next chunk. The lines before a sound
+    // are out before it is decoded.
+    return media::MediaProbe::Of(bytes, head, static_cast<std::size_t>(got), tables.NameOf(block),
+                                 [] {
+                                     std::fflush(stdout);
+                                     return Interrupt::Requested();
+                                 });
 }
 
 std::string Number(double value) {
@@ -165,8 +184,7 @@ int ProbeCommand::Run(const Options& options) {
     const BlockTables& tables = loaded.Tables();
     ArchiveFile archive;
     FileError failure;
-    if (!archive.Open(tables.ArchivePath.empty() ? options.archive : tables.ArchivePath,
-                      failure)) {
+    if (!archive.Open(tables.ArchivePath.empty() ? options.archive : tables.ArchivePath, failure)) {
         Diagnostics::Error(failure.Text);
         return ExitFailed;
     }
@@ -195,11 +213,18 @@ int ProbeCommand::Run(const Options& options) {
         written = Put(chosen.empty() ? "[]\n" : "[\n");
     }
     bool first = true;
+    media::BlockBytes whole;
+    if (!media::BlockBytes::OfDescriptor(archive.File().Descriptor(), 0, archive.Size(), whole)
+             .IsDone()) {
+        whole = media::BlockBytes();
+    }
+    media::BlockHeads heads(whole);
+    auto flushed = std::chrono::steady_clock::now();
     for (const int32_t block : chosen) {
         if (!written || Interrupt::Requested()) {
             break;
         }
-        const MediaFacts facts = Probe(archive, tables, block);
+        const MediaFacts facts = Probe(archive, tables, block, whole, heads);
         switch (options.format) {
         case Format::Table: {
             char start[96];
@@ -224,7 +249,14 @@ int ProbeCommand::Run(const Options& options) {
             break;
         }
         first = false;
-        std::fflush(stdout);
+        // The lines go out as they come, a tenth of a second at most after
+        // they were written, without a write of their own each: most blocks
+        // take a few microseconds.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - flushed >= std::chrono::milliseconds(100)) {
+            std::fflush(stdout);
+            flushed = now;
+        }
     }
     if (written && options.format == Format::Json && !chosen.empty()) {
         written = Put("\n]\n");

@@ -3,12 +3,9 @@
 #include "media/AvError.h"
 #include "media/MediaLimits.h"
 #include "media/decode/Palette.h"
+#include "media/identify/DemuxerProbe.h"
 
 #include "operations/inspect/BlockKind.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 #include <algorithm>
 #include <cstring>
@@ -224,36 +221,7 @@ void WavSamples(const unsigned char* head, std::size_t length, int64_t size,
 
 // FFmpeg's probe, for the formats above that it tells surely.
 MediaFormat Probed(const unsigned char* head, std::size_t length) {
-    std::vector<unsigned char> padded(length + AVPROBE_PADDING_SIZE, 0);
-    std::memcpy(padded.data(), head, length);
-    AVProbeData probe{};
-    probe.filename = "";
-    probe.buf = padded.data();
-    probe.buf_size = static_cast<int>(length);
-    int score = 0;
-    const AVInputFormat* found = av_probe_input_format3(&probe, 1, &score);
-    if (found == nullptr || score < AVPROBE_SCORE_EXTENSION) {
-        return MediaFormat::Unknown;
-    }
-    const std::string name = found->name;
-    const struct {
-        const char* name;
-        MediaFormat format;
-    } known[] = {
-        {"smk", MediaFormat::Smacker},       {"wav", MediaFormat::Wav},
-        {"voc", MediaFormat::Voc},           {"ogg", MediaFormat::Ogg},
-        {"wsaud", MediaFormat::WestwoodAud}, {"mp3", MediaFormat::Mp3},
-        {"flac", MediaFormat::Flac},         {"png_pipe", MediaFormat::Png},
-        {"bmp_pipe", MediaFormat::Bmp},      {"gif", MediaFormat::Gif},
-        {"gif_pipe", MediaFormat::Gif},      {"jpeg_pipe", MediaFormat::Jpeg},
-        {"pcx_pipe", MediaFormat::Pcx},
-    };
-    for (const auto& each : known) {
-        if (name == each.name) {
-            return each.format;
-        }
-    }
-    return MediaFormat::Unknown;
+    return DemuxerProbe::Of(head, length);
 }
 
 bool Signature(const unsigned char* head, std::size_t length, int64_t size,
@@ -443,6 +411,9 @@ MediaIdentity MediaIdentity::OfHead(const unsigned char* head, std::size_t lengt
     return identity;
 }
 
+// FFmpeg's probe sees no more than the bytes read here.
+static_assert(MediaIdentity::HeadSize <= DemuxerProbe::Size);
+
 MediaIdentity MediaIdentity::Of(const BlockBytes& bytes, std::string_view name) {
     AvError::QuietLog();
     unsigned char head[HeadSize];
@@ -454,7 +425,13 @@ MediaIdentity MediaIdentity::Of(const BlockBytes& bytes, std::string_view name) 
             "Cannot read the block: " + std::string(std::strerror(static_cast<int>(-got))) + ".");
         return identity;
     }
-    MediaIdentity identity = OfHead(head, static_cast<std::size_t>(got), bytes.Size(), name);
+    return Of(bytes, head, static_cast<std::size_t>(got), name);
+}
+
+MediaIdentity MediaIdentity::Of(const BlockBytes& bytes, const unsigned char* head,
+                                std::size_t length, std::string_view name) {
+    AvError::QuietLog();
+    MediaIdentity identity = OfHead(head, length, bytes.Size(), name);
     // The header checks read fields only the bytes' own signature vouches
     // for; a block taken by its name alone is left to the decoder.
     if (identity.ByName || !identity.Refused.IsDone()) {

@@ -34,6 +34,10 @@ struct MediaIdentity {
 
     // Reads the block's first bytes and decides.
     static MediaIdentity Of(const BlockBytes& bytes, std::string_view name);
+    // The same on the block's first bytes already read: head holds length of
+    // them, the block's size or HeadSize, whichever is less.
+    static MediaIdentity Of(const BlockBytes& bytes, const unsigned char* head, std::size_t length,
+                            std::string_view name);
     // The same on the first bytes of a block of blockSize bytes.
     static MediaIdentity OfHead(const unsigned char* head, std::size_t length, int64_t blockSize,
                                 std::string_view name);

@@ -102,11 +102,26 @@ MediaOutcome ProbeVideo(const BlockBytes& bytes, MediaFormat format, MediaFacts&
     return MediaOutcome::Done();
 }
 
+// What the identity tells, and what decoding the block adds.
+MediaFacts Facts(const BlockBytes& bytes, const MediaIdentity& identity,
+                 const std::function<bool()>& stop);
+
 } // namespace
 
 MediaFacts MediaProbe::Of(const BlockBytes& bytes, std::string_view name,
                           const std::function<bool()>& stop) {
-    const MediaIdentity identity = MediaIdentity::Of(bytes, name);
+    return Facts(bytes, MediaIdentity::Of(bytes, name), stop);
+}
+
+MediaFacts MediaProbe::Of(const BlockBytes& bytes, const unsigned char* head, std::size_t length,
+                          std::string_view name, const std::function<bool()>& stop) {
+    return Facts(bytes, MediaIdentity::Of(bytes, head, length, name), stop);
+}
+
+namespace {
+
+MediaFacts Facts(const BlockBytes& bytes, const MediaIdentity& identity,
+                 const std::function<bool()>& stop) {
     MediaFacts facts;
     facts.Kind = identity.Kind;
     facts.Format = identity.Format;
@@ -145,5 +160,7 @@ MediaFacts MediaProbe::Of(const BlockBytes& bytes, std::string_view name,
     }
     return facts;
 }
+
+} // namespace
 
 } // namespace korvex::media

@@ -17,6 +17,10 @@ struct MediaProbe {
     // says so, the probe ends with the error "Cancelled.".
     static MediaFacts Of(const BlockBytes& bytes, std::string_view name,
                          const std::function<bool()>& stop = {});
+    // The same with the block's first bytes already read (see
+    // MediaIdentity::Of).
+    static MediaFacts Of(const BlockBytes& bytes, const unsigned char* head, std::size_t length,
+                         std::string_view name, const std::function<bool()>& stop = {});
 };
 
 } // namespace korvex::media
