@@ -9,11 +9,12 @@
 
 namespace korvex::test {
 
-OperationOutcome FakeScreen::LoadAndLog(const std::string& archivePath, BlockTables& tables) {
+OperationOutcome FakeScreen::LoadAndLog(const std::string& archivePath, BlockTables& tables,
+                                        const LoadReadAhead& ahead) {
     OperationOutcome outcome;
     {
         ScreenProgress progress(*this, LoadPercent);
-        outcome = LoadDirectory(archivePath, tables, *this, progress);
+        outcome = LoadDirectory(archivePath, tables, *this, progress, ahead);
     }
     AddLog(LogEntry::Load(outcome, tables.Count()));
     return outcome;

@@ -4,6 +4,7 @@
 #include "operations/OperationOutcome.h"
 #include "operations/OperationScreen.h"
 #include "operations/load/BlockRows.h"
+#include "operations/load/LoadDirectory.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,8 +26,10 @@ public:
     };
 
     // A directory load reported as the window reports it: the rows and the
-    // progress on this screen, then the load's one log entry.
-    OperationOutcome LoadAndLog(const std::string& archivePath, BlockTables& tables);
+    // progress on this screen, then the load's one log entry. ahead: when
+    // the records are read ahead, and how far.
+    OperationOutcome LoadAndLog(const std::string& archivePath, BlockTables& tables,
+                                const LoadReadAhead& ahead = {});
 
     // A single extraction reported as the window reports it: the progress
     // on this screen, then the extraction's one log entry.

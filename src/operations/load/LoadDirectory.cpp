@@ -2,8 +2,13 @@
 
 #include "format/ArchiveFile.h"
 #include "format/BlockReader.h"
-#include "format/Int32Math.h"
 #include "operations/Guarded.h"
+#include "operations/load/RecordReadAhead.h"
+#include "operations/load/RecordWalk.h"
+
+#include <memory>
+#include <new>
+#include <system_error>
 
 namespace korvex {
 
@@ -12,7 +17,8 @@ namespace {
 // The steps of a load from opening the archive to the summary entry.
 // Returns false with a description on failure.
 bool WalkDirectory(const std::string& archivePath, BlockTables& tables, BlockRows& rows,
-                   Progress& progress, bool& cancelled, FileError& error) {
+                   Progress& progress, const LoadReadAhead& ahead, bool& cancelled,
+                   FileError& error) {
     ArchiveFile archive;
     if (!archive.Open(archivePath, error)) {
         return false;
@@ -31,42 +37,28 @@ bool WalkDirectory(const std::string& archivePath, BlockTables& tables, BlockRow
     // Nothing is sized from the count, since a damaged header may claim two
     // billion blocks: the tables grow with the blocks actually read.
 
+    RecordWalk walk(archive, count);
+    // The reader starts before the progress window shows, to be ahead from
+    // the first block on. Where no thread or ring can be had, this thread
+    // reads as it does for a small archive.
+    std::unique_ptr<RecordReadAhead> reader;
+    if (count >= ahead.FromBlocks) {
+        try {
+            reader = std::make_unique<RecordReadAhead>(walk, count, ahead.Records);
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
+    }
+
     progress.Begin(count);
 
-    int32_t position = ArchiveHeader::DirectoryStart;
     for (int32_t block = 1; block <= count; ++block) {
         DirEntry entry;
-        if (!archive.ReadDirEntry(position, entry, error)) {
-            error.Text = BlockReader::Failure(block, error.Text);
-            return false;
-        }
-
         BlockHeader blockHeader;
-        if (!archive.ReadBlockHeader(entry.Offset, blockHeader, error)) {
-            error.Text = BlockReader::Failure(block, error.Text);
+        if (!(reader ? reader->Next(entry, blockHeader, error)
+                     : walk.Next(block, entry, blockHeader, error))) {
             return false;
         }
-
-        int32_t step = 0;
-        int32_t next = 0;
-        if (!CheckedAdd(entry.Length, 4, step) || !CheckedAdd(position, step, next)) {
-            error.Set(0, BlockReader::Failure(
-                             block, "The next directory entry (after the entry at offset " +
-                                        std::to_string(position) + " with length " +
-                                        std::to_string(entry.Length) +
-                                        ") lies outside the 32-bit range."));
-            return false;
-        }
-        // Only a following entry needs a step forward; the last entry's
-        // length is never used.
-        if (step <= 0 && block < count) {
-            error.Set(0, BlockReader::Failure(
-                             block, "The directory entry at offset " + std::to_string(position) +
-                                        " has length " + std::to_string(entry.Length) +
-                                        ", which does not lead on to a next entry."));
-            return false;
-        }
-        position = next;
 
         if (!tables.Add(entry, blockHeader, error)) {
             error.Text = BlockReader::Failure(block, error.Text);
@@ -76,6 +68,9 @@ bool WalkDirectory(const std::string& archivePath, BlockTables& tables, BlockRow
         rows.AddFileItem(block, tables.NameOf(block), tables.RangeOf(block).Size);
         if (!progress.Advance(block, count)) {
             cancelled = true;
+            if (reader) {
+                reader->Stop();
+            }
             break;
         }
     }
@@ -85,13 +80,13 @@ bool WalkDirectory(const std::string& archivePath, BlockTables& tables, BlockRow
 } // namespace
 
 OperationOutcome LoadDirectory(const std::string& archivePath, BlockTables& tables, BlockRows& rows,
-                               Progress& progress) {
+                               Progress& progress, const LoadReadAhead& ahead) {
     bool cancelled = false;
     OperationOutcome outcome = GuardOutcome([&] {
         tables.Clear();
         tables.ArchivePath = archivePath;
         FileError error;
-        if (!WalkDirectory(archivePath, tables, rows, progress, cancelled, error)) {
+        if (!WalkDirectory(archivePath, tables, rows, progress, ahead, cancelled, error)) {
             return OperationOutcome::Failed(OperationOutcome::Kind::Archive, error);
         }
         return cancelled ? OperationOutcome::Cancelled() : OperationOutcome::Done();
