@@ -1,8 +1,8 @@
 #include "MediaFixture.h"
 
-#include "media/convert/NearestPalette.h"
-#include "media/convert/PaletteWriter.h"
 #include "media/decode/Palette.h"
+#include "media/encode/NearestPalette.h"
+#include "media/encode/PaletteWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "format/ArchiveFile.h"
 #include "format/Cp1252Utf8.h"
 #include "media/BlockBytes.h"
-#include "media/convert/BlockEncoder.h"
+#include "media/encode/BlockEncoder.h"
 #include "media/identify/MediaIdentity.h"
 
 namespace korvex::cli {

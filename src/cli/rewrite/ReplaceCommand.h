@@ -11,7 +11,7 @@ namespace korvex::cli {
 // ARCHIVE with the named blocks' data taken from the files, the offsets after
 // them moved, everything else copied as it is. ARCHIVE is only read.
 // --convert BLOCK=FILE takes a PNG or WAV file converted into the block's own
-// format first (media/convert/BlockEncoder).
+// format first (media/encode/BlockEncoder).
 class ReplaceCommand {
 public:
     struct Options {

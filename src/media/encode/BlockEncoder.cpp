@@ -1,9 +1,9 @@
-#include "media/convert/BlockEncoder.h"
+#include "media/encode/BlockEncoder.h"
 
-#include "media/convert/PaletteWriter.h"
-#include "media/convert/PictureEncoder.h"
 #include "media/decode/SoundDecoder.h"
 #include "media/decode/VideoDecoder.h"
+#include "media/encode/PaletteWriter.h"
+#include "media/encode/PictureEncoder.h"
 
 #include <cctype>
 #include <cerrno>

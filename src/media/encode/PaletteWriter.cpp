@@ -1,4 +1,4 @@
-#include "media/convert/PaletteWriter.h"
+#include "media/encode/PaletteWriter.h"
 
 #include "media/decode/Palette.h"
 

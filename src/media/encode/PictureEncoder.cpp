@@ -1,10 +1,10 @@
-#include "media/convert/PictureEncoder.h"
+#include "media/encode/PictureEncoder.h"
 
 #include "media/AvError.h"
 #include "media/MediaLimits.h"
-#include "media/convert/NearestPalette.h"
 #include "media/decode/Demuxer.h"
 #include "media/decode/VideoDecoder.h"
+#include "media/encode/NearestPalette.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -2,7 +2,7 @@
 
 #include "media/BlockBytes.h"
 #include "media/MediaOutcome.h"
-#include "media/convert/SoundEncoder.h"
+#include "media/encode/SoundEncoder.h"
 #include "media/identify/MediaIdentity.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "media/convert/SoundEncoder.h"
+#include "media/encode/SoundEncoder.h"
 
 #include "media/AvError.h"
 #include "media/MediaLimits.h"

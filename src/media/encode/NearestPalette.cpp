@@ -1,4 +1,4 @@
-#include "media/convert/NearestPalette.h"
+#include "media/encode/NearestPalette.h"
 
 namespace korvex::media {
 
