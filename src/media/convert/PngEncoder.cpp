@@ -1,6 +1,7 @@
 #include "media/convert/PngEncoder.h"
 
 #include "media/AvError.h"
+#include "media/AvHandles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -13,16 +14,6 @@ extern "C" {
 namespace korvex::media {
 
 namespace {
-
-struct CodecDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 
 // Encodes width x height pixels of format whose rows are bytesPerPixel *
 // width bytes packed in pixels; palette (256 entries, 0xAARRGGBB) for PAL8.

@@ -1,6 +1,7 @@
 #include "media/encode/PictureEncoder.h"
 
 #include "media/AvError.h"
+#include "media/AvHandles.h"
 #include "media/MediaLimits.h"
 #include "media/decode/Demuxer.h"
 #include "media/decode/VideoDecoder.h"
@@ -23,15 +24,6 @@ namespace korvex::media {
 
 namespace {
 
-struct CodecDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 struct ScalerDeleter {
     void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
 };
